@@ -1,0 +1,35 @@
+#pragma once
+// The two front ends that run the emulated PC: the SDL window (real clock) and the headless
+// script runner (virtual clock). Both reset the machine for `options.machine`, install their host
+// link, run `program` until it stops, and return its exit code.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/video.h"
+
+namespace host {
+
+struct RunOptions {
+  platform::MachineConfig machine;
+  std::filesystem::path scriptPath;  // headless: the script file
+  std::string scriptText;            // headless: the script itself, used when scriptPath is empty
+  std::filesystem::path shotDir;     // screenshots (headless "shot", window F12)
+  std::filesystem::path wavPath;     // record the converter's stream; empty: none
+  double timeLimitSeconds = 10.0;    // headless: machine time allowed after the script's end
+  int scale = 0;                     // window: initial integer scale, 0 picks one that fits
+  bool fullscreen = false;
+  std::string windowTitle = "diskmag";
+  // Headless "shot NAME": when set, receives the frame instead of a PNG file being written.
+  std::function<void(const std::string& name, const platform::Frame& frame)> onShot;
+};
+
+// Exit status of a run stopped by the headless time limit.
+inline constexpr int kTimeLimitExitCode = 124;
+
+int RunHeadless(const RunOptions& options, const std::function<void()>& program);
+int RunWindow(const RunOptions& options, const std::function<void()>& program);
+
+}  // namespace host

@@ -1,0 +1,16 @@
+#pragma once
+// Writes a rendered frame as an 8-bit RGB PNG (libpng).
+
+#include <filesystem>
+
+#include "platform/video.h"
+
+namespace host {
+
+// Returns false (with a line on standard error) when the file cannot be written.
+bool WritePng(const std::filesystem::path& path, const platform::Frame& frame);
+
+// The next free numbered name "diskmag-0001.png", … in `folder` (never overwrites).
+std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder);
+
+}  // namespace host

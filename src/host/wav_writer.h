@@ -1,0 +1,35 @@
+#pragma once
+// Records the sound card converter's stream as unsigned 8-bit mono at 8,008 samples per second:
+// one sample for each byte sent with the direct-output command, and silence (80h) for the
+// machine time in which none comes.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace host {
+
+inline constexpr std::uint32_t kWavRateHz = 8008;
+
+class WavWriter {
+ public:
+  explicit WavWriter(const std::filesystem::path& path);  // throws std::runtime_error
+  ~WavWriter();  // finishes the file
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  void Byte(platform::Ticks machineTime, std::uint8_t value);
+  // Pads with silence up to `machineTime` and writes the header's sizes.
+  void Finish(platform::Ticks machineTime);
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint64_t samplesWritten_ = 0;
+  bool finished_ = false;
+  std::vector<std::uint8_t> pending_;
+};
+
+}  // namespace host

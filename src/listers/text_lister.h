@@ -1,0 +1,8 @@
+#pragma once
+#include <cstdint>
+#include "platform/short_string.h"
+namespace listers {
+// Shows article `name` of "artikel.dat" in 80×25 text, in `attribute`, until Esc or the right
+// mouse button.
+void ShowArticle(const platform::String255& name, std::uint8_t attribute);
+}  // namespace listers

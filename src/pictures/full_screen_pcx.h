@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/short_string.h"
+namespace pictures {
+// Shows a PCX picture on the whole screen in the mode its header asks for (menu background and
+// kind p entries); appends ".PCX" to a name without a dot.
+void ShowFullScreenPcx(const platform::String255& fileName);
+}  // namespace pictures

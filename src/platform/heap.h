@@ -1,0 +1,33 @@
+#pragma once
+// The run-time heap on a conventional-memory budget (--memory, 400 KB by default). Blocks are
+// real allocations (visible to AddressSanitizer), zero-filled, at most 65,520 bytes, each
+// accounted in 8-byte units. A request that cannot be met ends in run-time error 203.
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr std::uint32_t kMaxBlockBytes = 65'520;
+
+void* GetMem(std::uint32_t sizeBytes);
+// Must be given the size the block was obtained with; a wrong size is counted (and reported
+// on standard error) as a fault.
+void FreeMem(void* block, std::uint32_t sizeBytes);
+// Largest block that can still be obtained (at most 65,520).
+std::uint32_t MaxAvail();
+// All free memory.
+std::uint32_t MemAvail();
+
+using HeapMark = std::uint64_t;
+HeapMark Mark();
+// Frees at once every block obtained after the mark.
+void Release(HeapMark mark);
+
+struct HeapStats {
+  std::uint32_t bytesInUse;
+  std::uint32_t blocksInUse;
+  std::uint32_t wrongSizeFrees;
+};
+HeapStats GetHeapStats();
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// The keyboard: the BIOS buffer of 15 keystrokes (character and scan code), INT 16h, the
+// console's KeyPressed and ReadKey, and Ctrl-Break.
+
+#include <cstdint>
+
+namespace platform {
+
+// Host side: a keystroke arrives. Dropped when the buffer already holds 15 (the BIOS beeps).
+void PushKey(std::uint8_t character, std::uint8_t scanCode);
+// Host side: Ctrl-Break was pressed. With CheckBreak on, the console's next keyboard or screen
+// operation ends the program.
+void PressCtrlBreak();
+
+// Console operations.
+bool KeyPressed();            // a key waiting (or the second half of an extended key)
+std::uint8_t ReadKey();       // waits; an extended key gives 0, then its scan code
+void SetCheckBreak(bool on);  // CheckBreak := on; on after a reset
+bool CheckBreak();
+// Called by console keyboard and screen operations: ends the program with the Ctrl-Break stop
+// when a Ctrl-Break is pending and CheckBreak is on.
+void CheckCtrlBreak();
+
+inline constexpr int kCtrlBreakExitCode = 255;
+
+// BIOS scan codes of the keys the program and the hosts use.
+namespace scan {
+inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C;
+inline constexpr std::uint8_t F1 = 0x3B, F10 = 0x44, F11 = 0x85, F12 = 0x86;
+inline constexpr std::uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D;
+inline constexpr std::uint8_t End = 0x4F, Down = 0x50, PgDn = 0x51, Insert = 0x52, Delete = 0x53;
+}  // namespace scan
+
+}  // namespace platform

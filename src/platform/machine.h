@@ -1,0 +1,63 @@
+#pragma once
+// The emulated PC as a whole: its configuration, the machine clock and the cooperative
+// delivery of timer interrupts.
+//
+// Machine time counts PIT input ticks (1,193,182 per second). Every platform operation starts
+// with PlatformCall(), which charges a small fixed cost, runs each timer interrupt that has
+// come due (each at its own machine time) and polls the host link when it asked to be polled.
+// In the virtual clock mode that is all; in the real mode the machine additionally keeps pace
+// with the host's monotonic clock: it sleeps when it runs ahead and catches up when behind.
+
+#include <cstdint>
+
+namespace platform {
+
+using Ticks = std::uint64_t;
+
+inline constexpr std::uint32_t kPitHz = 1'193'182;
+
+constexpr Ticks MsToTicks(std::uint64_t ms) { return ms * kPitHz / 1000; }
+constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
+
+enum class ClockMode { Virtual, Real };
+enum class Adapter { Vga, Ega, Hercules, None };
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  bool mousePresent = true;
+  bool soundCardPresent = true;
+  std::uint16_t soundBlasterBase = 0x220;
+  std::uint32_t memoryKb = 400;
+  ClockMode clock = ClockMode::Virtual;
+};
+
+// Puts every device, the heap, the open files, the keyboard, the interrupt vectors and the
+// clock back into the power-on state for `config`. Tests call it before each case.
+void ResetMachine(const MachineConfig& config);
+const MachineConfig& Config();
+
+// Current machine time.
+Ticks Now();
+
+// Fixed machine-time cost of one platform operation.
+inline constexpr Ticks kCallCostTicks = 1;
+
+// Called first by every platform operation.
+void PlatformCall();
+
+// Lets `duration` of machine time pass (Delay, fixed waits): interrupts run at their times, the
+// host is polled, and in the real mode the host thread sleeps.
+void WaitTicks(Ticks duration);
+
+// Blocks until `ready()` holds (a key arrives, ...), letting machine time pass in between as
+// WaitTicks does. `ready` is tested after every host poll and interrupt.
+void WaitUntil(bool (*ready)());
+
+// An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
+// machine time pass, so that a program looping on input costs little host CPU.
+void IdlePoll();
+
+// Number of timer interrupts delivered since the reset (for tests and benchmarks).
+std::uint64_t DeliveredTimerInterrupts();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// The mouse driver on INT 33h: reset, show and hide with the driver's hide counter, state, and
+// the two ranges. Coordinates are pixels in 640-wide graphics modes and 8 units per cell
+// (0–639 × 0–199) in text mode. Without a driver (--no-mouse) reset answers 0 and the state reads
+// no buttons at 0, 0. The pointer is never drawn into video memory; the front end draws it from
+// MousePointer().
+
+#include <cstdint>
+
+namespace platform {
+
+enum class MouseButton { Left = 1, Right = 2 };
+
+// Host side.
+void MouseMoveTo(int driverX, int driverY);          // in the driver's coordinates, confined
+void MouseMoveToPixel(int frameX, int frameY);       // a pixel of the rendered frame
+void MouseSetButton(MouseButton button, bool down);
+
+struct MousePointerView {
+  bool visible = false;  // driver present and the hide counter shows it
+  bool textMode = false;  // inverted cell rather than an arrow
+  int frameX = 0, frameY = 0;  // position on the rendered frame (text: the cell's top-left)
+};
+MousePointerView MousePointer();
+
+}  // namespace platform

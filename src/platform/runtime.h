@@ -1,0 +1,37 @@
+#pragma once
+// The run-time library's program stop, Random and Round.
+//
+// Every stop of the program goes through Halt or RunError: the stop hooks run first (the music
+// registers StopMusic as the first), then a run-time error writes "Runtime error N" to standard
+// output, then ProgramStop unwinds to main(), which returns the exit code.
+
+#include <cstdint>
+
+namespace platform {
+
+struct ProgramStop {
+  int exitCode;
+};
+
+[[noreturn]] void Halt(int exitCode);
+[[noreturn]] void RunError(int errorNumber);
+
+// Hooks run in the order they were added, each once per stop. Cleared by ResetMachine.
+void AddStopHook(void (*hook)());
+
+// Random(n): 0 … n − 1 (0 when n is 0); never seeded, the same sequence after every reset.
+std::uint16_t Random(std::uint16_t n);
+
+// Nearest integer, halves away from zero.
+std::int32_t Round(double value);
+
+// Run-time error numbers used by the platform.
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorInvalidHandle = 6;
+inline constexpr int kErrorDiskRead = 100;
+inline constexpr int kErrorFileNotOpen = 103;
+inline constexpr int kErrorHeapOverflow = 203;
+
+}  // namespace platform
