@@ -1,0 +1,208 @@
+// The ILBM viewer: a 320×200, 8-plane, ByteRun1 IFF picture in mode 13h.
+//
+// ShowIlbm reads the whole file into one heap block (IlbmImage), turns all 256 colours black
+// (each entry written during a vertical retrace), finds the five ids it needs by looking at every
+// even offset from the start, decodes 200 rows of eight plane rows each into the screen while
+// the colours are black, and finally loads the picture's palette so the picture appears at once.
+// The chunk structure is never followed: only the positions of the ids count.
+//
+// Every read of the file image goes through ImageByte, which answers 0 past the bytes the file
+// supplied, so damaged files (BODY data that run out, a CMAP near the end, no CMAP in a small
+// file) never read outside the block.
+
+#include "pictures/ilbm_viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+
+namespace pictures {
+namespace {
+
+using namespace platform;
+
+constexpr std::uint16_t kScreenWidth = 320;
+constexpr std::uint16_t kScreenRows = 200;
+constexpr int kPlanes = 8;
+constexpr int kPlaneRowBytes = 40;
+constexpr std::uint32_t kSpareBytes = 30;
+// The largest file image that fits one heap block together with its spare bytes; the bytes of a
+// larger file past this point are treated as missing.
+constexpr std::uint32_t kMaxImageBytes = kMaxBlockBytes - kSpareBytes;
+
+struct IlbmPaletteEntry {
+  std::uint8_t red, green, blue;
+};
+
+struct IlbmState {
+  std::uint8_t* image = nullptr;   // IlbmImage
+  std::uint32_t imageBytes = 0;    // bytes of the file held in the image
+  std::uint32_t blockBytes = 0;    // size of the heap block
+  std::int32_t fileSize = 0;
+  std::int32_t scanPosition = 0;
+  std::array<IlbmPaletteEntry, 256> palette{};   // IlbmPalette, 6-bit values
+  std::array<std::uint8_t, 1000> planeRow{};     // PlaneRowBuffer
+  std::array<std::uint8_t, kScreenWidth> screenRow{};  // ScreenRowBuffer
+};
+
+IlbmState state;
+
+struct ChunkSearch {
+  bool found = false;
+  std::uint16_t dataOffset = 0;
+};
+
+std::uint8_t ImageByte(std::int64_t offset) {
+  if (offset < 0 || offset >= state.imageBytes) return 0;
+  return state.image[offset];
+}
+
+std::uint8_t NextScanByte() { return ImageByte(state.scanPosition++); }
+
+ChunkSearch FindChunk(const char (&id)[5]) {
+  ChunkSearch search;
+  state.scanPosition = 0;
+  // Past the image every byte reads 0 and no id can match, so the scan may stop there.
+  std::int32_t lastPosition = std::min<std::int32_t>(state.fileSize, std::int32_t(state.imageBytes));
+  while (!search.found && state.scanPosition <= lastPosition) {
+    bool match = true;
+    for (int i = 0; i < 4 && match; ++i) {
+      match = ImageByte(state.scanPosition + i) == std::uint8_t(id[i]);
+    }
+    if (match) {
+      search.found = true;
+      search.dataOffset = std::uint16_t(state.scanPosition + 8);
+    } else {
+      state.scanPosition += 2;
+    }
+  }
+  return search;
+}
+
+void ReadCmap(std::uint16_t offset) {
+  for (int i = 0; i < 256; ++i) {
+    std::int64_t at = std::int64_t(offset) + 3 * i;
+    state.palette[i] = {std::uint8_t(ImageByte(at) >> 2), std::uint8_t(ImageByte(at + 1) >> 2),
+                        std::uint8_t(ImageByte(at + 2) >> 2)};
+  }
+}
+
+// ByteRun1: n ≥ 0 copies n + 1 literal bytes, n = −128 is a no-op, other negative n repeat the
+// next byte 1 − n times. A run may end past byte 39; the overshoot lands in the buffer's spare
+// room and is not used.
+void DecodePlaneRow() {
+  int k = 0;
+  while (k < kPlaneRowBytes) {
+    auto n = std::int8_t(NextScanByte());
+    if (n >= 0) {
+      for (int i = 0; i <= n; ++i) state.planeRow[k + i] = NextScanByte();
+      k += n + 1;
+    } else if (n != -128) {
+      std::uint8_t value = NextScanByte();
+      std::fill_n(state.planeRow.begin() + k, 1 - n, value);
+      k += 1 - n;
+    }
+  }
+}
+
+// For every byte value, its eight bits spread into the low bit of eight pixel bytes, leftmost
+// pixel first, so a plane byte turns into eight pixels with one table load.
+constexpr std::array<std::uint64_t, 256> MakeBitSpread() {
+  std::array<std::uint64_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    std::uint64_t spread = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (value & (0x80 >> i)) spread |= std::uint64_t(1) << (8 * i);
+    }
+    table[value] = spread;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kBitSpread = MakeBitSpread();
+
+// Plane p of the row lands in bit p of each pixel's colour index.
+void BuildScreenRow() {
+  std::array<std::uint64_t, kPlaneRowBytes> pixels{};
+  for (int p = 0; p < kPlanes; ++p) {
+    DecodePlaneRow();
+    for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[state.planeRow[k]] << p;
+  }
+  // Pixel 8k + i is byte i of pixels[k].
+  for (int k = 0; k < kPlaneRowBytes; ++k) {
+    for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels[k] >> (8 * i));
+  }
+}
+
+void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  PortOut(0x3C8, index);
+  PortOut(0x3C9, red);
+  PortOut(0x3C9, green);
+  PortOut(0x3C9, blue);
+}
+
+void SetDacEntryInRetrace(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                          std::uint8_t blue) {
+  std::uint16_t statusPort = MemReadWord(kBiosDataSegment, kBiosCrtBasePort) + 6;
+  while ((PortIn(statusPort) & 0x08) == 0) {
+  }
+  SetDacEntry(index, red, green, blue);
+}
+
+void LoadFileImage(const platform::String255& fileName) {
+  File file;
+  Assign(file, fileName);
+  Reset(file, 1);
+  state.fileSize = FileSize(file);
+  state.imageBytes = std::min<std::uint32_t>(std::uint32_t(state.fileSize), kMaxImageBytes);
+  state.blockBytes = state.imageBytes + kSpareBytes;
+  state.image = static_cast<std::uint8_t*>(GetMem(state.blockBytes));
+  for (int index = 0; index < 256; ++index) SetDacEntryInRetrace(std::uint8_t(index), 0, 0, 0);
+  std::uint32_t done = 0;
+  BlockRead(file, state.image, state.imageBytes, done);
+  state.imageBytes = done;
+  Close(file);
+}
+
+void DrawPicture(std::uint16_t bodyOffset) {
+  state.scanPosition = bodyOffset;
+  for (std::uint16_t row = 0; row < kScreenRows; ++row) {
+    BuildScreenRow();
+    MoveToMem(0xA000, std::uint16_t(kScreenWidth * row), state.screenRow.data(), kScreenWidth);
+  }
+}
+
+void LoadPalette() {
+  for (int index = 0; index < 256; ++index) {
+    const IlbmPaletteEntry& entry = state.palette[index];
+    SetDacEntry(std::uint8_t(index), entry.red, entry.green, entry.blue);
+  }
+}
+
+}  // namespace
+
+void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPicture) {
+  state = IlbmState{};
+  LoadFileImage(fileName);
+
+  bool allFound = FindChunk("FORM").found;
+  allFound = FindChunk("ILBM").found && allFound;
+  allFound = FindChunk("BMHD").found && allFound;
+  ChunkSearch cmap = FindChunk("CMAP");
+  ReadCmap(cmap.dataOffset);
+  ChunkSearch body = FindChunk("BODY");
+
+  if (allFound && cmap.found && body.found) {
+    if (withPicture) DrawPicture(body.dataOffset);
+    if (withPalette) LoadPalette();
+  }
+  FreeMem(state.image, state.blockBytes);
+  state.image = nullptr;
+}
+
+}  // namespace pictures
