@@ -1,0 +1,283 @@
+// The PCX viewer's display paths. ShowPcx picks a path, sets PlotProc to the path's pixel
+// writer, then runs the path's setup (mode and colours) and its drawing loop:
+//
+//   VGA 256       PlotLinear       SetupVga256       DrawLinear        mode 13h
+//   VGA 16        PlotPlanar       SetupVga16        DrawPlanar        mode 12h
+//   EGA 16        PlotPlanar       SetupEga16        DrawPlanar        mode 10h
+//   Hercules 256  PlotHerculesByte SetupHercules256  DrawHercules256   720×348 page
+//   Hercules 16   CollectMonoBits  SetupHercules16   DrawHercules16    720×348 page
+//
+// DecodePcxLine hands every decoded byte to PlotProc, runs reaching past the line's end
+// included. Columns past the screen's width are never drawn, and MonoLineBuffer keeps only the
+// positions the Hercules screen can show, so no header can make a writer leave its memory.
+
+#include "pictures/pcx_display.h"
+
+#include <algorithm>
+
+#include "pictures/pcx_viewer_state.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/runtime.h"
+
+namespace pictures {
+
+PlotProcedure PlotProc = nullptr;
+
+namespace {
+
+using namespace platform;
+
+constexpr std::uint16_t kHerculesWidth = 720;
+constexpr std::uint16_t kHerculesRows = 348;
+// MonoLineBuffer never needs more than the Hercules width plus the last byte's eight pixels.
+constexpr std::uint32_t kMaxMonoLineBytes = 8 * (kHerculesWidth / 8 + 1);
+
+struct PcxDisplayState {
+  std::uint16_t ScreenRows = 480;
+  std::array<std::uint8_t, 256> GreyTable{};
+  std::uint8_t MaxGrey = 0;
+  std::uint8_t* MonoLineBuffer = nullptr;
+  std::uint32_t monoLineBytes = 0;
+  std::uint8_t currentPlaneLine = 0;  // plane line being collected by CollectMonoBits
+};
+
+PcxDisplayState display;
+
+void VideoBios(Registers& regs) { Intr(0x10, regs); }
+
+// Number of picture lines a path draws: the header's height, at most the row limit.
+std::uint32_t LineCount(std::uint32_t rowLimit) {
+  std::uint16_t difference = std::uint16_t(Ymax() - Ymin());
+  return std::min<std::uint32_t>(std::uint32_t(difference) + 1, rowLimit);
+}
+
+// The last 768 bytes of the file, read into a temporary heap block and handed to `use`; the
+// file position is put back afterwards.
+template <typename Use>
+void WithFilePalette(Use use) {
+  std::int32_t resumeAt = FilePos(pcxViewer.file);
+  auto* palette = static_cast<std::uint8_t*>(GetMem(768));
+  Seek(pcxViewer.file, FileSize(pcxViewer.file) - 768);
+  BlockRead(pcxViewer.file, palette, 768);
+  use(palette);
+  FreeMem(palette, 768);
+  Seek(pcxViewer.file, resumeAt);
+}
+
+void SetHerculesGraphicsPage() {
+  PortOut(0x3BF, 0x01);
+  PortOut(0x3B8, 0x02);
+  for (std::uint8_t i = 0; i < HerculesCrtcTable.size(); ++i) {
+    PortOut(0x3B4, i);
+    PortOut(0x3B5, HerculesCrtcTable[i]);
+  }
+  FillMem(0xB000, 0x0000, 0x8000, 0x00);
+  PortOut(0x3B8, 0x0A);
+  MemWrite(kBiosDataSegment, kBiosModeControl, 0x0A);
+}
+
+void TakeGreyMaximum(std::uint8_t colour, std::uint8_t grey) {
+  display.GreyTable[colour] = grey;
+  display.MaxGrey = std::max(display.MaxGrey, grey);
+}
+
+void ClearMonoLineBuffer() { std::fill_n(display.MonoLineBuffer, display.monoLineBytes, 0); }
+
+}  // namespace
+
+void DecodePcxLine(std::uint16_t row) {
+  std::uint16_t bytesPerLine = BytesPerLine();
+  std::uint32_t x = 1;
+  while (x <= bytesPerLine) {
+    std::uint8_t code = NextPcxByte();
+    if (code >= 0xC0) {
+      std::uint8_t count = code & 0x3F;
+      std::uint8_t value = NextPcxByte();
+      for (std::uint8_t i = 0; i < count; ++i, ++x) PlotProc(std::uint16_t(x), row, value);
+    } else {
+      PlotProc(std::uint16_t(x), row, code);
+      ++x;
+    }
+  }
+}
+
+void PlotLinear(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
+  if (x - 1u >= 320u) return;
+  MemWrite(0xA000, std::uint16_t(320 * row + x - 1), value);
+}
+
+void PlotPlanar(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
+  if (x - 1u >= 80u) return;
+  MemWrite(0xA000, std::uint16_t(80 * row + x - 1), value);
+}
+
+void CollectMonoBits(std::uint16_t x, std::uint16_t, std::uint8_t value) {
+  std::uint32_t first = 8 * (std::uint32_t(x) - 1);
+  for (std::uint32_t i = 0; i < 8 && first + i < display.monoLineBytes; ++i) {
+    std::uint8_t bit = (value >> (7 - i)) & 1;
+    display.MonoLineBuffer[first + i] |= std::uint8_t(bit << display.currentPlaneLine);
+  }
+}
+
+void PlotHerculesByte(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
+  PlotHercules(std::uint16_t(x - 1), row, value);
+}
+
+void PlotHercules(std::uint16_t column, std::uint16_t row, std::uint8_t colour) {
+  if (column >= kHerculesWidth) return;
+  auto offset = std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8);
+  std::uint8_t bit = std::uint8_t(0x80 >> (column % 8));
+  std::uint16_t threshold = Random(display.MaxGrey);
+  std::uint8_t screenByte = MemRead(0xB000, offset);
+  if (display.GreyTable[colour] > threshold) {
+    screenByte |= bit;
+  } else {
+    screenByte &= std::uint8_t(~bit);
+  }
+  MemWrite(0xB000, offset, screenByte);
+}
+
+void SetDisplayMode(std::uint8_t mode) {
+  if (mode == 7) {
+    SetHerculesGraphicsPage();
+    return;
+  }
+  Registers regs;
+  regs.ax = mode;
+  VideoBios(regs);
+  display.ScreenRows = mode == 0x10 ? 350 : mode == 0x12 ? 480 : 200;
+}
+
+std::uint8_t EgaColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  std::uint8_t value = 0;
+  for (std::uint8_t level : {red, green, blue}) {
+    value = std::uint8_t(value << 1);
+    if (level >= 176) {
+      value |= 0x09;
+    } else if (level >= 96) {
+      value |= 0x01;
+    } else if (level >= 15) {
+      value |= 0x08;
+    }
+  }
+  return value;
+}
+
+std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return std::uint8_t(Round((0.30 * red + 0.58 * green) + 0.11 * blue));
+}
+
+void SetupVga256() {
+  SetDisplayMode(0x13);
+  WithFilePalette([](std::uint8_t* palette) {
+    for (int i = 0; i < 768; ++i) palette[i] >>= 2;
+    Registers regs;
+    regs.ax = 0x1012;
+    regs.bx = 0;
+    regs.cx = 256;
+    regs.pointer = palette;
+    VideoBios(regs);
+  });
+}
+
+void SetupVga16() {
+  SetDisplayMode(0x12);
+  std::uint8_t* palette = HeaderPalette();
+  for (int i = 0; i < 48; ++i) palette[i] >>= 2;
+  std::array<std::uint8_t, 17> registers{};
+  Registers read;
+  read.ax = 0x1009;
+  read.pointer = registers.data();
+  VideoBios(read);
+  for (int i = 0; i < 16; ++i) {
+    Registers regs;
+    regs.ax = 0x1010;
+    regs.bx = registers[i];
+    regs.setDh(palette[3 * i]);
+    regs.setCh(palette[3 * i + 1]);
+    regs.setCl(palette[3 * i + 2]);
+    VideoBios(regs);
+  }
+}
+
+void SetupEga16() {
+  SetDisplayMode(0x10);
+  const std::uint8_t* palette = HeaderPalette();
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    Registers regs;
+    regs.ax = 0x1000;
+    regs.setBl(i);
+    regs.setBh(EgaColour(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]));
+    VideoBios(regs);
+  }
+}
+
+void SetupHercules256() {
+  SetDisplayMode(7);
+  WithFilePalette([](const std::uint8_t* palette) {
+    display.MaxGrey = 0;
+    for (int c = 0; c < 256; ++c) {
+      TakeGreyMaximum(std::uint8_t(c),
+                      GreyLevel(palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]));
+    }
+  });
+}
+
+void SetupHercules16() {
+  SetDisplayMode(7);
+  display.GreyTable.fill(0);
+  display.MaxGrey = 0;
+  const std::uint8_t* palette = HeaderPalette();
+  for (int c = 0; c < 16; ++c) {
+    TakeGreyMaximum(std::uint8_t(c),
+                    GreyLevel(palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]));
+  }
+  display.monoLineBytes =
+      std::min<std::uint32_t>(8 * (std::uint32_t(BytesPerLine()) + 1), kMaxMonoLineBytes);
+  display.MonoLineBuffer = static_cast<std::uint8_t*>(GetMem(display.monoLineBytes));
+}
+
+void DrawLinear() {
+  std::uint32_t lines = LineCount(200);
+  for (std::uint32_t k = 0; k < lines; ++k) DecodePcxLine(std::uint16_t(k));
+}
+
+void DrawPlanar() {
+  std::uint32_t lines = LineCount(display.ScreenRows);
+  for (std::uint32_t k = 0; k < lines; ++k) {
+    for (int plane = 0; plane < 4; ++plane) {
+      PortOut(0x3C4, 0x02);
+      PortOut(0x3C5, std::uint8_t(1 << plane));
+      DecodePcxLine(std::uint16_t(k));
+    }
+  }
+  PortOut(0x3C5, 0x0F);
+}
+
+void DrawHercules256() {
+  std::uint32_t lines = LineCount(kHerculesRows);
+  for (std::uint32_t k = 0; k < lines; ++k) DecodePcxLine(std::uint16_t(k));
+}
+
+void DrawHercules16() {
+  std::uint32_t lines = LineCount(kHerculesRows);
+  std::uint32_t columns = std::min<std::uint32_t>(8 * std::uint32_t(BytesPerLine()), kHerculesWidth);
+  ClearMonoLineBuffer();
+  for (std::uint32_t k = 0; k < lines; ++k) {
+    for (display.currentPlaneLine = 0; display.currentPlaneLine < 4; ++display.currentPlaneLine) {
+      DecodePcxLine(std::uint16_t(k));
+    }
+    for (std::uint32_t p = 0; p < columns; ++p) {
+      PlotHercules(std::uint16_t(p), std::uint16_t(k), display.MonoLineBuffer[p]);
+    }
+    ClearMonoLineBuffer();
+  }
+  FreeMem(display.MonoLineBuffer, display.monoLineBytes);
+  display.MonoLineBuffer = nullptr;
+}
+
+}  // namespace pictures

@@ -1,0 +1,138 @@
+// The PCX viewer's front end: opens the picture, checks its format, tests the adapter (VGA, then
+// EGA, then a monochrome adapter in BIOS mode 7), hands over to one of the display paths, and
+// after the picture waits for one keystroke. What it cannot show ends the program with a German
+// message.
+
+#include "pictures/pcx_viewer.h"
+
+#include <string>
+
+#include "pictures/pcx_display.h"
+#include "pictures/pcx_viewer_state.h"
+#include "platform/cp437.h"
+#include "platform/crt.h"
+#include "platform/heap.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+#include "platform/runtime.h"
+
+namespace pictures {
+
+PcxViewerState pcxViewer;
+
+namespace {
+
+using namespace platform;
+
+constexpr std::uint16_t kReadBufferBytes = 4097;
+constexpr std::uint16_t kBufferUsedUp = 65535;
+
+[[noreturn]] void FatalMessage(std::string_view text) {
+  WriteLn(text);
+  Halt(1);
+}
+
+bool HasVga() {
+  Registers regs;
+  regs.ax = 0x1A00;
+  Intr(0x10, regs);
+  return regs.al() == 0x1A;
+}
+
+bool HasEga() {
+  Registers regs;
+  regs.setAh(0x12);
+  regs.setBl(0x10);
+  Intr(0x10, regs);
+  return regs.bl() != 0x10;
+}
+
+bool HasMonochromeAdapter() { return MemRead(kBiosDataSegment, kBiosVideoMode) == 7; }
+
+void OpenPcx(const String255& fileName) {
+  Assign(pcxViewer.file, fileName);
+  Reset(pcxViewer.file, 1);
+  pcxViewer.header = static_cast<std::uint8_t*>(GetMem(kPcxHeaderBytes));
+  pcxViewer.readBuffer = static_cast<std::uint8_t*>(GetMem(kReadBufferBytes));
+  std::uint32_t done = 0;
+  int result;
+  {
+    IoChecksOff unchecked;
+    BlockRead(pcxViewer.file, pcxViewer.header, kPcxHeaderBytes, done);
+    result = IOResult();
+  }
+  if (result != 0 || done < kPcxHeaderBytes) {
+    WriteLn(Cp437("Fehler beim Lesen von ") + fileName);
+    FatalMessage(Cp437("Programm abgebrochen!"));
+  }
+}
+
+void CheckFormat() {
+  bool is256Colour = NPlanes() == 1 && BitsPerPixel() == 8;
+  bool is16Colour = NPlanes() == 4 && BitsPerPixel() == 1;
+  if (is256Colour || is16Colour) return;
+  String255 line(Cp437("Nicht unterstütztes PCX-Format: "));
+  line += IntToStr(BitsPerPixel());
+  line += Cp437(" Bit pro Pixel, ");
+  line += IntToStr(NPlanes());
+  line += Cp437(" Farbebenen!");
+  FatalMessage(line.view());
+}
+
+void RunPath(PlotProcedure writer, void (*setup)(), void (*draw)()) {
+  PlotProc = writer;
+  setup();
+  draw();
+}
+
+void ShowOnAdapter() {
+  const std::string noGraphics =
+      Cp437("Dieses Programm kann auf Ihrer Grafikkarte keine PCX-Grafiken ausgeben!");
+  if (NPlanes() == 1) {
+    if (HasVga()) return RunPath(PlotLinear, SetupVga256, DrawLinear);
+    if (HasEga()) {
+      FatalMessage(
+          Cp437("Ein 256-Farb-Bild kann dieses Programm auf einer EGA-Karte leider nicht zeigen!"));
+    }
+    if (HasMonochromeAdapter()) return RunPath(PlotHerculesByte, SetupHercules256, DrawHercules256);
+    FatalMessage(noGraphics);
+  }
+  if (HasVga()) return RunPath(PlotPlanar, SetupVga16, DrawPlanar);
+  if (HasEga()) return RunPath(PlotPlanar, SetupEga16, DrawPlanar);
+  if (HasMonochromeAdapter()) return RunPath(CollectMonoBits, SetupHercules16, DrawHercules16);
+  FatalMessage(noGraphics);
+}
+
+void WaitForKeystroke() {
+  Registers regs;
+  regs.setAh(0x00);
+  Intr(0x16, regs);
+}
+
+}  // namespace
+
+std::uint8_t NextPcxByte() {
+  if (pcxViewer.readPosition > kReadBufferBytes - 1) {
+    pcxViewer.readPosition = 0;
+    std::uint32_t done = 0;
+    IoChecksOff unchecked;
+    BlockRead(pcxViewer.file, pcxViewer.readBuffer, kReadBufferBytes, done);
+    IOResult();
+  }
+  return pcxViewer.readBuffer[pcxViewer.readPosition++];
+}
+
+void ShowPcx(const String255& fileName) {
+  pcxViewer = PcxViewerState{};
+  OpenPcx(fileName);
+  pcxViewer.readPosition = kBufferUsedUp;
+  CheckFormat();
+  ShowOnAdapter();
+  Close(pcxViewer.file);
+  FreeMem(pcxViewer.readBuffer, kReadBufferBytes);
+  FreeMem(pcxViewer.header, kPcxHeaderBytes);
+  pcxViewer.readBuffer = pcxViewer.header = nullptr;
+  WaitForKeystroke();
+}
+
+}  // namespace pictures
