@@ -11,7 +11,9 @@ inline constexpr std::uint32_t kMaxBlockBytes = 65'520;
 
 void* GetMem(std::uint32_t sizeBytes);
 // Must be given the size the block was obtained with; a wrong size is counted (and reported
-// on standard error) as a fault.
+// on standard error) as a fault, and the block is freed all the same. A pointer that is not a
+// block in use (freed already, released, never obtained) is counted and reported too, and
+// otherwise ignored.
 void FreeMem(void* block, std::uint32_t sizeBytes);
 // Largest block that can still be obtained (at most 65,520).
 std::uint32_t MaxAvail();
@@ -20,13 +22,14 @@ std::uint32_t MemAvail();
 
 using HeapMark = std::uint64_t;
 HeapMark Mark();
-// Frees at once every block obtained after the mark.
+// Frees at once every block obtained after the mark (pointers to them become unknown).
 void Release(HeapMark mark);
 
 struct HeapStats {
-  std::uint32_t bytesInUse;
+  std::uint32_t bytesInUse;  // in whole 8-byte units, as the budget counts them
   std::uint32_t blocksInUse;
   std::uint32_t wrongSizeFrees;
+  std::uint32_t unknownFrees;
 };
 HeapStats GetHeapStats();
 

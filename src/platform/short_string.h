@@ -25,6 +25,7 @@ class ShortString {
   // From CP437 bytes; cut at the capacity.
   ShortString(std::string_view bytes) { Assign(bytes); }  // NOLINT: implicit like the run-time's
   ShortString(const char* bytes) : ShortString(std::string_view(bytes)) {}
+  ShortString(const std::string& bytes) : ShortString(std::string_view(bytes)) {}  // NOLINT
   template <std::size_t Other>
   ShortString(const ShortString<Other>& other) {  // NOLINT: assignment between capacities cuts
     Assign(other.view());
@@ -76,6 +77,12 @@ class ShortString {
 
 using String255 = ShortString<255>;
 
+// Comparison across capacities, by the characters only.
+template <std::size_t A, std::size_t B>
+bool operator==(const ShortString<A>& a, const ShortString<B>& b) {
+  return a.view() == b.view();
+}
+
 // Concatenation gives a string of capacity 255, cut there.
 template <std::size_t A, std::size_t B>
 String255 operator+(const ShortString<A>& a, const ShortString<B>& b) {
@@ -112,6 +119,10 @@ std::size_t Pos(std::string_view sub, const ShortString<N>& s) {
   std::size_t at = s.view().find(sub);
   return at == std::string_view::npos ? 0 : at + 1;
 }
+template <std::size_t M, std::size_t N>
+std::size_t Pos(const ShortString<M>& sub, const ShortString<N>& s) {
+  return Pos(sub.view(), s);
+}
 template <std::size_t N>
 std::size_t Pos(char c, const ShortString<N>& s) {
   return Pos(std::string_view(&c, 1), s);
@@ -134,6 +145,11 @@ void Insert(std::string_view source, ShortString<N>& s, std::size_t index) {
   std::string text = s.str();
   text.insert(std::min(index - 1, text.size()), source);
   s.Assign(text);
+}
+
+template <std::size_t M, std::size_t N>
+void Insert(const ShortString<M>& source, ShortString<N>& s, std::size_t index) {
+  Insert(source.view(), s, index);
 }
 
 // Str(value, width): the number in decimal, right-aligned in `width` columns when it is shorter.
