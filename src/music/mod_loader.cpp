@@ -1,0 +1,206 @@
+// The MOD loader.
+//
+// LoadModule takes HeaderBlock, opens the file, checks its size against the free memory, picks
+// the layout by the two bytes at 1080, reads the header, walks the sample headers (reading each
+// kept sample's data from behind the patterns) and finally reads the patterns. Every block is
+// tested against MaxAvail before it is requested, so a shortage ends the load with result 2
+// instead of the run-time error stop.
+//
+// Reads run with the I/O check off and every outcome is taken from IOResult, so a file that
+// ends early leaves no error pending; the blocks come zero-filled from the heap, so whatever
+// the file did not supply reads as silence and empty cells.
+//
+// Values that do not fit the 16-bit byte offsets are confined here, so that the mixer never
+// leaves a sample's block: a sample is held up to kMaxSampleBytes (the data position still
+// moves on by what the header says), and a loop that starts at or past the held length is no
+// loop.
+
+#include "music/mod_loader.h"
+
+#include <algorithm>
+
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+
+namespace music {
+
+Song song;
+
+namespace {
+
+using namespace platform;
+
+// The largest even sample that passes the MaxAvail test of a block the heap can give.
+constexpr std::uint16_t kMaxSampleBytes = kMaxBlockBytes - 2;
+constexpr std::uint32_t kSizeReserveBytes = 10'240;
+constexpr std::uint16_t kSignatureOffset = 1080;
+constexpr std::uint16_t kFirstSampleHeader = 20;
+constexpr std::uint16_t kSampleHeaderBytes = 30;
+constexpr std::uint8_t kMaxVolume = 64;
+constexpr std::uint16_t kShortestLoopEnd = 10;
+
+struct Layout {
+  std::uint8_t sampleCount;
+  std::uint16_t songLengthOffset;
+  std::uint16_t orderOffset;
+  std::uint16_t patternOffset;
+};
+
+constexpr Layout kLayout31{31, 950, 952, 1084};
+constexpr Layout kLayout15{15, 470, 472, 600};
+
+const Layout& SongLayout() { return song.sampleCount == kLayout31.sampleCount ? kLayout31 : kLayout15; }
+
+struct ModuleFile {
+  File file;
+  std::int32_t size = 0;
+};
+
+// Reads up to `count` bytes at `offset`; a read past the end reads nothing. Leaves no I/O error
+// pending.
+void ReadAt(ModuleFile& module, std::uint32_t offset, void* target, std::uint32_t count) {
+  if (offset >= std::uint32_t(module.size)) return;
+  Seek(module.file, std::int32_t(offset));
+  std::uint32_t done = 0;
+  BlockRead(module.file, target, count, done);
+  IOResult();
+}
+
+std::uint16_t HeaderWord(std::uint32_t offset) {
+  return std::uint16_t((song.HeaderBlock[offset] << 8) | song.HeaderBlock[offset + 1]);
+}
+
+// The whole free memory, which the heap's single-block limit does not cap: the file-size test
+// compares with the room for the whole song, not for one block.
+std::uint32_t FreeRegionBytes() { return MemAvail(); }
+
+std::uint8_t ChooseSampleCount(ModuleFile& module) {
+  // A file too short to hold the signature reads zeros here and gets the 15-sample layout.
+  char signature[2] = {0, 0};
+  ReadAt(module, kSignatureOffset, signature, 2);
+  const bool longLayout = (signature[0] == 'M' && signature[1] == '.') ||
+                          (signature[0] == 'F' && signature[1] == 'L');
+  return longLayout ? kLayout31.sampleCount : kLayout15.sampleCount;
+}
+
+void SetLoop(SampleInfo& info, std::uint32_t header) {
+  const std::uint32_t loopStart = 2u * HeaderWord(header + 26);
+  const std::uint32_t loopEnd =
+      std::min<std::uint32_t>(loopStart + 2u * HeaderWord(header + 28), info.length);
+  if (loopEnd < kShortestLoopEnd || loopStart >= info.length) {
+    info.loopStart = 0;
+    info.loopEnd = info.length;
+  } else {
+    info.loopStart = std::uint16_t(loopStart == 0 ? 1 : loopStart);
+    info.loopEnd = std::uint16_t(loopEnd);
+  }
+}
+
+// Reads sample n of the header at `header`; false when its block cannot be had.
+bool LoadSample(ModuleFile& module, int n, std::uint32_t header, std::uint32_t& dataPosition) {
+  SampleInfo& info = song.sampleInfo[n];
+  const std::uint32_t fileBytes = 2u * HeaderWord(header + 22);
+  if (fileBytes <= 4) {
+    info.volume = 0;
+    dataPosition += fileBytes;
+    return true;
+  }
+  const std::uint16_t length = std::uint16_t(std::min<std::uint32_t>(fileBytes, kMaxSampleBytes));
+  if (MaxAvail() <= length) return false;
+  info.data = static_cast<std::int8_t*>(GetMem(length));
+  info.length = length;
+  ReadAt(module, dataPosition, info.data, length);
+  dataPosition += fileBytes;
+  info.volume = std::min(song.HeaderBlock[header + 25], kMaxVolume);
+  SetLoop(info, header);
+  return true;
+}
+
+// The walk reads the layout's headers, then goes on past them while fewer than 31 have been
+// read and the next header's loop-length low byte is 1.
+bool LoadSamples(ModuleFile& module, std::uint32_t dataPosition) {
+  int n = 1;
+  std::uint32_t header = kFirstSampleHeader;
+  do {
+    if (!LoadSample(module, n, header, dataPosition)) return false;
+    ++n;
+    header += kSampleHeaderBytes;
+  } while (n <= song.sampleCount || (n <= kSampleSlots && song.HeaderBlock[header + 29] == 1));
+  return true;
+}
+
+bool LoadPatterns(ModuleFile& module, std::uint16_t patternCount) {
+  const std::uint16_t held = std::min<std::uint16_t>(patternCount, kPatternSlots);
+  for (std::uint16_t p = 0; p < held; ++p) {
+    if (MaxAvail() <= kPatternBytes) return false;
+    song.patterns[p] = static_cast<std::uint8_t*>(GetMem(kPatternBytes));
+    ReadAt(module, SongLayout().patternOffset + std::uint32_t(kPatternBytes) * p, song.patterns[p],
+           kPatternBytes);
+  }
+  return true;
+}
+
+std::uint8_t LoadOpenModule(ModuleFile& module) {
+  module.size = FileSize(module.file);
+  IOResult();
+  if (std::int64_t(module.size) + kSizeReserveBytes > FreeRegionBytes()) return 2;
+
+  song.sampleCount = ChooseSampleCount(module);
+  song.songLength = 0;
+  ReadAt(module, SongLayout().songLengthOffset, &song.songLength, 1);
+  ReadAt(module, 0, song.HeaderBlock, kHeaderBlockBytes);
+
+  const std::uint16_t patternCount = CountPatterns();
+  for (int n = 1; n <= kSampleSlots; ++n) song.sampleInfo[n] = SampleInfo{};
+  if (!LoadSamples(module, SongLayout().patternOffset + std::uint32_t(kPatternBytes) * patternCount))
+    return 2;
+  std::copy_n(song.HeaderBlock + SongLayout().orderOffset, kSongPositions, song.OrderTable.begin());
+  if (!LoadPatterns(module, patternCount)) return 2;
+  return 0;
+}
+
+}  // namespace
+
+std::uint8_t LoadModule(const String255& fileName) {
+  IoChecksOff checksOff;
+  song.HeaderBlock = static_cast<std::uint8_t*>(GetMem(kHeaderBlockBytes));
+
+  ModuleFile module;
+  Assign(module.file, fileName);
+  Reset(module.file, 1);
+  if (IOResult() != 0) {
+    ReleaseSong();
+    return 1;
+  }
+  const std::uint8_t result = LoadOpenModule(module);
+  if (result != 0) ReleaseSong();
+  Close(module.file);
+  IOResult();
+  return result;
+}
+
+std::uint16_t CountPatterns() {
+  if (song.HeaderBlock == nullptr) return 0;
+  const std::uint8_t* orders = song.HeaderBlock + SongLayout().orderOffset;
+  return std::uint16_t(*std::max_element(orders, orders + kSongPositions) + 1);
+}
+
+void ReleaseSong() {
+  for (int p = kPatternSlots - 1; p >= 0; --p) {
+    if (song.patterns[p] == nullptr) continue;
+    FreeMem(song.patterns[p], kPatternBytes);
+    song.patterns[p] = nullptr;
+  }
+  for (int n = kSampleSlots; n >= 1; --n) {
+    SampleInfo& info = song.sampleInfo[n];
+    if (info.data == nullptr) continue;
+    FreeMem(info.data, info.length);
+    info.data = nullptr;
+  }
+  if (song.HeaderBlock != nullptr) {
+    FreeMem(song.HeaderBlock, kHeaderBlockBytes);
+    song.HeaderBlock = nullptr;
+  }
+}
+
+}  // namespace music

@@ -1,0 +1,237 @@
+// Sequencer and mixer, run from the timer interrupt once per output sample.
+//
+// MusicInterrupt: send the direct-output command, mix the four channels into one byte, send
+// it, then count the tick countdown down. Every SamplesPerTick interrupts a tick runs: it counts
+// the speed countdown down and either applies the running effects (TickEffects) or, when the
+// countdown reaches 0, reads the next row (ReadCell per channel). A row ends the pattern after
+// its fourth cell in row 63, or at once after a cell with a position jump (B) or a pattern
+// break (D); play then goes on at row 0 of the pattern at the next song position.
+//
+// Past the song's last position, and for a position jump to or past the song's end, play
+// starts again at position 0. A pattern number that names no pattern held (128 or more) plays
+// as an empty pattern.
+//
+// Steps are 8.8 fixed point, StepNumerator div period; a quotient that does not fit 16 bits
+// (period 1 at 8,000 Hz) is cut to FFFFh. The mixer relies on the loader's guarantee that every
+// loop lies inside its sample's block (loopStart < loopEnd ≤ length, or no loop).
+
+#include "music/sequencer.h"
+
+#include <algorithm>
+
+#include "music/mod_loader.h"
+#include "music/sound_blaster_access.h"
+#include "platform/ports.h"
+
+namespace music {
+
+SequencerState sequencer;
+
+namespace {
+
+constexpr std::uint8_t kDirectOutput = 0x10;
+constexpr std::uint16_t kPicCommandPort = 0x20;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+constexpr std::uint8_t kMaxVolume = 64;
+constexpr std::uint16_t kPortamentoHighest = 113;  // shortest period a slide up reaches
+constexpr std::uint16_t kPortamentoLowest = 856;   // longest period a slide down reaches
+constexpr std::uint16_t kLastCellEnd = 1024;
+
+constexpr std::uint8_t kPortamentoUp = 0x1;
+constexpr std::uint8_t kPortamentoDown = 0x2;
+constexpr std::uint8_t kVolumeSlide = 0xA;
+constexpr std::uint8_t kPositionJump = 0xB;
+constexpr std::uint8_t kSetVolume = 0xC;
+constexpr std::uint8_t kPatternBreak = 0xD;
+constexpr std::uint8_t kSetSpeed = 0xF;
+
+// Stands in for a pattern the song does not hold: 64 rows of empty cells.
+constexpr std::array<std::uint8_t, kPatternBytes> kEmptyPattern{};
+
+const std::uint8_t* PatternAtPosition(std::uint8_t position) {
+  const std::uint8_t number = song.OrderTable[position];
+  if (number < kPatternSlots && song.patterns[number] != nullptr) return song.patterns[number];
+  return kEmptyPattern.data();
+}
+
+std::uint16_t StepFor(std::uint16_t period) {
+  return std::uint16_t(std::min<std::uint32_t>(sequencer.StepNumerator / period, 0xFFFF));
+}
+
+void StartSample(ChannelState& channel, std::uint8_t number) {
+  const SampleInfo& info = song.sampleInfo[number];
+  channel.end = info.length;
+  channel.loopStart = info.loopStart;
+  channel.loopEnd = info.loopEnd;
+  channel.data = info.data;
+  channel.position = 0;
+}
+
+std::uint8_t MixSample() {
+  int accumulator = 0;
+  for (ChannelState& channel : sequencer.channels) {
+    if (channel.data == nullptr) continue;
+    const unsigned fraction = channel.positionFraction + (channel.step & 0xFFu);
+    std::uint32_t p = std::uint32_t(channel.position) + (channel.step >> 8) + (fraction >> 8);
+    channel.positionFraction = std::uint8_t(fraction);
+    if (p >= channel.end) {
+      if (channel.loopStart == 0) {
+        channel.data = nullptr;
+        continue;
+      }
+      channel.end = channel.loopEnd;
+      p = channel.loopStart;
+    }
+    channel.position = std::uint16_t(p);
+    // The high byte of the signed 16-bit product: −32 … 31 at volume 64.
+    accumulator += (channel.data[p] * channel.volume) >> 8;
+  }
+  return std::uint8_t(accumulator + 128);
+}
+
+void NextPattern() {
+  const int playedPositions = std::min<int>(song.songLength, kSongPositions);
+  int next = sequencer.positionJump ? sequencer.jumpTarget : sequencer.songPosition + 1;
+  if (next >= playedPositions) next = 0;
+  sequencer.songPosition = std::uint8_t(next);
+  sequencer.currentPattern = PatternAtPosition(sequencer.songPosition);
+  sequencer.cellCursor = 0;
+}
+
+void ReadRow() {
+  sequencer.speedCountdown = sequencer.speed;
+  sequencer.patternEnded = false;
+  sequencer.positionJump = false;
+  for (int channel = 1; channel <= kChannels && !sequencer.patternEnded; ++channel) {
+    ReadCell(channel);
+  }
+  if (sequencer.cellCursor >= kLastCellEnd) sequencer.patternEnded = true;
+  if (sequencer.patternEnded) NextPattern();
+}
+
+// The sequencer's share of one interrupt.
+void CountSample() {
+  if (--sequencer.tickCountdown != 0) return;
+  sequencer.tickCountdown = sequencer.SamplesPerTick;
+  if (--sequencer.speedCountdown != 0) {
+    for (int channel = 1; channel <= kChannels; ++channel) TickEffects(channel);
+    return;
+  }
+  ReadRow();
+}
+
+void ApplyRowEffect(ChannelState& channel) {
+  const std::uint8_t x = channel.effectParam;
+  switch (channel.effect) {
+    case kSetVolume:
+      channel.volume = std::min(x, kMaxVolume);
+      channel.defaultVolume = channel.volume;
+      break;
+    case kSetSpeed:
+      if (x != 0) {
+        sequencer.speed = x;
+        sequencer.speedCountdown = x;
+      }
+      break;
+    case kPatternBreak:
+      sequencer.patternEnded = true;
+      break;
+    case kPositionJump:
+      sequencer.patternEnded = true;
+      sequencer.positionJump = true;
+      sequencer.jumpTarget = x;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void MusicInterrupt() {
+  const bool commandSent = OutputSampleByte(kDirectOutput);
+  const std::uint8_t sample = MixSample();
+  // Without its command the byte would reach the DSP as a command of its own.
+  if (commandSent) OutputSampleByte(sample);
+  CountSample();
+  platform::PortOut(kPicCommandPort, kEndOfInterrupt);
+}
+
+void ReadCell(int channelNumber) {
+  ChannelState& channel = sequencer.channels[channelNumber - 1];
+  const std::uint8_t* cell = sequencer.currentPattern + sequencer.cellCursor;
+  sequencer.cellCursor += 4;
+  const std::uint16_t period = std::uint16_t(((cell[0] & 0x0F) << 8) | cell[1]);
+  const std::uint8_t sampleNumber = std::uint8_t((cell[0] & 0x10) | (cell[2] >> 4));
+
+  if (period != 0) {
+    channel.period = period;
+    channel.step = StepFor(period);
+    channel.positionFraction = 0;
+    if (sampleNumber != 0) {
+      channel.sampleNumber = sampleNumber;
+      channel.volume = std::min(song.sampleInfo[sampleNumber].volume, kMaxVolume);
+      channel.defaultVolume = channel.volume;
+      StartSample(channel, sampleNumber);
+    } else if (channel.sampleNumber != 0) {
+      StartSample(channel, channel.sampleNumber);
+    }
+  } else if (sampleNumber != 0) {
+    channel.sampleNumber = sampleNumber;
+    channel.volume = channel.defaultVolume;
+  }
+
+  channel.effect = cell[2] & 0x0F;
+  channel.effectParam = cell[3];
+  ApplyRowEffect(channel);
+}
+
+void TickEffects(int channelNumber) {
+  ChannelState& channel = sequencer.channels[channelNumber - 1];
+  const std::uint8_t x = channel.effectParam;
+  switch (channel.effect) {
+    case kPortamentoUp: {
+      const std::int16_t slid = std::int16_t(channel.period - x);
+      channel.period = slid <= std::int16_t(kPortamentoHighest) ? kPortamentoHighest : std::uint16_t(slid);
+      channel.step = StepFor(channel.period);
+      break;
+    }
+    case kPortamentoDown:
+      channel.period = std::min<std::uint16_t>(channel.period + x, kPortamentoLowest);
+      if (channel.period != 0) channel.step = StepFor(channel.period);
+      break;
+    case kVolumeSlide: {
+      const std::uint8_t down = x & 0x0F;
+      if (down != 0) {
+        channel.volume = channel.volume > down ? std::uint8_t(channel.volume - down) : 0;
+      } else {
+        channel.volume = std::min<std::uint8_t>(channel.volume + (x >> 4), kMaxVolume);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SetSongStart() {
+  sequencer.songPosition = 0;
+  sequencer.currentPattern = PatternAtPosition(0);
+  sequencer.cellCursor = 0;
+  sequencer.tickCountdown = 1;
+  for (ChannelState& channel : sequencer.channels) {
+    channel.sampleNumber = 0;
+    channel.volume = 64;
+    channel.data = nullptr;
+    channel.step &= 0x00FF;  // only the whole-byte part starts at 0
+  }
+}
+
+void RenderSamples(std::uint8_t* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = MixSample();
+    CountSample();
+  }
+}
+
+}  // namespace music

@@ -1,0 +1,69 @@
+#pragma once
+// The timer-interrupt side of playback: the sequencer that reads the song's rows and runs its
+// effects, and the four-channel mixer whose bytes go to the DSP.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace music {
+
+inline constexpr int kChannels = 4;
+
+struct ChannelState {
+  std::uint8_t sampleNumber = 0;   // 1 … 31; 0: none yet
+  std::uint8_t volume = 0;         // 0 … 64
+  std::uint8_t defaultVolume = 0;  // restored by a cell that names a sample without a note
+  std::uint16_t period = 0;
+  std::uint16_t step = 0;  // 8.8 fixed point: sample bytes per output sample
+  std::uint16_t position = 0;
+  std::uint8_t positionFraction = 0;  // 1/256 byte
+  std::uint16_t end = 0;              // exclusive end of the current pass
+  std::uint16_t loopStart = 0;        // 0: no loop
+  std::uint16_t loopEnd = 0;
+  const std::int8_t* data = nullptr;  // none: the channel is silent
+  std::uint8_t effect = 0;
+  std::uint8_t effectParam = 0;
+};
+
+struct SequencerState {
+  // Timing values, fixed for the song.
+  std::uint16_t TimerDivisor = 0;
+  std::uint16_t SamplesPerTick = 0;
+  std::uint32_t StepNumerator = 0;
+
+  std::uint8_t songPosition = 0;
+  const std::uint8_t* currentPattern = nullptr;
+  std::uint16_t cellCursor = 0;
+  std::uint8_t speed = 6;           // ticks per row
+  std::uint8_t speedCountdown = 6;  // ticks left until the next row
+  std::uint16_t tickCountdown = 0;  // output samples left until the next tick
+
+  // Set by the cells of the row being read.
+  bool patternEnded = false;
+  bool positionJump = false;
+  std::uint8_t jumpTarget = 0;
+
+  std::array<ChannelState, kChannels> channels{};
+};
+
+extern SequencerState sequencer;
+
+// Timer interrupt handler: one output sample to the DSP, the sequencer's bookkeeping, and the
+// end of interrupt as its last act.
+void MusicInterrupt();
+
+// One cell of the current row for channel 1 … 4.
+void ReadCell(int channel);
+// The running effect of channel 1 … 4 for one tick.
+void TickEffects(int channel);
+
+// The song's start state: position 0, its pattern, cell 0, a tick at the first interrupt, and
+// four silent channels with volume 64.
+void SetSongStart();
+
+// The mixer and the sequencer's bookkeeping of one interrupt without the port traffic: fills
+// `out` with what the handler would send to the DSP (tests and benchmarks).
+void RenderSamples(std::uint8_t* out, std::size_t count);
+
+}  // namespace music
