@@ -1,0 +1,120 @@
+// The launch table. Graphics is closed only before the text-mode lister; the other viewers change
+// the video mode through the BIOS while the graphics library stays open, and the next graphics
+// start of ShowMenuScreen takes the screen over again. topIndex and highlightRow are untouched,
+// so the menu comes back on the same page with the bar on the same row.
+
+#include "shell/launch.h"
+
+#include "listers/graphics_lister.h"
+#include "listers/text_lister.h"
+#include "listers/text_mode_font.h"
+#include "music/music_control.h"
+#include "pictures/full_screen_pcx.h"
+#include "pictures/ilbm_viewer.h"
+#include "pictures/pcx_viewer.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "shell/menu_screen.h"
+#include "shell/single_view.h"
+
+namespace shell {
+namespace {
+
+using namespace platform;
+
+constexpr std::uint8_t kGraphicsListerFirstRow = 3;
+constexpr std::uint8_t kYellow = 14, kBlue = 1;
+
+void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+               void* pointer = nullptr) {
+  Registers regs;
+  regs.ax = ax;
+  regs.bx = bx;
+  regs.cx = cx;
+  regs.pointer = pointer;
+  Intr(0x10, regs);
+}
+
+// Runs the viewer of `action` on `fileName` with its preparation and key wait; false for codes
+// that have no viewer.
+bool RunViewer(std::uint8_t action, const String255& fileName) {
+  switch (action) {
+    case TextLister:
+      if (GraphicsOpen()) CloseGraph();
+      TextMode(kCo80);
+      TextColor(kYellow);
+      TextBackground(kBlue);
+      ClrScr();
+      LoadTextFont();
+      listers::ShowArticle(fileName, TextAttr());
+      return true;
+    case GraphicsLister:
+      listers::ShowTextFile(fileName, kGraphicsListerFirstRow);
+      return true;
+    case FullScreenPicture:
+      pictures::ShowFullScreenPcx(fileName);
+      WaitForKey();
+      return true;
+    case PcxViewer:
+      pictures::ShowPcx(fileName);
+      TextMode(kCo80);
+      return true;
+    case IlbmViewer:
+      VideoBios(0x0013);
+      pictures::ShowIlbm(fileName, true, true);
+      WaitForKey();
+      TextMode(kCo80);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool LaunchEntry(const MenuEntry& entry) {
+  switch (entry.action) {
+    case PlainLine:
+      RedrawListArea();
+      return true;
+    case Quit:
+      ExitShell();
+    default:
+      if (!RunViewer(entry.action, entry.fileName)) return false;
+      ShowMenuScreen();
+      return true;
+  }
+}
+
+void LoadTextFont() {
+  VideoBios(0x0500);
+  VideoBios(0x0003);
+  // BH = 16 bytes per character, BL = block 0, CX = 256 characters, DX = 0 first character.
+  VideoBios(0x1110, 0x1000, 256, const_cast<std::uint8_t*>(listers::TextModeFont.data()));
+}
+
+void WaitForKey() {
+  while (ReadKey() < 2) {
+  }
+}
+
+void ExitShell() {
+  music::StopMusic();
+  CloseGraph();
+  TextMode(kCo80);
+  ReleaseMenuCatalogue();
+  Halt(0);
+}
+
+void ViewSingleFile(std::uint8_t action, const String255& fileName) {
+  StartMusicControl();
+  // The graphics lister draws on the open 640×480 screen the menu would have left.
+  if (action == GraphicsLister) StartGraphics(kVgaDriver, kVgaHi);
+  RunViewer(action, fileName);
+  ExitShell();
+}
+
+}  // namespace shell

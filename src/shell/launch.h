@@ -1,0 +1,26 @@
+#pragma once
+// Acting on a chosen menu entry: preparing the screen for its viewer, the viewer itself, the key
+// wait where the viewer has none, and the menu screen rebuilt afterwards; the exit.
+
+#include <cstdint>
+
+#include "shell/menu_catalogue.h"
+
+namespace shell {
+
+// Acts on `entry` by its action code. Returns whether the list area was repainted (every code
+// 0–5; Quit does not return; other codes launch nothing and return false).
+bool LaunchEntry(const MenuEntry& entry);
+
+// Selects page 0, sets text mode 3 through the video BIOS and loads TextModeFont as the user font.
+void LoadTextFont();
+
+// Reads keys until a character code of 2 or more arrives (0, the first half of an extended key,
+// and 1, Ctrl+A, are read over).
+void WaitForKey();
+
+// Stops the music, closes graphics, returns to 80×25 colour text, releases the catalogue and ends
+// the program with exit code 0.
+[[noreturn]] void ExitShell();
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#pragma once
+// The menu catalogue: one entry per line of "menu.dat", in file order, kept on the heap as a
+// doubly linked list from start-up until the exit.
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+namespace shell {
+
+// Action codes of the entry kinds n, a, g, p, q, l, x.
+enum ActionCode : std::uint8_t {
+  PlainLine = 0,
+  TextLister = 1,
+  GraphicsLister = 2,
+  FullScreenPicture = 3,
+  PcxViewer = 4,
+  IlbmViewer = 5,
+  Quit = 6,
+  // Lines whose column 1 holds none of the seven kind letters, and empty lines: counted and
+  // shown (in the colour of the launching entries), but choosing them does nothing.
+  NoAction = 255,
+};
+
+struct MenuEntry {
+  std::uint8_t action = NoAction;
+  platform::String255 fileName;
+  platform::String255 title;
+  MenuEntry* next = nullptr;
+  MenuEntry* previous = nullptr;
+};
+
+struct MenuCatalogue {
+  MenuEntry* head = nullptr;
+  MenuEntry* tail = nullptr;
+  std::uint16_t entryCount = 0;
+};
+
+extern MenuCatalogue catalogue;
+
+// Action code of an entry kind letter; NoAction for anything but the seven lower-case letters.
+std::uint8_t ActionOfKind(char kindLetter);
+
+// Reads "menu.dat" from the current directory into an empty catalogue. A missing or unreadable
+// file ends the program with the run-time error stop (error 2 for a missing file).
+void ReadMenuCatalogue();
+
+// Entry `index` (0 is the head, following `next` links), or null when index ≥ entryCount.
+MenuEntry* FindEntry(std::uint16_t index);
+
+// Releases every entry once and leaves the catalogue empty.
+void ReleaseMenuCatalogue();
+
+}  // namespace shell
