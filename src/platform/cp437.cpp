@@ -67,6 +67,8 @@ const std::unordered_map<char32_t, std::uint8_t>& CodePointToByte() {
   static const auto table = [] {
     std::unordered_map<char32_t, std::uint8_t> map;
     for (int c = 0; c < 256; ++c) map.emplace(kGlyphs[c], std::uint8_t(c));
+    for (int c = 0; c < 0x20; ++c) map.emplace(char32_t(c), std::uint8_t(c));  // controls as such
+    map.emplace(char32_t(0x7F), std::uint8_t(0x7F));
     map.emplace(0x03B2, 0xE1);  // Greek beta, often written for the sharp s's glyph
     return map;
   }();

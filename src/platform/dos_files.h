@@ -52,7 +52,8 @@ std::size_t ReadLineChars(TextFile& file, char* target, std::size_t capacity);
 void ReadLn(TextFile& file);  // skips the rest of the line and its line end
 template <std::size_t N>
 void Read(TextFile& file, ShortString<N>& s) {
-  s.SetLength(ReadLineChars(file, s.data(), N));
+  char chars[N];
+  s.Assign(std::string_view(chars, ReadLineChars(file, chars, N)));
 }
 template <std::size_t N>
 void ReadLn(TextFile& file, ShortString<N>& s) {

@@ -67,7 +67,7 @@ class ShortString {
   }
   ShortString& operator+=(char c) { return *this += std::string_view(&c, 1); }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
+  // Against CP437 text (a literal, std::string, string_view); between short strings below.
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
 
  private:
@@ -77,7 +77,7 @@ class ShortString {
 
 using String255 = ShortString<255>;
 
-// Comparison across capacities, by the characters only.
+// Comparison of short strings of any capacities, by their characters.
 template <std::size_t A, std::size_t B>
 bool operator==(const ShortString<A>& a, const ShortString<B>& b) {
   return a.view() == b.view();
