@@ -43,7 +43,7 @@ void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
 bool RunViewer(std::uint8_t action, const String255& fileName) {
   switch (action) {
     case TextLister:
-      if (GraphicsOpen()) CloseGraph();
+      CloseGraph();
       TextMode(kCo80);
       TextColor(kYellow);
       TextBackground(kBlue);

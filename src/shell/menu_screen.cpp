@@ -321,13 +321,17 @@ void MusicRequest(MusicChoice choice) {
   music::PlayModule(choice == MusicChoice::Piece1 ? "mod1.mod" : "mod2.mod", port, kSampleRateHz);
 }
 
-[[noreturn]] void RunShell() {
+void StartShell() {
   StartMusicControl();
   shellState = ShellState{};
   ReadMenuCatalogue();
   ShowMenuScreen();
   RedrawListArea();
   ToggleHighlight();
+}
+
+[[noreturn]] void RunShell() {
+  StartShell();
   for (;;) MenuInputPass();
 }
 

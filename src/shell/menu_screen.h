@@ -23,6 +23,11 @@ inline constexpr int kListRows = 17;
 
 enum class MusicChoice { Off, Piece1, Piece2 };
 
+// The start-up: music control, topIndex, highlightRow and chosenIndex 0, the catalogue, the menu
+// screen, the list drawn once more and the highlight bar on row 0. RunShell then repeats
+// MenuInputPass.
+void StartShell();
+
 // InitMusic, and StopMusic as the first stop hook, so every program stop ends the music first.
 void StartMusicControl();
 

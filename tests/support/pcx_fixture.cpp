@@ -131,6 +131,7 @@ MenuBackground MakeMenuBackground() {
                                     {489, 581}, {588, 608}, {615, 634}};
   auto colourAt = [](int x, int y) -> std::uint8_t {
     if (y < 180 || y > 208) return 0;
+    if (y >= 207) return 3;
     if (y >= 185 && y <= 205) {
       for (const Face& face : kFaces) {
         if (x >= face.x1 && x <= face.x2) return 15;

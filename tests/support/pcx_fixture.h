@@ -61,8 +61,9 @@ PcxPicture Linear256Picture(int width, int height,
                             std::optional<std::array<std::uint8_t, 768>> palette);
 
 // A menu background: 640×480, 16 colours, EGA palette. Screen rows 2 onward show the picture's
-// lines 0 onward, so it is built from screen coordinates: black above y 180, dark grey (8) button
-// row with six white (15) button faces inside their outlines, black below. `colourAt(x, y)` of
+// lines 0 onward, so it is built from screen coordinates: black above y 180, a dark grey (8)
+// button row (y 180–206) with six white (15) button faces inside their outlines, cyan (3) rows
+// 207–208 just below the outlines, black from y 209. `colourAt(x, y)` of
 // the result gives the screen colour the display shows at (x, y).
 struct MenuBackground {
   PcxPicture picture;

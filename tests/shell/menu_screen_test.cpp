@@ -1,0 +1,504 @@
+// The menu screen and its input loop, driven pass by pass on a memory disk holding a menu built
+// in code and a background picture with six button faces. Screens are checked at their colour
+// numbers: the grey list area, the centred titles, the exclusive-or bar, the button outlines.
+
+#include "shell/menu_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/graph.h"
+#include "platform/heap.h"
+#include "platform/host_link.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+#include "shell/menu_catalogue.h"
+#include "support/menu_fixture.h"
+#include "support/pcx_fixture.h"
+
+namespace {
+
+using fixtures::MenuLine;
+using platform::GetPixel;
+using shell::shellState;
+
+constexpr std::uint8_t kGrey = 7, kTitle = 12, kPlain = 1;
+
+const fixtures::MenuBackground& Background() {
+  static const fixtures::MenuBackground background = fixtures::MakeMenuBackground();
+  return background;
+}
+
+const std::vector<std::uint8_t>& BackgroundFile() {
+  static const std::vector<std::uint8_t> file = fixtures::MakePcxFile(Background().picture);
+  return file;
+}
+
+struct Stop {
+  bool stopped = false;
+  int exitCode = -1;
+  std::string output;
+};
+
+int TitleX(const std::string& title) { return (640 - 8 * int(title.size())) / 2; }
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
+
+  void Mount(const std::vector<MenuLine>& lines,
+             std::map<std::string, std::vector<std::uint8_t>> more = {}) {
+    more["menu.dat"] = fixtures::MenuFile(lines);
+    more["bestmenu.pcx"] = BackgroundFile();
+    platform::MountMemory(more);
+  }
+
+  void Start(const std::vector<MenuLine>& lines,
+             std::map<std::string, std::vector<std::uint8_t>> more = {}) {
+    lines_ = lines;
+    Mount(lines, std::move(more));
+    shell::catalogue = shell::MenuCatalogue{};
+    shell::StartShell();
+  }
+
+  // Runs passes, catching the program stop.
+  Stop Passes(int count) {
+    Stop result;
+    testing::internal::CaptureStdout();
+    try {
+      for (int i = 0; i < count; ++i) shell::MenuInputPass();
+    } catch (const platform::ProgramStop& stop) {
+      result.stopped = true;
+      result.exitCode = stop.exitCode;
+    }
+    result.output = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  // An extended key gives 0 in one pass and its scan code in the next.
+  void ExtendedKey(std::uint8_t scanCode) {
+    platform::PushKey(0, scanCode);
+    EXPECT_FALSE(Passes(2).stopped);
+  }
+
+  Stop Click(int x, int y, int passes = 1) {
+    platform::MouseMoveTo(x, y);
+    platform::MouseSetButton(platform::MouseButton::Left, true);
+    Stop stop = Passes(passes);
+    platform::MouseSetButton(platform::MouseButton::Left, false);
+    return stop;
+  }
+
+  std::uint8_t TitleColourOf(int index) const {
+    return lines_[index].kind == 'n' ? kPlain : kTitle;
+  }
+
+  // Row r of the list shows entry `index` (or nothing for -1), with or without the bar of
+  // colour `bar` over it.
+  void ExpectRow(int row, int index, int bar = 0) {
+    SCOPED_TRACE(::testing::Message() << "row " << row << " entry " << index);
+    int top = 217 + 15 * row;
+    std::string title = index >= 0 ? lines_[index].title : "";
+    std::uint8_t titleColour = index >= 0 ? TitleColourOf(index) : 0;
+    int x1 = TitleX(title), x2 = x1 + 8 * int(title.size()) - 1;
+    int titlePixels = 0;
+    for (int y = top; y <= top + 14; ++y) {
+      for (int x = 3; x <= 636; ++x) {
+        bool inBar = bar != 0 && x >= 40 && x <= 600;
+        bool inTitle = x >= x1 && x <= x2 && y >= top + 3 && y <= top + 10;
+        std::uint8_t colour = std::uint8_t(GetPixel(x, y));
+        std::uint8_t grey = inBar ? std::uint8_t(kGrey ^ bar) : kGrey;
+        std::uint8_t ink = inBar ? std::uint8_t(titleColour ^ bar) : titleColour;
+        if (inTitle && colour == ink && colour != grey) {
+          ++titlePixels;
+        } else {
+          ASSERT_EQ(colour, grey) << "x " << x << " y " << y;
+        }
+      }
+    }
+    if (!title.empty()) {
+      EXPECT_GT(titlePixels, 8 * int(title.size()));
+    }
+  }
+
+  std::vector<MenuLine> lines_;
+};
+
+std::vector<MenuLine> Entries(int count, char kind = 'a') {
+  return fixtures::NumberedEntries(count, kind);
+}
+
+TEST_F(MenuTest, ScreenShowsListAreaTitlesAndBar) {
+  std::vector<MenuLine> lines = Entries(5);
+  lines[1].kind = 'n';
+  lines[2].title = "   Mit Einzug";
+  lines[3].kind = 'Z';
+  Start(lines);
+  EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Planar640x480);
+  // The grey area from (3, 210) to (636, 476), the picture around it.
+  EXPECT_EQ(GetPixel(3, 210), kGrey);
+  EXPECT_EQ(GetPixel(636, 476), kGrey);
+  EXPECT_EQ(GetPixel(2, 300), 0);
+  EXPECT_EQ(GetPixel(637, 300), 0);
+  EXPECT_EQ(GetPixel(300, 209), 0);
+  EXPECT_EQ(GetPixel(300, 477), 0);
+  EXPECT_EQ(GetPixel(30, 195), 15);  // a button face of the picture
+  // The bar takes the colour of the last title drawn (12): grey shows 11, titles 0.
+  ExpectRow(0, 0, kTitle);
+  for (int row = 1; row < 5; ++row) ExpectRow(row, row);
+  for (int row = 5; row < 17; ++row) ExpectRow(row, -1);
+}
+
+TEST_F(MenuTest, BarOverPlainLineTitlesUsesColour1) {
+  Start(Entries(3, 'n'));
+  ExpectRow(0, 0, kPlain);
+  ExpectRow(1, 1);
+}
+
+TEST_F(MenuTest, EmptyCatalogueShowsGreyListAndWhiteBar) {
+  Start({});
+  ExpectRow(0, -1, 15);
+  platform::PushKey(13, platform::scan::Enter);
+  EXPECT_FALSE(Passes(1).stopped);
+  EXPECT_FALSE(Click(300, 230).stopped);
+  EXPECT_FALSE(Click(100, 190).stopped);  // scroll up
+  EXPECT_FALSE(Click(400, 190).stopped);  // scroll down
+  ExpectRow(0, -1, 15);
+  EXPECT_EQ(shellState.topIndex, 0);
+}
+
+struct ScrollCase {
+  const char* name;
+  int entries;
+  int downClicks;
+  int expectedTop;
+};
+
+class ScrollButtons : public MenuTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollButtons, StopWhenTheLastEntryIsOnRow16) {
+  const ScrollCase& c = GetParam();
+  Start(Entries(c.entries));
+  for (int i = 0; i < c.downClicks; ++i) EXPECT_FALSE(Click(400, 190).stopped);
+  EXPECT_EQ(shellState.topIndex, c.expectedTop);
+  ExpectRow(0, c.expectedTop, kTitle);
+  ExpectRow(16, c.expectedTop + 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScrollButtons,
+                         ::testing::Values(ScrollCase{"Seventeen", 17, 2, 0},
+                                           ScrollCase{"EighteenOnce", 18, 1, 1},
+                                           ScrollCase{"EighteenTwice", 18, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, ScrollUpAtTopDoesNothingAndKeepsTheBar) {
+  Start(Entries(20));
+  EXPECT_FALSE(Click(100, 190).stopped);
+  EXPECT_EQ(shellState.topIndex, 0);
+  ExpectRow(0, 0, kTitle);
+  EXPECT_FALSE(Click(400, 190).stopped);
+  EXPECT_FALSE(Click(100, 190).stopped);
+  EXPECT_EQ(shellState.topIndex, 0);
+  ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, HeldButtonRepeatsEveryPass) {
+  Start(Entries(30));
+  EXPECT_FALSE(Click(400, 190, 20).stopped);
+  EXPECT_EQ(shellState.topIndex, 13);
+  ExpectRow(16, 29);
+}
+
+TEST_F(MenuTest, BothButtonsDoNothingButTheKeyboardWorks) {
+  Start(Entries(30));
+  platform::MouseMoveTo(400, 190);
+  platform::MouseSetButton(platform::MouseButton::Left, true);
+  platform::MouseSetButton(platform::MouseButton::Right, true);
+  platform::PushKey('P', 0x19);
+  EXPECT_FALSE(Passes(3).stopped);
+  EXPECT_EQ(shellState.topIndex, 0);
+  EXPECT_EQ(shellState.highlightRow, 1);
+}
+
+TEST_F(MenuTest, ClicksBetweenTheButtonsDoNothing) {
+  Start(Entries(30));
+  for (int x : {0, 66, 69, 485, 488, 584, 587, 611, 614, 637, 639}) {
+    EXPECT_FALSE(Click(x, 190).stopped) << x;
+  }
+  EXPECT_EQ(shellState.topIndex, 0);
+  ExpectRow(0, 0, kTitle);
+}
+
+// Picture entries whose files are missing: the stop message names the entry that was chosen.
+std::vector<MenuLine> PictureEntries(int count) { return Entries(count, 'p'); }
+
+struct ChoiceCase {
+  const char* name;
+  int x, y;
+  int chosen;  // -1: nothing
+};
+
+class ListClicks : public MenuTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ListClicks, MapToRowsOn16Bits) {
+  const ChoiceCase& c = GetParam();
+  Start(PictureEntries(30));
+  Stop stop = Click(c.x, c.y);
+  if (c.chosen < 0) {
+    EXPECT_FALSE(stop.stopped);
+    ExpectRow(0, 0, kTitle);
+  } else {
+    EXPECT_EQ(stop.exitCode, 1);
+    EXPECT_EQ(stop.output, "Lesefehler in Datei: F" + std::to_string(c.chosen) + ".TXT\n");
+  }
+  EXPECT_EQ(shellState.highlightRow, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ListClicks,
+    ::testing::Values(ChoiceCase{"AboveFirstRow", 300, 206, -1},
+                      ChoiceCase{"JustAbove", 300, 219, -1}, ChoiceCase{"Row0", 300, 220, 0},
+                      ChoiceCase{"Row1", 300, 235, 1}, ChoiceCase{"Row16", 300, 474, 16},
+                      ChoiceCase{"Row17Below", 300, 475, 17}, ChoiceCase{"Row17Last", 300, 479, 17},
+                      ChoiceCase{"LeftEdge", 40, 300, 5}, ChoiceCase{"RightEdge", 600, 300, 5},
+                      ChoiceCase{"LeftOutside", 39, 300, -1},
+                      ChoiceCase{"RightOutside", 601, 300, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, ClickBelowTheListOnAShortPageChoosesNothing) {
+  Start(PictureEntries(17));
+  EXPECT_FALSE(Click(300, 477).stopped);
+}
+
+TEST_F(MenuTest, KeysMoveTheBarAndScrollAtRow16) {
+  Start(Entries(20));
+  for (int i = 0; i < 16; ++i) ExtendedKey(platform::scan::Down);
+  EXPECT_EQ(shellState.highlightRow, 16);
+  EXPECT_EQ(shellState.topIndex, 0);
+  ExtendedKey(platform::scan::PgDn);
+  ExtendedKey(platform::scan::Down);
+  ExtendedKey(platform::scan::Down);
+  ExtendedKey(platform::scan::Down);  // the last entry is on row 16 already
+  EXPECT_EQ(shellState.topIndex, 3);
+  ExpectRow(16, 19, kTitle);
+  ExpectRow(15, 18);
+  ExtendedKey(platform::scan::Up);
+  EXPECT_EQ(shellState.highlightRow, 15);
+  ExpectRow(15, 18, kTitle);
+  ExpectRow(16, 19);
+}
+
+TEST_F(MenuTest, TypedLettersActLikeTheArrowKeys) {
+  Start(Entries(20));
+  for (char c : {'P', 'Q', 'P', 'H', 'I'}) {
+    platform::PushKey(std::uint8_t(c), 0);
+    EXPECT_FALSE(Passes(1).stopped);
+  }
+  EXPECT_EQ(shellState.highlightRow, 1);
+  ExpectRow(1, 1, kTitle);
+  ExpectRow(0, 0);
+  platform::PushKey('p', 0);
+  EXPECT_FALSE(Passes(1).stopped);
+  EXPECT_EQ(shellState.highlightRow, 1);
+}
+
+TEST_F(MenuTest, UpAtTheTopScrollsBack) {
+  Start(Entries(20));
+  EXPECT_FALSE(Click(400, 190).stopped);
+  ExtendedKey(platform::scan::PgUp);
+  EXPECT_EQ(shellState.topIndex, 0);
+  EXPECT_EQ(shellState.highlightRow, 0);
+  ExtendedKey(platform::scan::Up);
+  EXPECT_EQ(shellState.topIndex, 0);
+  ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, BarReachesEmptyRowsAndEnterThereDoesNothing) {
+  Start(PictureEntries(3));
+  for (int i = 0; i < 16; ++i) ExtendedKey(platform::scan::Down);
+  ExtendedKey(platform::scan::Down);
+  EXPECT_EQ(shellState.highlightRow, 16);
+  ExpectRow(16, -1, kTitle);
+  platform::PushKey(13, platform::scan::Enter);
+  EXPECT_FALSE(Passes(1).stopped);
+  ExpectRow(16, -1, kTitle);
+  ExpectRow(2, 2);
+}
+
+TEST_F(MenuTest, EnterChoosesTheEntryUnderTheBar) {
+  Start(PictureEntries(30));
+  EXPECT_FALSE(Click(400, 190).stopped);
+  ExtendedKey(platform::scan::Down);
+  ExtendedKey(platform::scan::Down);
+  platform::PushKey(13, platform::scan::Enter);
+  Stop stop = Passes(1);
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(stop.output, "Lesefehler in Datei: F3.TXT\n");
+}
+
+TEST_F(MenuTest, PlainLineRedrawsTheListAndKeepsPageAndRow) {
+  Start(Entries(20, 'n'));
+  EXPECT_FALSE(Click(400, 190).stopped);
+  ExtendedKey(platform::scan::Down);
+  platform::PushKey(13, platform::scan::Enter);
+  EXPECT_FALSE(Passes(1).stopped);
+  EXPECT_EQ(shellState.topIndex, 1);
+  EXPECT_EQ(shellState.highlightRow, 1);
+  ExpectRow(1, 2, kPlain);
+  ExpectRow(0, 1);
+}
+
+TEST_F(MenuTest, UnknownKindLaunchesNothingAndKeepsTheBar) {
+  std::vector<MenuLine> lines = Entries(3);
+  lines[0].kind = 'A';
+  Start(lines);
+  platform::PushKey(13, platform::scan::Enter);
+  EXPECT_FALSE(Passes(1).stopped);
+  EXPECT_FALSE(Click(300, 222).stopped);
+  ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, ExitButtonEndsWithCode0InTextModeAndReleasesTheCatalogue) {
+  platform::HeapStats before = platform::GetHeapStats();
+  Start(Entries(20));
+  Stop stop = Click(30, 190);
+  EXPECT_TRUE(stop.stopped);
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Text80x25);
+  EXPECT_EQ(shell::catalogue.head, nullptr);
+  platform::HeapStats after = platform::GetHeapStats();
+  EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+  EXPECT_EQ(after.wrongSizeFrees, 0u);
+  EXPECT_EQ(after.unknownFrees, 0u);
+}
+
+TEST_F(MenuTest, QuitEntryEndsWithCode0) {
+  std::vector<MenuLine> lines = Entries(3);
+  lines[2] = {'x', "", "Ende"};
+  Start(lines);
+  Stop stop = Click(300, 250);
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Text80x25);
+}
+
+TEST_F(MenuTest, MissingMenuFileIsRuntimeError2) {
+  platform::MountMemory({{"bestmenu.pcx", BackgroundFile()}});
+  testing::internal::CaptureStdout();
+  int exitCode = -1;
+  try {
+    shell::StartShell();
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(exitCode, 2);
+  EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
+  EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Text80x25);
+}
+
+TEST_F(MenuTest, MissingBackgroundStopsWithItsMessage) {
+  platform::MountMemory({{"menu.dat", fixtures::MenuFile(Entries(3))}});
+  testing::internal::CaptureStdout();
+  int exitCode = -1;
+  try {
+    shell::StartShell();
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(output, "Lesefehler in Datei: bestmenu.pcx\n");
+}
+
+// Records, at every poll, the colours of a few pixels of the frame shown.
+class OutlineWatcher : public platform::HostLink {
+ public:
+  platform::Ticks Poll(platform::Ticks now) override {
+    platform::Frame frame;
+    platform::RenderFrame(frame);
+    if (frame.width == 640) frames.push_back(std::move(frame));
+    return now + platform::MsToTicks(10);
+  }
+  std::vector<platform::Frame> frames;
+};
+
+constexpr std::uint32_t kRgbGrey = 0xAAAAAA, kRgbCyan = 0x00AAAA;
+
+std::uint32_t At(const platform::Frame& frame, int x, int y) {
+  return frame.pixels[y * 640 + x] & 0xFFFFFF;
+}
+
+TEST_F(MenuTest, MusicOffShowsThePressedThenTheReleasedOutline) {
+  Start(Entries(3));
+  OutlineWatcher watcher;
+  platform::SetHostLink(&watcher);
+  Stop stop = Click(500, 190);
+  platform::SetHostLink(nullptr);
+  ASSERT_FALSE(stop.stopped);
+  // Outline (488, 184)–(582, 206): while pressed, the top and left edges take the colour just
+  // outside the bottom-right corner (cyan), the bottom and right edges light grey.
+  int pressedFrames = 0;
+  for (const platform::Frame& f : watcher.frames) {
+    if (At(f, 583, 190) != kRgbGrey) continue;
+    ++pressedFrames;
+    for (int x = 488; x <= 582; ++x) EXPECT_EQ(At(f, x, 184), kRgbCyan) << x;
+    for (int x = 487; x <= 583; ++x) EXPECT_EQ(At(f, x, 183), kRgbCyan) << x;
+    for (int y = 184; y <= 206; ++y) EXPECT_EQ(At(f, 488, y), kRgbCyan) << y;
+    for (int y = 184; y <= 207; ++y) EXPECT_EQ(At(f, 487, y), kRgbCyan) << y;
+    for (int x = 487; x <= 583; ++x) EXPECT_EQ(At(f, x, 208), kRgbGrey) << x;
+    for (int x = 489; x <= 583; ++x) EXPECT_EQ(At(f, x, 207), kRgbGrey) << x;
+    for (int y = 185; y <= 206; ++y) EXPECT_EQ(At(f, 582, y), kRgbGrey) << y;
+  }
+  EXPECT_GT(pressedFrames, 0);
+  // Released: top and left in the colour sampled outside the top-left corner (dark grey),
+  // bottom and right black.
+  for (int x = 487; x <= 583; ++x) {
+    EXPECT_EQ(GetPixel(x, 183), 8) << x;
+    EXPECT_EQ(GetPixel(x, 208), 0) << x;
+  }
+  for (int x = 488; x <= 582; ++x) {
+    EXPECT_EQ(GetPixel(x, 184), 8) << x;
+    EXPECT_EQ(GetPixel(x, 207), 0) << x;
+  }
+  for (int y = 185; y <= 206; ++y) {
+    EXPECT_EQ(GetPixel(488, y), 8) << y;
+    EXPECT_EQ(GetPixel(582, y), 0) << y;
+    EXPECT_EQ(GetPixel(583, y), 0) << y;
+  }
+  EXPECT_EQ(GetPixel(583, 207), 0);
+  EXPECT_EQ(GetPixel(487, 207), 8);
+  EXPECT_EQ(GetPixel(500, 195), 15);  // the face itself is untouched
+  // The drawing colour is back: the bar is removed and drawn exactly.
+  ExtendedKey(platform::scan::Down);
+  ExpectRow(0, 0);
+  ExpectRow(1, 1, kTitle);
+}
+
+TEST_F(MenuTest, MusicButtonsWithoutACardChangeNothing) {
+  platform::MachineConfig config;
+  config.soundCardPresent = false;
+  platform::ResetMachine(config);
+  Start(Entries(3));
+  EXPECT_FALSE(Click(600, 190).stopped);
+  EXPECT_FALSE(Click(620, 190).stopped);
+  EXPECT_EQ(GetPixel(609, 200), 0);  // the released outline of music 1
+  EXPECT_EQ(GetPixel(635, 200), 0);  // and of music 2
+  ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, ScrollOutlineCoversTheRedraw) {
+  Start(Entries(20));
+  EXPECT_FALSE(Click(400, 190).stopped);
+  EXPECT_EQ(GetPixel(483, 200), 0);
+  EXPECT_EQ(GetPixel(278, 200), 8);
+  ExpectRow(0, 1, kTitle);
+}
+
+}  // namespace
