@@ -49,7 +49,9 @@ struct Layout {
 constexpr Layout kLayout31{31, 950, 952, 1084};
 constexpr Layout kLayout15{15, 470, 472, 600};
 
-const Layout& SongLayout() { return song.sampleCount == kLayout31.sampleCount ? kLayout31 : kLayout15; }
+const Layout& SongLayout() {
+  return song.sampleCount == kLayout31.sampleCount ? kLayout31 : kLayout15;
+}
 
 struct ModuleFile {
   File file;
@@ -78,8 +80,8 @@ std::uint8_t ChooseSampleCount(ModuleFile& module) {
   // A file too short to hold the signature reads zeros here and gets the 15-sample layout.
   char signature[2] = {0, 0};
   ReadAt(module, kSignatureOffset, signature, 2);
-  const bool longLayout = (signature[0] == 'M' && signature[1] == '.') ||
-                          (signature[0] == 'F' && signature[1] == 'L');
+  const bool longLayout =
+      (signature[0] == 'M' && signature[1] == '.') || (signature[0] == 'F' && signature[1] == 'L');
   return longLayout ? kLayout31.sampleCount : kLayout15.sampleCount;
 }
 
@@ -152,7 +154,8 @@ std::uint8_t LoadOpenModule(ModuleFile& module) {
 
   const std::uint16_t patternCount = CountPatterns();
   for (int n = 1; n <= kSampleSlots; ++n) song.sampleInfo[n] = SampleInfo{};
-  if (!LoadSamples(module, SongLayout().patternOffset + std::uint32_t(kPatternBytes) * patternCount))
+  if (!LoadSamples(module,
+                   SongLayout().patternOffset + std::uint32_t(kPatternBytes) * patternCount))
     return 2;
   std::copy_n(song.HeaderBlock + SongLayout().orderOffset, kSongPositions, song.OrderTable.begin());
   if (!LoadPatterns(module, patternCount)) return 2;

@@ -29,7 +29,7 @@ struct Song {
   std::uint8_t songLength = 0;
   std::array<SampleInfo, kSampleSlots + 1> sampleInfo{};  // samples 1 … 31; [0] unused
   std::array<std::uint8_t, kSongPositions> OrderTable{};
-  std::array<std::uint8_t*, kPatternSlots> patterns{};   // 1024-byte blocks, or none
+  std::array<std::uint8_t*, kPatternSlots> patterns{};  // 1024-byte blocks, or none
 };
 
 extern Song song;

@@ -57,7 +57,8 @@ struct MusicControlState {
 MusicControlState control;
 
 void SetTiming(std::uint16_t rate) {
-  const std::uint32_t divisor = std::min(kTimerInputHz / std::max<std::uint16_t>(rate, 1), kLargestDivisor);
+  const std::uint32_t divisor =
+      std::min(kTimerInputHz / std::max<std::uint16_t>(rate, 1), kLargestDivisor);
   sequencer.TimerDivisor = std::uint16_t(divisor);
   sequencer.SamplesPerTick = std::uint16_t(kTickSamplesNumerator / divisor);
   sequencer.StepNumerator = kStepFactor * divisor;

@@ -192,7 +192,8 @@ void TickEffects(int channelNumber) {
   switch (channel.effect) {
     case kPortamentoUp: {
       const std::int16_t slid = std::int16_t(channel.period - x);
-      channel.period = slid <= std::int16_t(kPortamentoHighest) ? kPortamentoHighest : std::uint16_t(slid);
+      channel.period =
+          slid <= std::int16_t(kPortamentoHighest) ? kPortamentoHighest : std::uint16_t(slid);
       channel.step = StepFor(channel.period);
       break;
     }

@@ -21,10 +21,10 @@ inline PortAccess Out(std::uint16_t port, std::uint8_t value) { return {true, po
 
 struct FakeCard {
   bool present = false;
-  std::uint8_t answer = 0xAA;      // the byte read after a reset
-  int answerAfterPolls = 0;        // read-status polls that find nothing before the answer
-  int busyPolls = 0;               // write-status polls that read busy after each reset
-  int busyAfterWritePolls = 0;     // write-status polls that read busy after each byte written
+  std::uint8_t answer = 0xAA;   // the byte read after a reset
+  int answerAfterPolls = 0;     // read-status polls that find nothing before the answer
+  int busyPolls = 0;            // write-status polls that read busy after each reset
+  int busyAfterWritePolls = 0;  // write-status polls that read busy after each byte written
   bool busyForever = false;
 };
 

@@ -100,7 +100,8 @@ TEST_F(MixerTest, StepPastTheEndDropsTheRestAndRestartsAtLoopStart) {
   std::vector<std::int8_t> data(10);
   for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
   Play(data, 0x0300, 2, 10);
-  EXPECT_EQ(musictest::Render(8), (std::vector<std::uint8_t>{131, 134, 137, 130, 133, 136, 130, 133}));
+  EXPECT_EQ(musictest::Render(8),
+            (std::vector<std::uint8_t>{131, 134, 137, 130, 133, 136, 130, 133}));
 }
 
 TEST_F(MixerTest, LargestStepStaysInsideTheSample) {

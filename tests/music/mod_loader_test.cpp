@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/mod_fixture.h"
 #include "music_test_support.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -79,11 +79,12 @@ TEST_P(LoaderLayout, SignatureSelectsLayout) {
   EXPECT_EQ(music::song.sampleInfo[2].data[0], -3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signatures, LoaderLayout,
-    testing::Values(LayoutCase{"MK", 31, "M.K.", 31}, LayoutCase{"FLT4", 31, "FLT4", 31},
-                    LayoutCase{"FLT8", 31, "FLT8", 31}, LayoutCase{"NoSignature", 15, "", 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signatures, LoaderLayout,
+                         testing::Values(LayoutCase{"MK", 31, "M.K.", 31},
+                                         LayoutCase{"FLT4", 31, "FLT4", 31},
+                                         LayoutCase{"FLT8", 31, "FLT8", 31},
+                                         LayoutCase{"NoSignature", 15, "", 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // M!K! and 4CHN do not begin with "M." or "FL": the file is read in the 15-sample layout.
 TEST(LoaderLayoutTest, OtherSignaturesGiveFifteenSamples) {
@@ -133,7 +134,8 @@ TEST_P(LoaderSample, HeaderGivesSampleInfo) {
   const SampleCase& c = GetParam();
   ModSample sample;
   sample.lengthWords = c.lengthWords;
-  for (std::uint32_t i = 0; i < 2u * c.lengthWords; ++i) sample.data.push_back(std::int8_t(i % 100));
+  for (std::uint32_t i = 0; i < 2u * c.lengthWords; ++i)
+    sample.data.push_back(std::int8_t(i % 100));
   sample.volume = c.volumeByte;
   sample.loopStartWords = c.loopStartWords;
   sample.loopLengthWords = c.loopLengthWords;
@@ -157,23 +159,23 @@ TEST_P(LoaderSample, HeaderGivesSampleInfo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, LoaderSample,
-    testing::Values(
-        SampleCase{"Empty", 0, 64, 0, 1, false, 0, 0, 0, 0},
-        SampleCase{"OneWord", 1, 64, 0, 1, false, 0, 0, 0, 0},
-        SampleCase{"TwoWords", 2, 64, 0, 1, false, 0, 0, 0, 0},
-        SampleCase{"ThreeWords", 3, 64, 0, 1, true, 6, 64, 0, 6},
-        SampleCase{"NoLoopOneWord", 100, 40, 0, 1, true, 200, 40, 0, 200},
-        SampleCase{"LoopFromZero", 600, 64, 0, 500, true, 1200, 64, 1, 1000},
-        SampleCase{"LoopInside", 600, 64, 100, 50, true, 1200, 64, 200, 300},
-        SampleCase{"LoopCutAtEnd", 600, 64, 500, 400, true, 1200, 64, 1000, 1200},
-        SampleCase{"LoopEndBelowTen", 600, 64, 2, 2, true, 1200, 64, 0, 1200},
-        SampleCase{"LoopEndTen", 600, 64, 2, 3, true, 1200, 64, 4, 10},
-        SampleCase{"LoopStartAtEnd", 600, 64, 600, 10, true, 1200, 64, 0, 1200},
-        SampleCase{"LoopStartPastEnd", 600, 64, 9000, 10, true, 1200, 64, 0, 1200},
-        SampleCase{"VolumeCapped", 100, 200, 0, 1, true, 200, 64, 0, 200},
-        SampleCase{"VolumeSixtyFive", 100, 65, 0, 1, true, 200, 64, 0, 200},
-        SampleCase{"LongestHeld", 32759, 64, 0, 32759, true, 65518, 64, 1, 65518},
-        SampleCase{"LongerThanABlock", 40000, 64, 30000, 10000, true, 65518, 64, 60000, 65518}),
+    testing::Values(SampleCase{"Empty", 0, 64, 0, 1, false, 0, 0, 0, 0},
+                    SampleCase{"OneWord", 1, 64, 0, 1, false, 0, 0, 0, 0},
+                    SampleCase{"TwoWords", 2, 64, 0, 1, false, 0, 0, 0, 0},
+                    SampleCase{"ThreeWords", 3, 64, 0, 1, true, 6, 64, 0, 6},
+                    SampleCase{"NoLoopOneWord", 100, 40, 0, 1, true, 200, 40, 0, 200},
+                    SampleCase{"LoopFromZero", 600, 64, 0, 500, true, 1200, 64, 1, 1000},
+                    SampleCase{"LoopInside", 600, 64, 100, 50, true, 1200, 64, 200, 300},
+                    SampleCase{"LoopCutAtEnd", 600, 64, 500, 400, true, 1200, 64, 1000, 1200},
+                    SampleCase{"LoopEndBelowTen", 600, 64, 2, 2, true, 1200, 64, 0, 1200},
+                    SampleCase{"LoopEndTen", 600, 64, 2, 3, true, 1200, 64, 4, 10},
+                    SampleCase{"LoopStartAtEnd", 600, 64, 600, 10, true, 1200, 64, 0, 1200},
+                    SampleCase{"LoopStartPastEnd", 600, 64, 9000, 10, true, 1200, 64, 0, 1200},
+                    SampleCase{"VolumeCapped", 100, 200, 0, 1, true, 200, 64, 0, 200},
+                    SampleCase{"VolumeSixtyFive", 100, 65, 0, 1, true, 200, 64, 0, 200},
+                    SampleCase{"LongestHeld", 32759, 64, 0, 32759, true, 65518, 64, 1, 65518},
+                    SampleCase{"LongerThanABlock", 40000, 64, 30000, 10000, true, 65518, 64, 60000,
+                               65518}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoaderWalkTest, FifteenSampleLayoutReadsSixteenthHeaderWhenOrderByteIsOne) {
@@ -255,7 +257,8 @@ TEST(LoaderTruncatedTest, OrderBytesOfHundredTwentyEightOrMoreHoldOnlyTheTableSl
   // The sample data lie behind 201 patterns, which the file does not hold.
   ASSERT_EQ(LoadFile(file), 0);
   EXPECT_EQ(music::CountPatterns(), 201);
-  for (int p = 0; p < music::kPatternSlots; ++p) ASSERT_NE(music::song.patterns[std::size_t(p)], nullptr);
+  for (int p = 0; p < music::kPatternSlots; ++p)
+    ASSERT_NE(music::song.patterns[std::size_t(p)], nullptr);
   EXPECT_EQ(music::song.sampleInfo[1].data[0], 0);
 }
 
@@ -314,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoaderReleaseTest, ReleaseSongFreesEveryBlockWithItsSize) {
-  ASSERT_EQ(LoadFile(BuildMod(Module(31, "M.K.", 4, {Filled(100, 1), Filled(4, 2), Filled(300, 3)}))), 0);
+  ASSERT_EQ(
+      LoadFile(BuildMod(Module(31, "M.K.", 4, {Filled(100, 1), Filled(4, 2), Filled(300, 3)}))), 0);
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 1u + 2u + 4u);
   music::ReleaseSong();
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 0u);

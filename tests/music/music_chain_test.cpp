@@ -47,7 +47,9 @@ class MusicChainTest : public testing::Test {
 
   static std::uint32_t TickCount() {
     return platform::MemReadWord(platform::kBiosDataSegment, platform::kBiosTickCount) |
-           std::uint32_t(platform::MemReadWord(platform::kBiosDataSegment, platform::kBiosTickCount + 2)) << 16;
+           std::uint32_t(
+               platform::MemReadWord(platform::kBiosDataSegment, platform::kBiosTickCount + 2))
+               << 16;
   }
 
   ConverterCapture capture;
@@ -90,9 +92,11 @@ TEST_F(MusicChainTest, FirstSecondReachesTheConverterAsTheMixerMakesIt) {
   ASSERT_EQ(music::PlayModule("mod1.mod", port, 8000), 0);
   platform::WaitTicks(platform::kPitHz * 11 / 10);
   ASSERT_GE(capture.bytes.size(), expected.size());
-  EXPECT_EQ(std::vector<std::uint8_t>(capture.bytes.begin(), capture.bytes.begin() + 8008), expected);
+  EXPECT_EQ(std::vector<std::uint8_t>(capture.bytes.begin(), capture.bytes.begin() + 8008),
+            expected);
   // One byte per interrupt, 149 timer input ticks apart.
-  for (std::size_t i = 1; i < 8008; ++i) ASSERT_NEAR(double(capture.times[i] - capture.times[i - 1]), 149.0, 6.0) << i;
+  for (std::size_t i = 1; i < 8008; ++i)
+    ASSERT_NEAR(double(capture.times[i] - capture.times[i - 1]), 149.0, 6.0) << i;
 }
 
 TEST_F(MusicChainTest, ProgramStopRunsStopMusicFirst) {

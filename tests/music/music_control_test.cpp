@@ -31,8 +31,10 @@ fixtures::ModModule SpeedSong(std::uint8_t speed) {
 
 class MusicControlTest : public testing::Test {
  protected:
-  void SetUp() override { SetUpWith({{"mod1.mod", fixtures::BuildMod(SpeedSong(3))},
-                                     {"mod2.mod", fixtures::BuildMod(SpeedSong(4))}}); }
+  void SetUp() override {
+    SetUpWith({{"mod1.mod", fixtures::BuildMod(SpeedSong(3))},
+               {"mod2.mod", fixtures::BuildMod(SpeedSong(4))}});
+  }
 
   void SetUpWith(std::map<std::string, musictest::Bytes> files, std::uint32_t memoryKb = 400) {
     platform::MachineConfig config;
@@ -54,9 +56,9 @@ class MusicControlTest : public testing::Test {
 };
 
 const std::vector<PortAccess> kPlayTraffic{
-    In(0x22C, 0x7F),  Out(0x22C, 0x40), In(0x22C, 0x7F), Out(0x22C, 0xCE),
+    In(0x22C, 0x7F),       Out(0x22C, 0x40), In(0x22C, 0x7F), Out(0x22C, 0xCE),
     In(0x21, kMaskBefore), Out(0x21, 0xFC),  Out(0x43, 0x36), Out(0x40, 149),
-    Out(0x40, 0),     In(0x61, 0x30),   Out(0x61, 0x33), Out(0x43, 0x90)};
+    Out(0x40, 0),          In(0x61, 0x30),   Out(0x61, 0x33), Out(0x43, 0x90)};
 
 const std::vector<PortAccess> kStopTraffic{Out(0x21, 0xFF), Out(0x43, 0x36), Out(0x40, 0),
                                            Out(0x40, 0),    Out(0x21, 0xB8), In(0x61, 0x33),
@@ -172,13 +174,11 @@ TEST_P(MusicTiming, RateGivesTimingValuesAndTheDivisorsLowByte) {
   EXPECT_EQ(timer, (std::vector<PortAccess>{Out(0x40, std::uint8_t(c.divisor)), Out(0x40, 0)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MusicTiming,
-                         testing::Values(TimingCase{8000, 149, 160, 114'432},
-                                         TimingCase{11025, 108, 220, 82'944},
-                                         TimingCase{4661, 255, 93, 195'840},
-                                         TimingCase{65535, 18, 1325, 13'824},
-                                         // Below 4,661 the divisor would not fit its byte.
-                                         TimingCase{4000, 255, 93, 195'840},
-                                         TimingCase{0, 255, 93, 195'840}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MusicTiming,
+    testing::Values(TimingCase{8000, 149, 160, 114'432}, TimingCase{11025, 108, 220, 82'944},
+                    TimingCase{4661, 255, 93, 195'840}, TimingCase{65535, 18, 1325, 13'824},
+                    // Below 4,661 the divisor would not fit its byte.
+                    TimingCase{4000, 255, 93, 195'840}, TimingCase{0, 255, 93, 195'840}));
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/mod_fixture.h"
 #include "music_test_support.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -52,8 +52,12 @@ class SequencerTest : public testing::Test {
     for (int i = 0; i < ticks; ++i) musictest::Render(sequencer.tickCountdown);
   }
 
-  static music::ChannelState& Channel(int number) { return sequencer.channels[std::size_t(number - 1)]; }
-  static const std::uint8_t* Pattern(int number) { return music::song.patterns[std::size_t(number)]; }
+  static music::ChannelState& Channel(int number) {
+    return sequencer.channels[std::size_t(number - 1)];
+  }
+  static const std::uint8_t* Pattern(int number) {
+    return music::song.patterns[std::size_t(number)];
+  }
 };
 
 TEST_F(SequencerTest, FirstRowWaitsForTheSpeedCountdownLeftBefore) {
@@ -147,15 +151,16 @@ TEST_P(SequencerRowEnd, PatternEndsAfterBOrDAndLaterCellsAreNotRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SequencerRowEnd,
-    testing::Values(RowEndCase{"NoEnd", {}, 4, -1},
-                    RowEndCase{"BreakOnChannel2", {{{}, {0, 0, 0xD, 0x20}, {}, {}}}, 2, 1},
-                    RowEndCase{"JumpB05OnChannel1", {{{0, 0, 0xB, 5}, {}, {}, {}}}, 1, 5},
-                    RowEndCase{"JumpBeatsLaterBreak", {{{0, 0, 0xB, 5}, {}, {0, 0, 0xD, 0}, {}}}, 1, 5},
-                    RowEndCase{"BreakBeatsLaterJump", {{{}, {0, 0, 0xD, 0}, {0, 0, 0xB, 5}, {}}}, 2, 1},
-                    RowEndCase{"JumpOnChannel4", {{{}, {}, {}, {0, 0, 0xB, 3}}}, 4, 3},
-                    RowEndCase{"JumpToSongEndStartsAgain", {{{0, 0, 0xB, 7}, {}, {}, {}}}, 1, 0},
-                    RowEndCase{"Jump128StartsAgain", {{{0, 0, 0xB, 128}, {}, {}, {}}}, 1, 0},
-                    RowEndCase{"JumpFFStartsAgain", {{{0, 0, 0xB, 0xFF}, {}, {}, {}}}, 1, 0}),
+    testing::Values(
+        RowEndCase{"NoEnd", {}, 4, -1},
+        RowEndCase{"BreakOnChannel2", {{{}, {0, 0, 0xD, 0x20}, {}, {}}}, 2, 1},
+        RowEndCase{"JumpB05OnChannel1", {{{0, 0, 0xB, 5}, {}, {}, {}}}, 1, 5},
+        RowEndCase{"JumpBeatsLaterBreak", {{{0, 0, 0xB, 5}, {}, {0, 0, 0xD, 0}, {}}}, 1, 5},
+        RowEndCase{"BreakBeatsLaterJump", {{{}, {0, 0, 0xD, 0}, {0, 0, 0xB, 5}, {}}}, 2, 1},
+        RowEndCase{"JumpOnChannel4", {{{}, {}, {}, {0, 0, 0xB, 3}}}, 4, 3},
+        RowEndCase{"JumpToSongEndStartsAgain", {{{0, 0, 0xB, 7}, {}, {}, {}}}, 1, 0},
+        RowEndCase{"Jump128StartsAgain", {{{0, 0, 0xB, 128}, {}, {}, {}}}, 1, 0},
+        RowEndCase{"JumpFFStartsAgain", {{{0, 0, 0xB, 0xFF}, {}, {}, {}}}, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SequencerTest, PatternEndsAfterRow63AndSongStartsAgainAfterItsLength) {
@@ -245,15 +250,14 @@ TEST_P(SequencerPortamento, SlidesPeriodAndStepWithinLimits) {
   EXPECT_NE(Channel(1).position, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slides, SequencerPortamento,
-    testing::Values(PortamentoCase{"Up20From130", 130, 0x1, 0x20, 1, 113},
-                    PortamentoCase{"Up10ThreeTicks", 428, 0x1, 0x10, 3, 380},
-                    PortamentoCase{"UpFromBelowLimit", 50, 0x1, 0x00, 1, 113},
-                    PortamentoCase{"DownFrom1000", 1000, 0x2, 0x01, 1, 856},
-                    PortamentoCase{"Down10FiveTicks", 800, 0x2, 0x10, 5, 856},
-                    PortamentoCase{"Down08TwoTicks", 400, 0x2, 0x08, 2, 416}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Slides, SequencerPortamento,
+                         testing::Values(PortamentoCase{"Up20From130", 130, 0x1, 0x20, 1, 113},
+                                         PortamentoCase{"Up10ThreeTicks", 428, 0x1, 0x10, 3, 380},
+                                         PortamentoCase{"UpFromBelowLimit", 50, 0x1, 0x00, 1, 113},
+                                         PortamentoCase{"DownFrom1000", 1000, 0x2, 0x01, 1, 856},
+                                         PortamentoCase{"Down10FiveTicks", 800, 0x2, 0x10, 5, 856},
+                                         PortamentoCase{"Down08TwoTicks", 400, 0x2, 0x08, 2, 416}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct VolumeSlideCase {
   const char* name;
@@ -278,14 +282,15 @@ TEST_P(SequencerVolumeSlide, SlidesVolumeWithinZeroTo64) {
   EXPECT_EQ(Channel(1).volume, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slides, SequencerVolumeSlide,
-    testing::Values(VolumeSlideCase{"A01Down", 0x01, 10, 3, 7}, VolumeSlideCase{"A01ToZero", 0x01, 3, 5, 0},
-                    VolumeSlideCase{"A10Up", 0x10, 30, 4, 34}, VolumeSlideCase{"A10To64", 0x10, 62, 5, 64},
-                    VolumeSlideCase{"A11LowersByOne", 0x11, 40, 2, 38},
-                    VolumeSlideCase{"A0FToZero", 0x0F, 20, 2, 0},
-                    VolumeSlideCase{"AF0To64", 0xF0, 20, 3, 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Slides, SequencerVolumeSlide,
+                         testing::Values(VolumeSlideCase{"A01Down", 0x01, 10, 3, 7},
+                                         VolumeSlideCase{"A01ToZero", 0x01, 3, 5, 0},
+                                         VolumeSlideCase{"A10Up", 0x10, 30, 4, 34},
+                                         VolumeSlideCase{"A10To64", 0x10, 62, 5, 64},
+                                         VolumeSlideCase{"A11LowersByOne", 0x11, 40, 2, 38},
+                                         VolumeSlideCase{"A0FToZero", 0x0F, 20, 2, 0},
+                                         VolumeSlideCase{"AF0To64", 0xF0, 20, 3, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SequencerTest, SetVolumeCapsAt64AndSetsTheDefault) {
   ModModule module = SongOf(1, 1);

@@ -30,7 +30,8 @@ void SetUpCards(std::array<FakeCard, 6> cards) {
 // The reset pulse of a probe at `base`.
 std::vector<PortAccess> ResetPulse(std::uint16_t base) {
   const std::uint16_t reset = base + 6;
-  return {Out(reset, 1), In(reset, 0xFF), In(reset, 0xFF), In(reset, 0xFF), In(reset, 0xFF), Out(reset, 0)};
+  return {Out(reset, 1),   In(reset, 0xFF), In(reset, 0xFF),
+          In(reset, 0xFF), In(reset, 0xFF), Out(reset, 0)};
 }
 
 // The traffic of a probe at an empty base: every status read finds bit 7 set (FFh), every
@@ -89,13 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, DetectSoundBlasterCases,
     testing::Values(
         DetectCase{"LowerOfTwoBases", {FakeCard{}, FakeCard{}, kCard, FakeCard{}, kCard}, 0x23C},
-        DetectCase{"WrongAnswerMovesOn", {FakeCard{.present = true, .answer = 0x55}, FakeCard{}, FakeCard{}, kCard}, 0x24C},
-        DetectCase{"AnswerOnLastPoll", {FakeCard{.present = true, .answerAfterPolls = 6 * 512 - 1}}, 0x21C},
+        DetectCase{"WrongAnswerMovesOn",
+                   {FakeCard{.present = true, .answer = 0x55}, FakeCard{}, FakeCard{}, kCard},
+                   0x24C},
+        DetectCase{"AnswerOnLastPoll",
+                   {FakeCard{.present = true, .answerAfterPolls = 6 * 512 - 1}},
+                   0x21C},
         DetectCase{"AnswerTooLate", {FakeCard{.present = true, .answerAfterPolls = 6 * 512}}, 0},
-        DetectCase{"ReadyOnLastPoll", {FakeCard{.present = true, .busyPolls = 10 * 255 - 1}}, 0x21C},
+        DetectCase{
+            "ReadyOnLastPoll", {FakeCard{.present = true, .busyPolls = 10 * 255 - 1}}, 0x21C},
         DetectCase{"NeverReady", {FakeCard{.present = true, .busyPolls = 10 * 255}}, 0},
-        DetectCase{"BusyForeverStopsTheSearch", {FakeCard{.present = true, .busyForever = true}, kCard}, 0},
-        DetectCase{"CardAt260", {FakeCard{}, FakeCard{}, FakeCard{}, FakeCard{}, FakeCard{}, kCard}, 0x26C}),
+        DetectCase{"BusyForeverStopsTheSearch",
+                   {FakeCard{.present = true, .busyForever = true}, kCard},
+                   0},
+        DetectCase{"CardAt260",
+                   {FakeCard{}, FakeCard{}, FakeCard{}, FakeCard{}, FakeCard{}, kCard},
+                   0x26C}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DetectSoundBlasterTest, BusyForeverTouchesNoLaterBase) {
@@ -145,7 +155,8 @@ TEST_P(WriteDspCases, WaitsAtMost60000Polls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polls, WriteDspCases,
-                         testing::Values(WriteCase{"Ready", 0, true}, WriteCase{"ReadyOnLastPoll", 59'999, true},
+                         testing::Values(WriteCase{"Ready", 0, true},
+                                         WriteCase{"ReadyOnLastPoll", 59'999, true},
                                          WriteCase{"StaysBusy", 60'000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

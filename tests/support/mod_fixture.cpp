@@ -1,4 +1,4 @@
-#include "support/mod_fixture.h"
+#include "mod_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,8 @@ std::vector<std::uint8_t> BuildMod(const ModModule& module) {
   file[layout.songLengthOffset + 1] = 0x7F;
   std::copy(module.orders.begin(), module.orders.end(), file.begin() + layout.orderOffset);
   if (module.sampleHeaders == 31) {
-    for (std::size_t i = 0; i < 4 && i < module.signature.size(); ++i) file[1080 + i] = std::uint8_t(module.signature[i]);
+    for (std::size_t i = 0; i < 4 && i < module.signature.size(); ++i)
+      file[1080 + i] = std::uint8_t(module.signature[i]);
   }
   for (std::size_t p = 0; p < module.patterns.size(); ++p) {
     for (std::size_t c = 0; c < module.patterns[p].cells.size(); ++c) {
@@ -65,7 +66,8 @@ ModSample SineSample(std::uint16_t lengthBytes, int amplitude, std::uint8_t volu
   ModSample sample;
   sample.volume = volume;
   for (std::uint16_t i = 0; i < lengthBytes; ++i) {
-    sample.data.push_back(std::int8_t(std::lround(amplitude * std::sin(2 * M_PI * i / lengthBytes))));
+    sample.data.push_back(
+        std::int8_t(std::lround(amplitude * std::sin(2 * M_PI * i / lengthBytes))));
   }
   sample.loopStartWords = 0;
   sample.loopLengthWords = std::uint16_t(lengthBytes / 2);

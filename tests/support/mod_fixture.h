@@ -24,7 +24,7 @@ struct ModPattern {
 };
 
 struct ModSample {
-  std::vector<std::int8_t> data;            // written behind the patterns, as given
+  std::vector<std::int8_t> data;             // written behind the patterns, as given
   std::optional<std::uint16_t> lengthWords;  // header length; default: data.size() / 2
   std::uint8_t volume = 64;
   std::uint16_t loopStartWords = 0;
@@ -32,9 +32,9 @@ struct ModSample {
 };
 
 struct ModModule {
-  int sampleHeaders = 31;           // 31 or 15: the layout written
-  std::string signature = "M.K.";   // 31-sample layout only
-  std::vector<ModSample> samples;   // samples 1, 2, … (at most sampleHeaders)
+  int sampleHeaders = 31;          // 31 or 15: the layout written
+  std::string signature = "M.K.";  // 31-sample layout only
+  std::vector<ModSample> samples;  // samples 1, 2, … (at most sampleHeaders)
   std::uint8_t songLength = 1;
   std::array<std::uint8_t, 128> orders{};
   std::vector<ModPattern> patterns;  // patterns 0, 1, … written in this order
