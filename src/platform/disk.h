@@ -5,7 +5,10 @@
 //
 // DOS names are relative to the disk root; backslashes and slashes separate components; letters
 // match regardless of case as on DOS (CP437 names against the host's UTF-8 names, umlauts
-// included). A name with a drive, or one that would lead outside the disk, names no file.
+// included). A name with a drive, wildcards, a leading separator or a ".." above the root, and a
+// host link that leads outside the disk folder, name no file (error 2). A missing or non-folder
+// component on the way is error 3; a folder, a host device or pipe, an unreadable file or one of
+// 2 GiB or more is error 5. With no disk mounted every name is error 3.
 
 #include <cstdint>
 #include <filesystem>

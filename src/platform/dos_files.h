@@ -6,12 +6,15 @@
 // string's capacity; ReadLn then skips the rest of the line. Reading at the end gives empty
 // strings without error.
 //
-// Untyped files with record size 1: BlockRead with a count (a short read is no error) and without
-// (a short read is error 100), Seek, FilePos, FileSize.
+// Untyped files with record size 1 (Reset with another size fails with error 5): BlockRead with
+// a count (a short read is no error) and without (a short read is error 100), Seek (also past the
+// end, where reads then read nothing), FilePos, FileSize.
 //
 // The I/O check: a failing operation ends the program with the run-time error stop and the DOS
 // error number, unless checks are off (IoChecksOff in scope, as {$I-}); then the error waits in
-// IOResult, which gives and clears it, and file operations do nothing while one waits.
+// IOResult, which gives and clears it, and file operations do nothing while one waits (Eof then
+// answers true, FilePos and FileSize 0). An operation on a file that is not open is error 103;
+// Reset of an open file reopens it.
 //
 // A file is opened by reading the whole disk file into memory, so reads never fail after a
 // successful open.

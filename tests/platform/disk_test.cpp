@@ -152,6 +152,12 @@ TEST_F(HostFolderDisk, ADeviceOrPipeIsNotOpened) {
   EXPECT_EQ(platform::ReadDiskFile("pipe").dosError, 5);
 }
 
+TEST_F(HostFolderDisk, AFileBeyondThe32BitPositionsIsRefused) {
+  folder.Write("huge.dat", "");
+  fs::resize_file(folder.Disk() / "huge.dat", std::uintmax_t(1) << 31);  // sparse: costs nothing
+  EXPECT_EQ(platform::ReadDiskFile("huge.dat").dosError, 5);
+}
+
 TEST_F(HostFolderDisk, MountedFolderIsTheDiskFolder) {
   EXPECT_EQ(platform::MountedFolder(), fs::weakly_canonical(folder.Disk()));
   platform::MountMemory({});
