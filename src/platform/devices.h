@@ -8,6 +8,7 @@
 
 namespace platform {
 
+void ResetMemory(Adapter adapter);        // vector table, BIOS data (mode, CRT port), claims
 void ResetTimerAndInterruptController();  // PIT, PIC, port 61h, vectors, BIOS clock tick
 void ResetKeyboard();                     // BIOS buffer, INT 16h, CheckBreak on
 void ResetRuntime();                      // stop hooks, Random sequence

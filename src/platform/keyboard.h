@@ -6,10 +6,15 @@
 
 namespace platform {
 
+inline constexpr int kKeyBufferSize = 15;
+
 // Host side: a keystroke arrives. Dropped when the buffer already holds 15 (the BIOS beeps).
 void PushKey(std::uint8_t character, std::uint8_t scanCode);
-// Host side: Ctrl-Break was pressed. With CheckBreak on, the console's next keyboard or screen
-// operation ends the program.
+// Keystrokes in the BIOS buffer (a host that must not lose keys waits while it is full).
+int BufferedKeys();
+// Host side: Ctrl-Break was pressed. As on the PC it also puts a 0000h keystroke into the
+// buffer. With CheckBreak on, the console's next keyboard or screen operation ends the program;
+// with it off the break is dropped there.
 void PressCtrlBreak();
 
 // Console operations.

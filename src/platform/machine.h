@@ -32,7 +32,8 @@ struct MachineConfig {
 };
 
 // Puts every device, the heap, the open files, the keyboard, the interrupt vectors and the
-// clock back into the power-on state for `config`. Tests call it before each case.
+// clock back into the power-on state for `config`, and removes the host link (a front end
+// installs its own after the reset). The mounted disk stays. Tests call it before each case.
 void ResetMachine(const MachineConfig& config);
 const MachineConfig& Config();
 
@@ -49,8 +50,8 @@ void PlatformCall();
 // host is polled, and in the real mode the host thread sleeps.
 void WaitTicks(Ticks duration);
 
-// Blocks until `ready()` holds (a key arrives, ...), letting machine time pass in between as
-// WaitTicks does. `ready` is tested after every host poll and interrupt.
+// Blocks until `ready()` holds (a key arrives, ...), letting machine time pass in idle polls in
+// between. `ready` is tested after every host poll and interrupt.
 void WaitUntil(bool (*ready)());
 
 // An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of

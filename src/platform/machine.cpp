@@ -1,0 +1,154 @@
+// The machine clock and the cooperative delivery of timer interrupts.
+//
+// Machine time advances by kCallCostTicks at every platform call and by the length of every
+// wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number,
+// so the common path of PlatformCall is one addition and one comparison. When time reaches it,
+// ServiceDueEvents runs, in order: a requested interrupt that may be delivered (handlers run
+// with interrupts disabled and cannot be entered again), each rise that has come (latched in
+// the interrupt controller), and the host poll. Polls never happen inside an interrupt handler,
+// so a stop from the host (window closed, time limit) always unwinds from the foreground.
+//
+// In the real clock mode every poll first brings the machine in step with the host's clock:
+// the host thread sleeps while the machine is ahead, and a machine that fell far behind (the
+// host was suspended, a debugger stopped it) jumps forward without replaying the interrupts it
+// missed. Polls come at least every kRealPollTicks of machine time there.
+
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/devices.h"
+#include "platform/host_link.h"
+#include "platform/interrupt_controller.h"
+#include "platform/interrupts.h"
+#include "platform/machine_events.h"
+#include "platform/ports.h"
+#include "platform/timer.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kTimerVector = 8;
+constexpr Ticks kIdleTicks = MsToTicks(1);
+constexpr Ticks kRealPollTicks = MsToTicks(2);
+constexpr Ticks kFarBehindTicks = MsToTicks(100);
+
+struct MachineState {
+  MachineConfig config;
+  Ticks now = 0;
+  Ticks nextEvent = 0;
+  HostLink* host = nullptr;
+  Ticks nextPoll = 0;
+  bool polling = false;
+  std::uint64_t deliveredTimerInterrupts = 0;
+};
+MachineState machine;
+
+bool PollAllowed() {
+  return machine.host != nullptr && !machine.polling && HardwareInterruptDepth() == 0;
+}
+
+void Reschedule() {
+  machine.nextEvent = TimerNextRise();
+  if (PollAllowed()) machine.nextEvent = std::min(machine.nextEvent, machine.nextPoll);
+}
+
+void KeepPaceWithHost() {
+  const Ticks hostNow = machine.host->HostNow();
+  if (machine.now > hostNow) {
+    machine.host->SleepUntil(machine.now);
+  } else if (hostNow - machine.now > kFarBehindTicks) {
+    machine.now = hostNow;
+    TimerSkipRisesBefore(machine.now);
+  }
+}
+
+void PollHost() {
+  struct PollScope {
+    PollScope() { machine.polling = true; }
+    ~PollScope() { machine.polling = false; }
+  } scope;
+  const bool real = machine.config.clock == ClockMode::Real;
+  if (real) KeepPaceWithHost();
+  Ticks wanted = std::max(machine.host->Poll(machine.now), machine.now + 1);
+  if (real) wanted = std::min(wanted, machine.now + kRealPollTicks);
+  machine.nextPoll = wanted;
+}
+
+}  // namespace
+
+void ServiceDueEvents() {
+  for (;;) {
+    if (InterruptsEnabled() && PicIrq0Ready()) {
+      PicAcceptIrq0();
+      ++machine.deliveredTimerInterrupts;
+      RunHardwareInterrupt(kTimerVector);
+    } else if (TimerNextRise() <= machine.now) {
+      PicRaiseIrq0();
+      TimerTakeRise();
+    } else if (PollAllowed() && machine.nextPoll <= machine.now) {
+      PollHost();
+    } else {
+      break;
+    }
+  }
+  Reschedule();
+}
+
+void ResetMachine(const MachineConfig& config) {
+  machine = MachineState{};
+  machine.config = config;
+  machine.nextEvent = kNever;  // nothing is delivered while the devices reset
+  ReleaseAllPorts();
+  ResetMemory(config.adapter);
+  ResetTimerAndInterruptController();
+  ResetKeyboard();
+  ResetRuntime();
+  ResetHeap(config.memoryKb);
+  ResetFiles();
+  ResetVideo(config.adapter);
+  ResetConsole();
+  ResetGraph();
+  ResetMouse(config.mousePresent);
+  ResetSoundBlaster(config.soundCardPresent, config.soundBlasterBase);
+  Reschedule();
+}
+
+const MachineConfig& Config() { return machine.config; }
+
+Ticks Now() { return machine.now; }
+
+void PlatformCall() {
+  machine.now += kCallCostTicks;
+  if (machine.now >= machine.nextEvent) ServiceDueEvents();
+}
+
+void WaitTicks(Ticks duration) {
+  const Ticks target = machine.now + duration;
+  while (machine.nextEvent <= target) {
+    machine.now = std::max(machine.now, machine.nextEvent);
+    ServiceDueEvents();
+  }
+  machine.now = std::max(machine.now, target);
+}
+
+void WaitUntil(bool (*ready)()) {
+  while (!ready()) IdlePoll();
+}
+
+void IdlePoll() {
+  machine.now = std::max(machine.now, std::min(machine.now + kIdleTicks, machine.nextEvent));
+  if (machine.now >= machine.nextEvent) ServiceDueEvents();
+}
+
+std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
+
+void SetHostLink(HostLink* host) {
+  machine.host = host;
+  machine.nextPoll = machine.now;
+  Reschedule();
+}
+
+HostLink* CurrentHostLink() { return machine.host; }
+
+}  // namespace platform
