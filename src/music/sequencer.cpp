@@ -67,25 +67,30 @@ void StartSample(ChannelState& channel, std::uint8_t number) {
   channel.position = 0;
 }
 
-std::uint8_t MixSample() {
-  int accumulator = 0;
-  for (ChannelState& channel : sequencer.channels) {
-    if (channel.data == nullptr) continue;
-    const unsigned fraction = channel.positionFraction + (channel.step & 0xFFu);
-    std::uint32_t p = std::uint32_t(channel.position) + (channel.step >> 8) + (fraction >> 8);
-    channel.positionFraction = std::uint8_t(fraction);
-    if (p >= channel.end) {
-      if (channel.loopStart == 0) {
-        channel.data = nullptr;
-        continue;
-      }
-      channel.end = channel.loopEnd;
-      p = channel.loopStart;
+// One channel's share of the output: −32 … 31, 0 for a silent channel.
+inline int MixChannel(ChannelState& channel) {
+  const std::int8_t* data = channel.data;
+  if (data == nullptr) return 0;
+  std::uint32_t position = channel.position + channel.step;
+  if ((position >> 8) >= channel.end) {
+    if (channel.loopStart == 0) {
+      channel.data = nullptr;
+      return 0;
     }
-    channel.position = std::uint16_t(p);
-    // The high byte of the signed 16-bit product: −32 … 31 at volume 64.
-    accumulator += (channel.data[p] * channel.volume) >> 8;
+    // The part of the step past the end is dropped; the fraction stays.
+    channel.end = channel.loopEnd;
+    position = (std::uint32_t(channel.loopStart) << 8) | (position & 0xFF);
   }
+  channel.position = position;
+  // The high byte of the signed 16-bit product.
+  return (data[position >> 8] * channel.volume) >> 8;
+}
+
+// Channels 1 … 4 in order, written out: the hot path of the handler.
+std::uint8_t MixSample() {
+  std::array<ChannelState, kChannels>& channels = sequencer.channels;
+  const int accumulator = MixChannel(channels[0]) + MixChannel(channels[1]) +
+                          MixChannel(channels[2]) + MixChannel(channels[3]);
   return std::uint8_t(accumulator + 128);
 }
 
@@ -167,7 +172,7 @@ void ReadCell(int channelNumber) {
   if (period != 0) {
     channel.period = period;
     channel.step = StepFor(period);
-    channel.positionFraction = 0;
+    channel.position &= ~0xFFu;  // positionFraction := 0
     if (sampleNumber != 0) {
       channel.sampleNumber = sampleNumber;
       channel.volume = std::min(song.sampleInfo[sampleNumber].volume, kMaxVolume);

@@ -92,8 +92,7 @@ TEST_F(MixerTest, FractionalStepCarriesIntoPosition) {
   for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
   music::ChannelState& channel = Play(data, 0x0080);
   EXPECT_EQ(musictest::Render(6), (std::vector<std::uint8_t>{128, 129, 129, 130, 130, 131}));
-  EXPECT_EQ(channel.position, 3);
-  EXPECT_EQ(channel.positionFraction, 0);
+  EXPECT_EQ(channel.position, 3u << 8);  // byte 3, fraction 0
 }
 
 TEST_F(MixerTest, StepPastTheEndDropsTheRestAndRestartsAtLoopStart) {
@@ -102,6 +101,15 @@ TEST_F(MixerTest, StepPastTheEndDropsTheRestAndRestartsAtLoopStart) {
   Play(data, 0x0300, 2, 10);
   EXPECT_EQ(musictest::Render(8),
             (std::vector<std::uint8_t>{131, 134, 137, 130, 133, 136, 130, 133}));
+}
+
+TEST_F(MixerTest, FractionSurvivesTheLoopRestart) {
+  std::vector<std::int8_t> data(10);
+  for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
+  music::ChannelState& channel = Play(data, 0x0380, 2, 10);
+  EXPECT_EQ(musictest::Render(3), (std::vector<std::uint8_t>{131, 135, 130}));
+  EXPECT_EQ(channel.position, 0x0280u);  // byte 2 with the half byte that was past the end
+  EXPECT_EQ(musictest::Render(3), (std::vector<std::uint8_t>{134, 137, 130}));
 }
 
 TEST_F(MixerTest, LargestStepStaysInsideTheSample) {

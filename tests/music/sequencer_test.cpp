@@ -247,7 +247,7 @@ TEST_P(SequencerPortamento, SlidesPeriodAndStepWithinLimits) {
   EXPECT_EQ(Channel(1).step, 114'432 / c.expected);
   // The sound plays on: a restart would leave position 0, which the sine's loop (from byte 1)
   // never comes back to.
-  EXPECT_NE(Channel(1).position, 0);
+  EXPECT_NE(Channel(1).position >> 8, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slides, SequencerPortamento,
@@ -316,7 +316,7 @@ TEST_F(SequencerTest, SampleWithoutNoteRestoresDefaultVolumeAndTheSoundGoesOn) {
   EXPECT_EQ(Channel(1).sampleNumber, 2);
   EXPECT_EQ(Channel(1).volume, 48);
   EXPECT_EQ(Channel(1).data, music::song.sampleInfo[1].data);
-  EXPECT_NE(Channel(1).position, 0);  // not restarted: the sine's loop begins at byte 1
+  EXPECT_NE(Channel(1).position >> 8, 0u);  // not restarted: the sine's loop begins at byte 1
   RunTicks(6);  // row 2: a note without a sample starts sample 2 at the volume it has
   EXPECT_EQ(Channel(1).data, music::song.sampleInfo[2].data);
   EXPECT_EQ(Channel(1).volume, 48);
