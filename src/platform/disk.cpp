@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/runtime.h"
@@ -32,20 +33,18 @@ DiskState disk;
 // Files beyond what a 32-bit signed file position reaches are refused.
 constexpr std::uintmax_t kLargestFileBytes = 0x7FFF'FFFF;
 
-// Upper case of code page 437 as DOS applies it to file names: a–z and the accented small
-// letters that have a capital in the code page.
+// Upper case of code page 437 as DOS applies it to file names: a–z, and the accented small
+// letters that have a capital in the code page (ü é ä å ç æ ö ñ).
+constexpr std::pair<std::uint8_t, std::uint8_t> kAccentedCapitals[] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+};
+
 char DosUpper(char c) {
-  switch (std::uint8_t(c)) {
-    case 0x81: return char(0x9A);  // ü
-    case 0x82: return char(0x90);  // é
-    case 0x84: return char(0x8E);  // ä
-    case 0x86: return char(0x8F);  // å
-    case 0x87: return char(0x80);  // ç
-    case 0x91: return char(0x92);  // æ
-    case 0x94: return char(0x99);  // ö
-    case 0xA4: return char(0xA5);  // ñ
-    default: return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-  }
+  if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+  for (auto [small, capital] : kAccentedCapitals)
+    if (std::uint8_t(c) == small) return char(capital);
+  return c;
 }
 
 std::string DosUpper(std::string_view name) {
@@ -94,8 +93,8 @@ enum class EntryKind { None, File, Directory, Other };
 
 struct Entry {
   EntryKind kind = EntryKind::None;
-  fs::path hostPath;        // directory disk
-  std::string memoryPath;   // memory disk: a file's key, or a directory's prefix ending in '/'
+  fs::path hostPath;       // directory disk
+  std::string memoryPath;  // memory disk: a file's key, or a directory's prefix ending in '/'
 };
 
 Entry FindInHostFolder(const Entry& folder, const std::string& name) {
@@ -140,8 +139,8 @@ bool InsideDiskFolder(const fs::path& path) {
   std::error_code error;
   fs::path real = fs::weakly_canonical(path, error);
   if (error) return false;
-  auto [folderEnd, realEnd] = std::mismatch(disk.folder.begin(), disk.folder.end(), real.begin(),
-                                            real.end());
+  auto [folderEnd, realEnd] =
+      std::mismatch(disk.folder.begin(), disk.folder.end(), real.begin(), real.end());
   return folderEnd == disk.folder.end();
 }
 

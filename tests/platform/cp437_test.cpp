@@ -69,8 +69,10 @@ TEST_P(Cp437FromUtf8, Converts) { EXPECT_EQ(Cp437(GetParam().utf8), GetParam().c
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cp437FromUtf8,
-    testing::Values(Conversion{"Grüße", "Gr\x81\xE1" "e"},
-                    Conversion{"Mu\u0308ller", "M\x81ller"},   // decomposed umlaut
+    testing::Values(Conversion{"Grüße",
+                               "Gr\x81\xE1"
+                               "e"},
+                    Conversion{"Mu\u0308ller", "M\x81ller"},  // decomposed umlaut
                     Conversion{"A\u0308rger", "\x8Erger"},
                     Conversion{"\u0308x", "?x"},               // a mark with nothing before it
                     Conversion{"€ 日", "? ?"},                 // no form in the code page

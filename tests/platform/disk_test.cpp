@@ -21,12 +21,8 @@ using dos_test::ToBytes;
 
 // The files of the test disk: UTF-8 names as a host keeps them, contents naming the file.
 const std::map<std::string, std::string> kFiles = {
-    {"menu.dat", "menu"},
-    {"Bilder/Bild1.PCX", "bild1"},
-    {"Bilder/Tiefer/x.txt", "x"},
-    {"Müller.txt", "mueller"},
-    {"ärger/Öl.dat", "oel"},
-    {"CASE.TXT", "upper"},
+    {"menu.dat", "menu"},      {"Bilder/Bild1.PCX", "bild1"}, {"Bilder/Tiefer/x.txt", "x"},
+    {"Müller.txt", "mueller"}, {"ärger/Öl.dat", "oel"},       {"CASE.TXT", "upper"},
     {"case.txt", "lower"},
 };
 
@@ -40,7 +36,8 @@ class DiskFolder {
     base_ = fs::temp_directory_path() /
             ("diskmag-disk-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
     fs::remove_all(base_);
-    for (const auto& [name, text] : kFiles) Write(fs::path(std::u8string(name.begin(), name.end())), text);
+    for (const auto& [name, text] : kFiles)
+      Write(fs::path(std::u8string(name.begin(), name.end())), text);
     std::ofstream(base_ / "outside.txt") << "outside";
   }
   ~DiskFolder() { fs::remove_all(base_); }
@@ -96,16 +93,16 @@ const NameCase kNameCases[] = {
     {"bilder\\bild1.pcx", 0, "bild1"},
     {"BILDER/BILD1.PCX", 0, "bild1"},
     {"bilder\\tiefer\\X.TXT", 0, "x"},
-    {"m\x81ller.txt", 0, "mueller"},     // ü
-    {"M\x9ALLER.TXT", 0, "mueller"},     // Ü
-    {"\x84rger\\\x99l.dat", 0, "oel"},   // ä, Ö
-    {"\x8ERGER\\\x94L.DAT", 0, "oel"},   // Ä, ö
-    {"case.txt", 0, "upper"},            // of names differing in case only, the first in order
+    {"m\x81ller.txt", 0, "mueller"},    // ü
+    {"M\x9ALLER.TXT", 0, "mueller"},    // Ü
+    {"\x84rger\\\x99l.dat", 0, "oel"},  // ä, Ö
+    {"\x8ERGER\\\x94L.DAT", 0, "oel"},  // Ä, ö
+    {"case.txt", 0, "upper"},           // of names differing in case only, the first in order
     {".\\menu.dat", 0, "menu"},
     {"bilder\\.\\bild1.pcx", 0, "bild1"},
     {"bilder\\..\\menu.dat", 0, "menu"},
-    {std::string_view("menu.dat\0junk", 13), 0, "menu"},       // DOS sees the name up to its zero
-    {"muller.txt", 2, ""},               // an umlaut is not its base letter
+    {std::string_view("menu.dat\0junk", 13), 0, "menu"},  // DOS sees the name up to its zero
+    {"muller.txt", 2, ""},                                // an umlaut is not its base letter
     {"missing.dat", 2, ""},
     {"nodir\\x.txt", 3, ""},
     {"menu.dat\\x", 3, ""},

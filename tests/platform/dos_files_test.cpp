@@ -77,8 +77,8 @@ const TextCase kTextCases[] = {
     {"OnlyALineEnd", "\r\n", 255, {""}},
     {"TrailingCrAfterCrLf", "ab\r\n\r", 255, {"ab", ""}},
     {"EmptyFile", "", 255, {}},
-    {"CtrlZAtStart", "\x1a" "ab\r\n", 255, {}},
-    {"CtrlZMidLine", "ab\x1a" "cd\r\nef", 255, {"ab"}},
+    {"CtrlZAtStart", "\032ab\r\n", 255, {}},  // Ctrl-Z written in octal: 032
+    {"CtrlZMidLine", "ab\032cd\r\nef", 255, {"ab"}},
     {"CtrlZAtLineStart", "ab\r\n\x1a\r\ncd", 255, {"ab"}},
     {"CapacityCutSkipsTheRest", "abcdef\r\ngh", 3, {"abc", "gh"}},
     {"CapacityExactFit", "abcdef\r\ngh", 6, {"abcdef", "gh"}},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, TextReader, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, ReadingAtTheEndGivesEmptyStringsWithoutError) {
-  Disk({{"t.dat", ToBytes("ab\x1a" "cd")}});
+  Disk({{"t.dat", ToBytes("ab\032cd")}});
   platform::TextFile file;
   Assign(file, "t.dat");
   Reset(file);
@@ -248,37 +248,49 @@ const ErrorCase kErrorCases[] = {
     {"DriveLetter", [] { OpenText("C:TEXT.DAT"); }, 2},
     {"MissingFolder", [] { OpenText("nodir\\text.dat"); }, 3},
     {"Folder", [] { OpenText("sub"); }, 5},
-    {"RecordSizeOtherThanOne", [] {
+    {"RecordSizeOtherThanOne",
+     [] {
        platform::File file;
        Assign(file, "text.dat");
        Reset(file, 128);
-     }, 5},
-    {"ReadUnopened", [] {
+     },
+     5},
+    {"ReadUnopened",
+     [] {
        platform::File file;
        std::uint8_t byte;
        BlockRead(file, &byte, 1);
-     }, 103},
-    {"CloseUnopened", [] {
+     },
+     103},
+    {"CloseUnopened",
+     [] {
        platform::TextFile file;
        Assign(file, "text.dat");
        Close(file);
-     }, 103},
-    {"ReadAfterClose", [] {
+     },
+     103},
+    {"ReadAfterClose",
+     [] {
        platform::TextFile file;
        Assign(file, "text.dat");
        Reset(file);
        Close(file);
        platform::String255 line;
        ReadLn(file, line);
-     }, 103},
-    {"EofUnopened", [] {
+     },
+     103},
+    {"EofUnopened",
+     [] {
        platform::TextFile file;
        Eof(file);
-     }, 103},
-    {"FileSizeUnopened", [] {
+     },
+     103},
+    {"FileSizeUnopened",
+     [] {
        platform::File file;
        platform::FileSize(file);
-     }, 103},
+     },
+     103},
 };
 
 class FileErrors : public FilesTest, public testing::WithParamInterface<ErrorCase> {
@@ -344,9 +356,7 @@ TEST_F(FilesTest, IoChecksOffNestsAndRestores) {
   Disk({});
   {
     IoChecksOff outer;
-    {
-      IoChecksOff inner;
-    }
+    { IoChecksOff inner; }
     OpenText("nope.dat");  // still off after the inner scope
     EXPECT_EQ(IOResult(), 2);
   }

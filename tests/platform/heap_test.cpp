@@ -94,8 +94,8 @@ TEST_F(HeapTest, FreeingWhatIsNoBlockIsCountedAndIgnored) {
   FreeMem(block, 64);
   int local = 0;
   testing::internal::CaptureStderr();
-  FreeMem(block, 64);   // twice
-  FreeMem(&local, 4);   // never obtained
+  FreeMem(block, 64);  // twice
+  FreeMem(&local, 4);  // never obtained
   FreeMem(nullptr, 8);
   EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
   EXPECT_EQ(GetHeapStats().unknownFrees, 3u);

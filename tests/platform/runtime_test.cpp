@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -118,12 +118,12 @@ TEST_P(RoundTest, HalvesGoAwayFromZero) {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoundTest,
-    testing::Values(RoundCase{0.5, 1}, RoundCase{-0.5, -1}, RoundCase{1.5, 2},
-                    RoundCase{2.5, 3}, RoundCase{-2.5, -3}, RoundCase{2.4999, 2},
-                    RoundCase{0.49999999999999994, 0}, RoundCase{-0.0, 0},
-                    RoundCase{126.0 * 2.0, 252}, RoundCase{1e12, kMax}, RoundCase{-1e12, kMin},
-                    RoundCase{std::nan(""), 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTest,
+                         testing::Values(RoundCase{0.5, 1}, RoundCase{-0.5, -1}, RoundCase{1.5, 2},
+                                         RoundCase{2.5, 3}, RoundCase{-2.5, -3},
+                                         RoundCase{2.4999, 2}, RoundCase{0.49999999999999994, 0},
+                                         RoundCase{-0.0, 0}, RoundCase{126.0 * 2.0, 252},
+                                         RoundCase{1e12, kMax}, RoundCase{-1e12, kMin},
+                                         RoundCase{std::nan(""), 0}));
 
 }  // namespace

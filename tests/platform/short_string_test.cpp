@@ -137,13 +137,12 @@ TEST_P(IntToStrTest, RightAligns) {
   EXPECT_EQ(platform::IntToStr(GetParam().value, GetParam().width), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, IntToStrTest,
-    testing::Values(NumberCase{0, 0, "0"}, NumberCase{42, 0, "42"}, NumberCase{-7, 4, "  -7"},
-                    NumberCase{100, 4, " 100"}, NumberCase{12345, 3, "12345"},
-                    NumberCase{5, -3, "5"},
-                    NumberCase{std::numeric_limits<std::int64_t>::min(), 0,
-                               "-9223372036854775808"}));
+INSTANTIATE_TEST_SUITE_P(Widths, IntToStrTest,
+                         testing::Values(NumberCase{0, 0, "0"}, NumberCase{42, 0, "42"},
+                                         NumberCase{-7, 4, "  -7"}, NumberCase{100, 4, " 100"},
+                                         NumberCase{12345, 3, "12345"}, NumberCase{5, -3, "5"},
+                                         NumberCase{std::numeric_limits<std::int64_t>::min(), 0,
+                                                    "-9223372036854775808"}));
 
 TEST(IntToStr, WidthBeyondTheCapacityIsCut) {
   String255 wide = platform::IntToStr(7, 300);
