@@ -1,0 +1,67 @@
+#include "host/sdl/converter_stream.h"
+
+#include <algorithm>
+
+namespace host::sdl {
+namespace {
+
+constexpr double kMaxCorrection = 0.005;
+
+std::size_t SamplesOf(std::uint32_t rateHz, int ms) { return std::size_t(rateHz) * ms / 1000; }
+
+}  // namespace
+
+ConverterStream::ConverterStream(std::uint32_t deviceRateHz)
+    : rateHz_(deviceRateHz),
+      targetFill_(SamplesOf(deviceRateHz, kTargetLatencyMs)),
+      maxFill_(SamplesOf(deviceRateHz, kMaxLatencyMs)),
+      ring_(SamplesOf(deviceRateHz, 2 * kMaxLatencyMs)) {}
+
+void ConverterStream::Byte(platform::Ticks machineTime, std::uint8_t value) {
+  if (!started_) {
+    started_ = true;
+    producedTo_ = machineTime;
+    PushHeld(targetFill_);
+  }
+  Produce(machineTime);
+  held_ = value;
+}
+
+void ConverterStream::AdvanceTo(platform::Ticks machineTime) {
+  if (started_) Produce(machineTime);
+}
+
+// Emits the held value for the machine time from `producedTo_` to `machineTime`, at the device
+// rate corrected towards the target fill.
+void ConverterStream::Produce(platform::Ticks machineTime) {
+  if (machineTime <= producedTo_) return;
+  std::size_t fill = ring_.Size();
+  if (starved_.exchange(false, std::memory_order_acq_rel) && fill < targetFill_) {
+    PushHeld(targetFill_ - fill);
+    fill = targetFill_;
+  }
+  double error = (double(fill) - double(targetFill_)) / double(targetFill_);
+  double correction = 1.0 - kMaxCorrection * std::clamp(error, -1.0, 1.0);
+  owedSamples_ += double(machineTime - producedTo_) * rateHz_ / platform::kPitHz * correction;
+  producedTo_ = machineTime;
+  auto count = std::size_t(owedSamples_);
+  owedSamples_ -= double(count);
+  PushHeld(std::min(count, maxFill_ > fill ? maxFill_ - fill : 0));
+}
+
+void ConverterStream::PushHeld(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!ring_.Push(held_)) break;
+  }
+}
+
+void ConverterStream::Fill(std::int16_t* out, int count) {
+  bool starved = false;
+  for (int i = 0; i < count; ++i) {
+    if (!ring_.Pop(played_)) starved = true;
+    out[i] = std::int16_t((int(played_) - 0x80) * 256);
+  }
+  if (starved) starved_.store(true, std::memory_order_release);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,57 @@
+#pragma once
+// The sound card converter's output at the audio device's rate.
+//
+// The machine thread turns converter bytes into device samples: the converter holds each byte's
+// value until the next byte, so the stretch of machine time before a byte is emitted at the old
+// value, and AdvanceTo emits the held value up to the machine's present. Samples go to the audio
+// callback through one lock-free ring. The ring's fill is held near kTargetLatencyMs by a small
+// rate correction on the producing side (up to ±0.5 %, which nobody hears), so a drift between
+// the machine's clock and the device's clock neither empties nor overfills it; more than
+// kMaxLatencyMs is dropped, and a callback that found the ring empty repeats the last value and
+// has the producer fill up to the target again. No byte yet: nothing is produced and the callback
+// plays silence.
+
+#include <atomic>
+#include <cstdint>
+
+#include "host/sdl/spsc_ring.h"
+#include "platform/machine.h"
+
+namespace host::sdl {
+
+class ConverterStream {
+ public:
+  static constexpr int kTargetLatencyMs = 40;
+  static constexpr int kMaxLatencyMs = 80;
+  static constexpr std::uint8_t kSilence = 0x80;
+
+  explicit ConverterStream(std::uint32_t deviceRateHz);
+
+  // Machine thread.
+  void Byte(platform::Ticks machineTime, std::uint8_t value);
+  void AdvanceTo(platform::Ticks machineTime);
+  bool Started() const { return started_; }
+
+  // Audio thread: `count` signed 16-bit mono samples.
+  void Fill(std::int16_t* out, int count);
+
+ private:
+  void Produce(platform::Ticks machineTime);
+  void PushHeld(std::size_t count);
+
+  const std::uint32_t rateHz_;
+  const std::size_t targetFill_, maxFill_;
+  SpscRing<std::uint8_t> ring_;
+  std::atomic<bool> starved_{false};
+
+  // Machine thread.
+  bool started_ = false;
+  platform::Ticks producedTo_ = 0;
+  double owedSamples_ = 0;
+  std::uint8_t held_ = kSilence;
+
+  // Audio thread.
+  std::uint8_t played_ = kSilence;
+};
+
+}  // namespace host::sdl

@@ -1,0 +1,37 @@
+// The window front end: the machine on the real clock, shown and fed by a WindowHost.
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "host/front_end.h"
+#include "host/sdl/window_host.h"
+#include "platform/runtime.h"
+
+namespace host {
+
+int RunWindow(const RunOptions& options, const std::function<void()>& program) {
+  platform::MachineConfig config = options.machine;
+  config.clock = platform::ClockMode::Real;
+  std::unique_ptr<sdl::WindowHost> window;
+  try {
+    window = std::make_unique<sdl::WindowHost>(options);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    return 1;
+  }
+  platform::ResetMachine(config);
+  window->StartClock();
+  platform::SetHostLink(window.get());
+  int exitCode = 0;
+  try {
+    program();
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  window->Finish(platform::Now());
+  platform::SetHostLink(nullptr);
+  return exitCode;
+}
+
+}  // namespace host

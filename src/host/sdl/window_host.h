@@ -1,0 +1,90 @@
+#pragma once
+// The window front end's host link: an SDL window showing the emulated screen, the host's
+// keyboard and mouse as the PC's, and the converter's stream on the audio device.
+//
+// Everything but the audio callback runs on the machine's thread: the machine polls the host
+// (events, audio production, presenting), and sleeps through SleepUntil, which waits on SDL's
+// event queue so that input wakes it. A frame is rendered at the display's rate and presented
+// only when it, the pointer or the note changed, so an idle screen costs almost nothing.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "host/sdl/converter_stream.h"
+#include "host/sdl/picture.h"
+#include "host/sdl/sdl_handles.h"
+#include "host/wav_writer.h"
+#include "platform/host_link.h"
+
+namespace host::sdl {
+
+class WindowHost final : public platform::HostLink {
+ public:
+  // Opens the window (std::runtime_error when it cannot) and the audio device (silent without
+  // one, with a line on standard error) and the WAV recording when asked for.
+  explicit WindowHost(const RunOptions& options);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The host clock starts at 0 now (called right after the machine's reset).
+  void StartClock();
+  // After the program stopped: finishes the WAV recording at `machineNow`.
+  void Finish(platform::Ticks machineNow);
+
+  platform::Ticks Poll(platform::Ticks machineNow) override;
+  platform::Ticks HostNow() override;
+  void SleepUntil(platform::Ticks hostTime) override;
+  void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
+
+ private:
+  void OpenWindow(const RunOptions& options);
+  void OpenAudio();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleMouse(int windowX, int windowY);
+  PictureLayout CurrentLayout() const;
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  void ShowNote(std::string text);
+  void Present();
+  bool UpdateTextures(const PictureLayout& layout);
+  static void AudioCallback(void* self, Uint8* stream, int length);
+
+  Subsystem video_{SDL_INIT_VIDEO};
+  WindowPtr window_;
+  RendererPtr renderer_;
+  TexturePtr frameTexture_, upscaled_;
+  int textureWidth_ = 0, textureHeight_ = 0, upscaledWidth_ = 0, upscaledHeight_ = 0;
+  bool renderTargets_ = false;
+
+  std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
+  platform::Ticks presentPeriod_ = 0, nextPresent_ = 0;
+  platform::Frame frame_, shown_, composed_;
+  platform::MousePointerView shownPointer_;
+  std::string shownNote_;
+  bool redraw_ = true;
+  bool fullscreen_ = false;
+  bool hostCursorShown_ = true;
+
+  std::vector<SDL_Event> pending_;  // taken from the queue while sleeping
+  SDL_Scancode lastScancode_ = SDL_SCANCODE_UNKNOWN;
+  bool closeRequested_ = false, stopping_ = false;
+
+  std::string note_;
+  platform::Ticks noteUntil_ = 0;
+  std::filesystem::path shotDir_;
+
+  std::unique_ptr<Subsystem> audio_;
+  std::unique_ptr<ConverterStream> stream_;
+  AudioDevice device_;  // closed before the stream it reads goes
+  std::unique_ptr<WavWriter> wav_;
+};
+
+}  // namespace host::sdl
