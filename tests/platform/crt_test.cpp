@@ -302,6 +302,8 @@ struct BreakCase {
   std::function<void()> operation;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
 class CtrlBreakTest : public ConsoleTest, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(CtrlBreakTest, AScreenOperationEndsTheProgramWhileCheckBreakIsOn) {

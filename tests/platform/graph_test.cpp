@@ -14,6 +14,7 @@
 
 #include "platform/bios_fonts.h"
 #include "platform/graph_driver.h"
+#include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "screen_test_support.h"
 
@@ -364,6 +365,8 @@ struct CallCase {
   std::function<void()> call;
 };
 
+void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
+
 class PlainStateTest : public GraphicsTest, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(PlainStateTest, LeavesThePlainWriteStateAndDrawsIntoAllPlanes) {
@@ -378,7 +381,9 @@ TEST_P(PlainStateTest, LeavesThePlainWriteStateAndDrawsIntoAllPlanes) {
   EXPECT_EQ(ReadGraphicsRegister(0x05) & 0x0B, 0x00) << "write and read mode";
   EXPECT_EQ(ReadGraphicsRegister(0x08), 0xFF) << "bit mask";
   EXPECT_EQ(ReadMapMask() & 0x0F, 0x0F) << "map mask";
-  if (GetColor() == 13) EXPECT_EQ(GetPixel(100, 100), 13);
+  if (GetColor() == 13) {
+    EXPECT_EQ(GetPixel(100, 100), 13);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PlainStateTest,
