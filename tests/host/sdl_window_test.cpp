@@ -1,0 +1,260 @@
+// The window front end in-process on an X server (a private Xvfb when none is set): the program
+// runs inside RunWindow and pushes synthetic SDL events, as a user's keys, mouse and window
+// close. Skipped when no X server can be started.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/png_reader.h"
+#include "host/front_end.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+
+namespace {
+
+// An Xvfb of the test's own on a free display, when the environment names no X server.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c;
+    while (pid_ > 0 && poll(&wait, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    unsetenv("DISPLAY");
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool stopHookRan = false;
+void RecordStop() { stopHookRan = true; }
+
+void PushKeyDown(SDL_Keycode keycode, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = keycode;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+  SDL_PushEvent(&event);
+}
+
+void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.x = x;
+    event.button.y = y;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  }
+  SDL_PushEvent(&event);
+}
+
+// Closes the window and waits for the stop that follows.
+[[noreturn]] void CloseAndWait() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  for (;;) platform::ReadKey();
+}
+
+platform::Registers Interrupt(std::uint8_t number, std::uint16_t ax) {
+  platform::Registers regs;
+  regs.ax = ax;
+  platform::Intr(number, regs);
+  return regs;
+}
+
+void Wait(int ms) { platform::WaitTicks(platform::MsToTicks(ms)); }
+
+// Mode 13h with a pattern of four colours and the mouse pointer shown over it.
+void DrawTestPicture() {
+  Interrupt(0x10, 0x0013);
+  const std::uint8_t colours[4][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63}};
+  platform::PortOut(0x3C8, 1);
+  for (const auto& colour : colours) {
+    for (std::uint8_t component : colour) platform::PortOut(0x3C9, component);
+  }
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x)
+      platform::MemWrite(0xA000, std::uint16_t(y * 320 + x),
+                         std::uint8_t(1 + (x / 40 + y / 50) % 4));
+  }
+  Interrupt(0x33, 0x0000);
+  Interrupt(0x33, 0x0001);
+  platform::MouseMoveTo(200, 100);  // frame pixel 100, 100
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    display = new VirtualDisplay;
+    available = display->Start() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  static void TearDownTestSuite() {
+    delete display;
+    display = nullptr;
+  }
+  void SetUp() override {
+    if (!available) GTEST_SKIP() << "no X server could be started";
+    stopHookRan = false;
+    options.scale = 1;
+    options.windowTitle = "diskmag test";
+    options.shotDir =
+        std::filesystem::path(testing::TempDir()) /
+        ("window_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(options.shotDir);
+  }
+
+  static inline VirtualDisplay* display = nullptr;
+  static inline bool available = false;
+  host::RunOptions options;
+};
+
+TEST_F(WindowTest, KeysReachTheProgramAndClosingStopsItWithZero) {
+  std::vector<std::uint16_t> keys;
+  int exitCode = host::RunWindow(options, [&] {
+    platform::AddStopHook(RecordStop);
+    PushKeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    PushKeyDown(SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE);  // a German keyboard's ä key
+    PushText("ä");
+    PushKeyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
+    for (int i = 0; i < 3; ++i) keys.push_back(Interrupt(0x16, 0x0000).ax);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(stopHookRan);
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x5000, 0x2884, 0x1E01}));
+}
+
+TEST_F(WindowTest, TerminationSignalStopsTheProgramWithZero) {
+  bool handled = false;
+  int exitCode = host::RunWindow(options, [&] {
+    platform::AddStopHook(RecordStop);
+    struct sigaction current {};
+    sigaction(SIGTERM, nullptr, &current);
+    handled = current.sa_handler != SIG_DFL;  // SDL turns it into a close
+    if (!handled) platform::Halt(3);
+    std::raise(SIGTERM);
+    for (;;) platform::ReadKey();
+  });
+  ASSERT_TRUE(handled);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(stopHookRan);
+}
+
+TEST_F(WindowTest, HostMouseMovesThePointerInTheDriversRange) {
+  platform::Registers state;
+  int exitCode = host::RunWindow(options, [&] {
+    Interrupt(0x10, 0x0012);
+    Interrupt(0x33, 0x0000);
+    Interrupt(0x33, 0x0001);
+    Wait(40);  // a frame presented: the window knows the picture's size
+    PushMouse(SDL_MOUSEMOTION, 320, 240);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 320, 240, SDL_BUTTON_LEFT);
+    Wait(20);
+    state = Interrupt(0x33, 0x0003);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(state.bx, 1);
+  EXPECT_EQ(state.cx, 320);  // a 640×480 window shows the 640×480 screen one to one
+  EXPECT_EQ(state.dx, 240);
+}
+
+TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
+  platform::Frame shown;
+  int exitCode = host::RunWindow(options, [&] {
+    DrawTestPicture();
+    Wait(40);
+    ASSERT_TRUE(platform::MousePointer().visible);
+    PushKeyDown(SDLK_F12, SDL_SCANCODE_F12);
+    Wait(40);
+    platform::RenderFrame(shown);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  std::filesystem::path shot = options.shotDir / "diskmag-0001.png";
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  authoring::RgbImage image = authoring::ReadPng(shot);
+  ASSERT_EQ(image.width, shown.width);
+  ASSERT_EQ(image.height, shown.height);
+  for (int i = 0; i < image.width * image.height; ++i) {
+    std::uint32_t p = shown.pixels[i];
+    authoring::Rgb expected{std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+    ASSERT_EQ(image.pixels[i], expected) << "pixel " << i;
+  }
+  EXPECT_EQ(image.at(100, 100), (authoring::Rgb{255, 0, 0}));  // under the pointer's tip
+
+  platform::Frame headless;
+  host::RunOptions headlessOptions;
+  headlessOptions.scriptText = "wait 500ms\nshot same.png\n";  // after the drawing
+  headlessOptions.timeLimitSeconds = 0.1;
+  headlessOptions.onShot = [&](const std::string&, const platform::Frame& frame) {
+    headless = frame;
+  };
+  host::RunHeadless(headlessOptions, [] {
+    DrawTestPicture();
+    for (;;) platform::ReadKey();
+  });
+  EXPECT_EQ(headless.width, shown.width);
+  EXPECT_EQ(headless.height, shown.height);
+  EXPECT_TRUE(headless.pixels == shown.pixels);
+}
+
+}  // namespace
