@@ -1,5 +1,142 @@
-// Placeholder command line until the foundation lands.
+// main() of diskmag: the command line picks the program (the shell, one viewer, or writing the
+// demo disk), the disk and the front end, and the program's exit code becomes the process's exit
+// status.
+
 #include "app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+
+#include "app/command_line.h"
+#include "app/demo_disk_source.h"
+#include "platform/cp437.h"
+#include "platform/disk.h"
+#include "shell/shell.h"
+#include "shell/single_view.h"
+
 namespace app {
-int Main(int, char**) { return 0; }
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsageExitCode = 2;
+
+struct Program {
+  std::function<void()> run;
+  std::string diskName;  // for the window title
+};
+
+bool SameLetters(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  }
+  return true;
+}
+
+bool HoldsMenu(const fs::path& folder) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (SameLetters(entry.path().filename().string(), "menu.dat")) return true;
+  }
+  return false;
+}
+
+std::string FolderName(const fs::path& folder) {
+  return fs::weakly_canonical(fs::absolute(folder)).filename().string();
+}
+
+// The viewer's action code: by --kind, or by the file's extension.
+std::uint8_t ViewAction(const CommandLine& line) {
+  char kind = line.kind.value_or('g');
+  if (!line.kind) {
+    std::string extension = line.target.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".pcx") kind = 'q';
+    if (extension == ".lbm" || extension == ".iff") kind = 'l';
+  }
+  return std::uint8_t(std::string_view("agpql").find(kind) + 1);
+}
+
+Program ViewProgram(const CommandLine& line) {
+  std::error_code error;
+  if (!fs::is_regular_file(line.target, error))
+    throw UsageError("view: " + line.target.string() + " is not a file");
+  const std::uint8_t action = ViewAction(line);
+  std::string name = line.target.filename().string();
+  if (action == 1) {
+    if (line.article.empty()) throw UsageError("view --kind a needs --article NAME");
+    if (!SameLetters(name, "artikel.dat"))
+      throw UsageError("view --kind a: FILE must be the disk's artikel.dat");
+    name = line.article;
+  }
+  const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
+  platform::MountDirectory(folder);
+  const platform::String255 fileName(platform::Cp437(name));
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, FolderName(folder)};
+}
+
+Program ShellProgram(const CommandLine& line) {
+  fs::path folder = line.target;
+  std::error_code error;
+  if (!folder.empty() && !fs::is_directory(folder, error))
+    throw UsageError(folder.string() + " is not a folder");
+  if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
+  if (!folder.empty()) {
+    platform::MountDirectory(folder);
+    return {shell::RunShell, FolderName(folder)};
+  }
+  if (!MountBuiltInDemoDisk())
+    throw UsageError(
+        "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
+        "demo disk");
+  return {shell::RunShell, "Demo"};
+}
+
+bool DisplayAvailable() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+int Run(CommandLine& line) {
+  switch (line.command) {
+    case Command::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case Command::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case Command::DemoDisk:
+      return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+    case Command::Shell:
+    case Command::View:
+      break;
+  }
+  const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
+  line.run.windowTitle = "diskmag — " + program.diskName;
+  if (line.headless || !DisplayAvailable()) return host::RunHeadless(line.run, program.run);
+  line.run.machine.clock = platform::ClockMode::Real;
+  return host::RunWindow(line.run, program.run);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  try {
+    CommandLine line = ParseCommandLine(argc, argv);
+    return Run(line);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
+    return kUsageExitCode;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    return 1;
+  }
+}
+
 }  // namespace app

@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kWavRateHz = 8008;
 class WavWriter {
  public:
   explicit WavWriter(const std::filesystem::path& path);  // throws std::runtime_error
-  ~WavWriter();  // finishes the file
+  ~WavWriter();                                           // finishes the file
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
@@ -26,8 +26,13 @@ class WavWriter {
   void Finish(platform::Ticks machineTime);
 
  private:
+  void Silence(std::uint64_t untilUnits);
+  void Put(std::uint8_t sample);
+  void Flush();
+
   std::FILE* file_ = nullptr;
   std::uint64_t samplesWritten_ = 0;
+  std::uint64_t coveredUnits_ = 0;  // machine time covered by the samples, in ticks × 8,008
   bool finished_ = false;
   std::vector<std::uint8_t> pending_;
 };

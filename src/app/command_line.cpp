@@ -1,0 +1,267 @@
+// The option table and its two uses: CLI11 registers one option (or flag) per row, and the help
+// text lists the rows. Each row's `apply` checks a value and stores it; the defaults are applied
+// first, then the values given.
+
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace app {
+namespace {
+
+using platform::Adapter;
+
+constexpr std::string_view kVersion = "0.1.0";
+
+enum class Scope { Everywhere, ViewOnly };
+
+struct OptionRow {
+  std::string_view name;      // without the leading dashes
+  std::string_view value;     // the value's name in the help; empty for a flag
+  std::string_view fallback;  // the default, applied before parsing; empty for none
+  std::string_view allowed;   // the values allowed, for the help; empty when free
+  std::string_view help;
+  Scope scope;
+  void (*apply)(const std::string& value, CommandLine& line);
+};
+
+[[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
+  throw UsageError("--" + std::string(option) + ": \"" + value + "\" is not " +
+                   std::string(allowed));
+}
+
+// A whole number from `low` to `high` in `base` (hexadecimal may start with 0x).
+std::optional<long> Integer(const std::string& value, long low, long high, int base = 10) {
+  std::string_view digits = value;
+  if (base == 16 && (digits.starts_with("0x") || digits.starts_with("0X"))) digits.remove_prefix(2);
+  long number = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), number, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      number < low || number > high)
+    return std::nullopt;
+  return number;
+}
+
+void ApplyAdapter(const std::string& value, CommandLine& line) {
+  static const std::map<std::string, Adapter> kAdapters{{"vga", Adapter::Vga},
+                                                        {"ega", Adapter::Ega},
+                                                        {"hercules", Adapter::Hercules},
+                                                        {"none", Adapter::None}};
+  const auto found = kAdapters.find(value);
+  if (found == kAdapters.end()) Bad("adapter", value, "vga, ega, hercules or none");
+  line.run.machine.adapter = found->second;
+}
+
+void ApplySbPort(const std::string& value, CommandLine& line) {
+  const std::optional<long> port = Integer(value, 0x210, 0x260, 16);
+  if (!port || *port % 0x10 != 0) Bad("sb-port", value, "one of 210, 220, 230, 240, 250, 260");
+  line.run.machine.soundBlasterBase = std::uint16_t(*port);
+}
+
+void ApplyTimeLimit(const std::string& value, CommandLine& line) {
+  double seconds = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || !(seconds >= 0) ||
+      seconds > 86400)
+    Bad("time-limit", value, "a number of seconds from 0 to 86400");
+  line.run.timeLimitSeconds = seconds;
+}
+
+void ApplyKind(const std::string& value, CommandLine& line) {
+  if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
+    Bad("kind", value, "a, g, p, q or l");
+  line.kind = value[0];
+}
+
+const std::array<OptionRow, 16> kOptions{{
+    {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
+     "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
+    {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.run.machine.mousePresent = false; }},
+    {"sb-port", "HEX", "220", "210, 220, 230, 240, 250, 260", "the sound card's base port",
+     Scope::Everywhere, ApplySbPort},
+    {"no-sound-card", "", "", "", "no sound card", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.run.machine.soundCardPresent = false; }},
+    {"memory", "KB", "400", "64 … 640", "conventional memory for the program's heap",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       const std::optional<long> kb = Integer(value, 64, 640);
+       if (!kb) Bad("memory", value, "a number of KB from 64 to 640");
+       line.run.machine.memoryKb = std::uint32_t(*kb);
+     }},
+    {"scale", "N", "0", "0 … 16", "initial window scale; 0 picks the largest that fits",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       const std::optional<long> scale = Integer(value, 0, 16);
+       if (!scale) Bad("scale", value, "a whole number from 0 to 16");
+       line.run.scale = int(*scale);
+     }},
+    {"fullscreen", "", "", "", "start the window in fullscreen", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.run.fullscreen = true; }},
+    {"headless", "", "", "",
+     "run without a window on the virtual clock (also when no display is available)",
+     Scope::Everywhere, [](const std::string&, CommandLine& line) { line.headless = true; }},
+    {"script", "FILE", "", "", "headless script to run (implies --headless)", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.scriptPath = value;
+       line.headless = true;
+     }},
+    {"shot-dir", "DIR", "", "",
+     "folder for screenshots (default: headless the current folder, window the pictures folder)",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) { line.run.shotDir = value; }},
+    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) { line.run.wavPath = value; }},
+    {"time-limit", "S", "10", "0 … 86400",
+     "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
+     ApplyTimeLimit},
+    {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
+     "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
+     "extension: .pcx q, .lbm and .iff l, others g",
+     Scope::ViewOnly, ApplyKind},
+    {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
+     [](const std::string& value, CommandLine& line) { line.article = value; }},
+    {"version", "", "", "", "print the version and stop", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
+    {"help", "", "", "", "print this help and stop", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
+}};
+
+// What CLI11 fills in: one string per option with a value, one flag per flag.
+struct Parsed {
+  std::map<std::string_view, std::string> values;
+  std::map<std::string_view, bool> flags;
+};
+
+void Register(CLI::App& app, Scope scope, Parsed& parsed) {
+  for (const OptionRow& row : kOptions) {
+    if (row.scope != scope) continue;
+    const std::string name = "--" + std::string(row.name);
+    if (row.value.empty()) {
+      app.add_flag(name, parsed.flags[row.name], std::string(row.help));
+    } else {
+      app.add_option(name, parsed.values[row.name], std::string(row.help));
+    }
+  }
+}
+
+void Apply(const Parsed& parsed, CommandLine& line) {
+  for (const OptionRow& row : kOptions) {
+    if (!row.fallback.empty()) row.apply(std::string(row.fallback), line);
+  }
+  for (const OptionRow& row : kOptions) {
+    if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
+      row.apply("", line);
+    if (const auto value = parsed.values.find(row.name);
+        value != parsed.values.end() && !value->second.empty())
+      row.apply(value->second, line);
+  }
+}
+
+constexpr std::size_t kHelpColumn = 32;
+constexpr std::size_t kHelpWidth = 100;
+
+// `text` broken at blanks into lines that end before kHelpWidth, the later ones indented to
+// kHelpColumn; every line ends with a line break.
+std::string Wrapped(const std::string& text) {
+  std::string result;
+  std::size_t column = kHelpColumn, start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t length = end - start;
+    if (column > kHelpColumn && column + 1 + length > kHelpWidth) {
+      result += "\n" + std::string(kHelpColumn, ' ');
+      column = kHelpColumn;
+    } else if (column > kHelpColumn) {
+      result += ' ';
+      ++column;
+    }
+    result += text.substr(start, length);
+    column += length;
+    start = end + 1;
+  }
+  return result + "\n";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CLI::App app("diskmag");
+  app.set_help_flag();  // --help is a row of the table
+  Parsed parsed;
+  Register(app, Scope::Everywhere, parsed);
+  std::string diskDir, viewFile, demoDir;
+  app.add_option("DISK_DIR", diskDir);
+
+  CLI::App* view = app.add_subcommand("view");
+  view->fallthrough();
+  view->set_help_flag();
+  Register(*view, Scope::ViewOnly, parsed);
+  view->add_option("FILE", viewFile)->required();
+  CLI::App* demo = app.add_subcommand("demo-disk");
+  demo->fallthrough();
+  demo->set_help_flag();
+  demo->add_option("DIR", demoDir)->required();
+
+  CommandLine line;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help wins over a missing argument ("diskmag view --help")
+    if (!parsed.flags["help"]) throw UsageError(error.what());
+  }
+  if (parsed.flags["help"]) {
+    line.command = Command::Help;
+    return line;
+  }
+  Apply(parsed, line);
+  if (line.command == Command::Version) return line;
+  if (view->parsed()) {
+    line.command = Command::View;
+    line.target = viewFile;
+  } else if (demo->parsed()) {
+    line.command = Command::DemoDisk;
+    line.target = demoDir;
+  } else {
+    line.target = diskDir;
+  }
+  return line;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage:\n"
+      "  diskmag [options] [DISK_DIR]   run the shell on a disk; without DISK_DIR the current\n"
+      "                                 folder if it holds menu.dat, else the built-in demo disk\n"
+      "  diskmag view [options] FILE    run one viewer on one file\n"
+      "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
+      "\nOptions:\n";
+  for (const OptionRow& row : kOptions) {
+    std::string left = "  --" + std::string(row.name);
+    if (!row.value.empty()) left += " " + std::string(row.value);
+    std::string help(row.help);
+    if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
+    text += left;
+    text += left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
+                                      : "\n" + std::string(kHelpColumn, ' ');
+    text += Wrapped(help);
+    if (!row.allowed.empty())
+      text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
+  }
+  text +=
+      "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
+      "a headless run reached its time limit.\n";
+  return text;
+}
+
+std::string VersionText() { return "diskmag " + std::string(kVersion) + "\n"; }
+
+}  // namespace app

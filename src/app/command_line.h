@@ -1,0 +1,40 @@
+#pragma once
+// The command line:
+//   diskmag [options] [DISK_DIR]     the shell on a disk
+//   diskmag view [options] FILE      one viewer on one file
+//   diskmag demo-disk DIR            the built-in demo disk written into DIR
+// Every option is one row of a table (name, value, default, allowed values, help); parsing and
+// the --help text both come from it.
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/front_end.h"
+
+namespace app {
+
+enum class Command { Shell, View, DemoDisk, Help, Version };
+
+struct CommandLine {
+  Command command = Command::Shell;
+  host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
+  bool headless = false;         // --headless, or implied by --script
+  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, or DIR
+  std::optional<char> kind;      // view --kind a|g|p|q|l
+  std::string article;           // view --article NAME (UTF-8)
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError for an unknown option, a bad value or a missing argument.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace app

@@ -1,0 +1,179 @@
+// The headless front end: the machine on the virtual clock, driven by a script.
+//
+// The script host hands the actions to the machine at their times: keystrokes go into the BIOS
+// buffer in order, as soon as it has room (a script never loses keys to a full buffer), mouse
+// moves and buttons to the driver, screenshots are rendered at once, `close` stops the program as
+// closing the window does. After the script's last command the program has the time limit; then
+// the host stops it through the program stop and the run ends with kTimeLimitExitCode.
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "host/front_end.h"
+#include "host/headless/script.h"
+#include "host/png_writer.h"
+#include "host/wav_writer.h"
+#include "platform/host_link.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+
+namespace host {
+namespace {
+
+using platform::Ticks;
+
+constexpr Ticks kKeyRetryTicks = platform::MsToTicks(1);
+
+class ScriptHost : public platform::HostLink {
+ public:
+  ScriptHost(const Script& script, const RunOptions& options, WavWriter* wav)
+      : script_(script),
+        options_(options),
+        wav_(wav),
+        deadline_(script.endTime + Ticks(options.timeLimitSeconds * platform::kPitHz)) {}
+
+  Ticks Poll(Ticks machineNow) override {
+    if (machineNow >= deadline_) {
+      timeLimitReached_ = true;
+      platform::Halt(kTimeLimitExitCode);
+    }
+    DeliverKeys();
+    while (next_ < script_.actions.size() && script_.actions[next_].time <= machineNow)
+      Perform(script_.actions[next_++]);
+    DeliverKeys();
+    Ticks wanted = deadline_;
+    if (next_ < script_.actions.size()) wanted = std::min(wanted, script_.actions[next_].time);
+    if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
+    return wanted;
+  }
+
+  void ConverterByte(Ticks machineTime, std::uint8_t value) override {
+    if (wav_ != nullptr) wav_->Byte(machineTime, value);
+  }
+
+  bool TimeLimitReached() const { return timeLimitReached_; }
+
+ private:
+  struct QueuedKey {
+    bool ctrlBreak;
+    ScriptKey key;
+  };
+
+  void Perform(const ScriptAction& action) {
+    switch (action.kind) {
+      case ScriptAction::Kind::Key:
+        keys_.push_back({false, action.key});
+        break;
+      case ScriptAction::Kind::CtrlBreak:
+        keys_.push_back({true, {}});
+        break;
+      case ScriptAction::Kind::MouseMove:
+        platform::MouseMoveTo(action.x, action.y);
+        break;
+      case ScriptAction::Kind::MouseButton:
+        platform::MouseSetButton(action.button, action.down);
+        break;
+      case ScriptAction::Kind::Shot:
+        Shot(action.shotName);
+        break;
+      case ScriptAction::Kind::Close:
+        platform::Halt(0);
+    }
+  }
+
+  void DeliverKeys() {
+    while (!keys_.empty() && platform::BufferedKeys() < platform::kKeyBufferSize) {
+      const QueuedKey queued = keys_.front();
+      keys_.pop_front();
+      if (queued.ctrlBreak) {
+        platform::PressCtrlBreak();
+      } else {
+        platform::PushKey(queued.key.character, queued.key.scanCode);
+      }
+    }
+  }
+
+  void Shot(const std::string& name) {
+    platform::Frame frame;
+    platform::RenderFrame(frame);
+    if (options_.onShot) {
+      options_.onShot(name, frame);
+    } else {
+      WritePng(options_.shotDir / name, frame);
+    }
+  }
+
+  const Script& script_;
+  const RunOptions& options_;
+  WavWriter* wav_;
+  const Ticks deadline_;
+  std::size_t next_ = 0;
+  std::deque<QueuedKey> keys_;
+  bool timeLimitReached_ = false;
+};
+
+std::optional<std::string> ScriptText(const RunOptions& options) {
+  if (options.scriptPath.empty()) return options.scriptText;
+  std::ifstream file(options.scriptPath, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs `program` until it stops; a program that returns ends as Halt(0) does.
+int RunToStop(const std::function<void()>& program) {
+  try {
+    program();
+    platform::Halt(0);
+  } catch (const platform::ProgramStop& stop) {
+    return stop.exitCode;
+  }
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, const std::function<void()>& program) {
+  const std::string scriptName =
+      options.scriptPath.empty() ? std::string("script") : options.scriptPath.string();
+  const std::optional<std::string> text = ScriptText(options);
+  if (!text) {
+    std::fprintf(stderr, "diskmag: cannot read the script %s\n", scriptName.c_str());
+    return 2;
+  }
+  Script script;
+  try {
+    script = ParseScript(*text);
+  } catch (const ScriptError& error) {
+    std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
+    return 2;
+  }
+
+  platform::MachineConfig config = options.machine;
+  config.clock = platform::ClockMode::Virtual;
+  platform::ResetMachine(config);
+  std::optional<WavWriter> wav;
+  if (!options.wavPath.empty()) {
+    try {
+      wav.emplace(options.wavPath);
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "diskmag: %s\n", error.what());
+      return 2;
+    }
+  }
+
+  ScriptHost host(script, options, wav ? &*wav : nullptr);
+  platform::SetHostLink(&host);
+  struct Unlink {
+    ~Unlink() { platform::SetHostLink(nullptr); }
+  } unlink;
+  const int exitCode = RunToStop(program);
+  if (wav) wav->Finish(platform::Now());
+  if (host.TimeLimitReached()) std::fprintf(stderr, "diskmag: time limit reached\n");
+  return exitCode;
+}
+
+}  // namespace host
