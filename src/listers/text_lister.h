@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "platform/short_string.h"
 namespace listers {
 // Shows article `name` of "artikel.dat" in 80×25 text, in `attribute`, until Esc or the right
