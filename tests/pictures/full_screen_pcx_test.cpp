@@ -264,6 +264,14 @@ TEST_F(FullScreenPcxTest, ShortHeaderIsRuntimeError100) {
   EXPECT_NE(stop.output.find("Runtime error 100"), std::string::npos);
 }
 
+TEST_F(FullScreenPcxTest, Linear256TooShortForItsPaletteIsRuntimeError100) {
+  MountPicture("KLEIN.PCX",
+               fixtures::MakePcxFile(fixtures::Linear256Picture(4, 4, Stripes, std::nullopt)));
+  Stop stop = Show("KLEIN.PCX");
+  EXPECT_EQ(stop.exitCode, 100);
+  EXPECT_NE(stop.output.find("Runtime error 100"), std::string::npos);
+}
+
 TEST_F(FullScreenPcxTest, RunByteC0StoresNothing) {
   PcxPicture picture = Planar(640, 4, 640, 480);
   Bytes file = fixtures::PcxHeaderBytes(picture.header);
