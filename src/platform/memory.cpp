@@ -115,12 +115,14 @@ void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, 
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count) {
   PlatformCall();
   auto* bytes = static_cast<std::uint8_t*>(target);
-  for (std::size_t i = 0; i < count; ++i) bytes[i] = ReadLinear(Linear(segment, std::uint16_t(offset + i)));
+  for (std::size_t i = 0; i < count; ++i)
+    bytes[i] = ReadLinear(Linear(segment, std::uint16_t(offset + i)));
 }
 
 void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std::uint8_t value) {
   PlatformCall();
-  for (std::size_t i = 0; i < count; ++i) WriteLinear(Linear(segment, std::uint16_t(offset + i)), value);
+  for (std::size_t i = 0; i < count; ++i)
+    WriteLinear(Linear(segment, std::uint16_t(offset + i)), value);
 }
 
 }  // namespace platform

@@ -27,8 +27,8 @@ struct Channel {
   std::uint8_t mode = 3;
   std::uint8_t access = kLowThenHigh;
   bool counting = true;
-  Ticks origin = 0;        // machine time the reload was loaded
-  bool highNext = false;   // low-then-high writes: the high byte comes next
+  Ticks origin = 0;       // machine time the reload was loaded
+  bool highNext = false;  // low-then-high writes: the high byte comes next
   std::uint8_t lowByte = 0;
   bool latched = false;
   std::uint16_t latch = 0;
@@ -104,8 +104,8 @@ void WriteData(int index, std::uint8_t value) {
 std::uint8_t ReadData(int index) {
   Channel& channel = timer.channels[index];
   const std::uint16_t count = channel.latched ? channel.latch : CurrentCount(channel);
-  const bool high = channel.access == kHighOnly ||
-                    (channel.access == kLowThenHigh && channel.readHighNext);
+  const bool high =
+      channel.access == kHighOnly || (channel.access == kLowThenHigh && channel.readHighNext);
   if (channel.access == kLowThenHigh) channel.readHighNext = !channel.readHighNext;
   if (channel.access != kLowThenHigh || !channel.readHighNext) channel.latched = false;
   return high ? std::uint8_t(count >> 8) : std::uint8_t(count & 0xFF);
