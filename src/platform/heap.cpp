@@ -83,7 +83,7 @@ void FreeMem(void* block, std::uint32_t sizeBytes) {
 
 std::uint32_t MaxAvail() {
   PlatformCall();
-  return std::min(kMaxBlockBytes, FreeBytes());
+  return FreeBytes();
 }
 
 std::uint32_t MemAvail() {

@@ -15,9 +15,10 @@ void* GetMem(std::uint32_t sizeBytes);
 // block in use (freed already, released, never obtained) is counted and reported too, and
 // otherwise ignored.
 void FreeMem(void* block, std::uint32_t sizeBytes);
-// Largest block that can still be obtained (at most 65,520).
+// Size of the largest free memory block, as the run-time reports it: the heap is not
+// fragmented, so this is all free memory. It may exceed 65,520, the most one GetMem can have.
 std::uint32_t MaxAvail();
-// All free memory.
+// All free memory (the same as MaxAvail, since the heap is not fragmented).
 std::uint32_t MemAvail();
 
 using HeapMark = std::uint64_t;

@@ -25,7 +25,7 @@ class HeapTest : public dos_test::MachineTest {};
 
 TEST_F(HeapTest, TheDefaultBudgetIs400Kilobytes) {
   EXPECT_EQ(MemAvail(), 400u * 1024);
-  EXPECT_EQ(MaxAvail(), platform::kMaxBlockBytes);
+  EXPECT_EQ(MaxAvail(), 400u * 1024);
 }
 
 TEST_F(HeapTest, BlocksAreZeroFilledAndCountedInEightByteUnits) {
