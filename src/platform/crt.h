@@ -4,8 +4,12 @@
 // screens draws the BIOS font's glyphs into video memory. Keyboard input (KeyPressed, ReadKey,
 // CheckBreak) is in keyboard.h.
 //
-// Everything written since the last screen clear is also kept as a transcript; at a program stop
-// it is printed on the host's standard output as UTF-8.
+// The window is the whole 80×25 screen, on graphics screens too (there the BIOS clears it in
+// black); the cursor is the BIOS cursor. Screen operations end the program when a Ctrl-Break is
+// pending and CheckBreak is on.
+//
+// Everything written since the last screen clear is also kept as a transcript (the last 50
+// lines); at a program stop it is printed on the host's standard output as UTF-8.
 
 #include <cstdint>
 #include <string_view>
@@ -24,13 +28,14 @@ std::uint8_t TextAttr();
 void SetTextAttr(std::uint8_t attribute);
 void ClrScr();
 void ClrEol();
-void GotoXY(int column, int row);  // from 1
+void GotoXY(int column, int row);  // from 1; ignored outside the screen
 int WhereX();
 int WhereY();
 void SetDirectVideo(bool on);
 bool DirectVideo();
 
-// Text is CP437 bytes. CR moves to column 1, LF one row down (scrolling at the bottom).
+// Text is CP437 bytes. CR moves to column 1, LF one row down (scrolling at the bottom), BS one
+// column back; BEL is ignored.
 void Write(std::string_view text);
 template <std::size_t N>
 void Write(const ShortString<N>& text) {
@@ -45,7 +50,7 @@ void WriteLn(const ShortString<N>& text) {
 
 void Delay(std::uint32_t ms);
 
-// Prints the transcript on standard output (used by the program stop).
+// Prints the transcript on standard output and clears it (used by the program stop).
 void PrintConsoleTranscript();
 
 }  // namespace platform
