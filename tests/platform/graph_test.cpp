@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/graph_driver.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/ports.h"
 #include "screen_test_support.h"
 
 namespace {
@@ -162,7 +164,27 @@ TEST(GraphStartTest, DrawingWhileClosedDoesNothing) {
   EXPECT_EQ(before, after);
 }
 
+// The 17 palette registers (INT 10h 1009h) and the 256 DAC entries (ports 3C7h/3C9h).
+std::vector<std::uint8_t> PaletteAndDac() {
+  std::vector<std::uint8_t> colours(17 + 3 * 256);
+  Registers regs;
+  regs.ax = 0x1009;
+  regs.pointer = colours.data();
+  Intr(0x10, regs);
+  PortOut(0x3C7, 0);
+  for (std::size_t i = 17; i < colours.size(); ++i) colours[i] = PortIn(0x3C9);
+  return colours;
+}
+
 TEST_F(GraphicsTest, InitGraphWhileOpenTakesOverAsAFirstStart) {
+  const auto defaultColours = PaletteAndDac();
+  Registers palette;
+  palette.ax = 0x1000;
+  palette.bx = 0x3F01;  // palette register 1 shows white
+  Intr(0x10, palette);
+  PortOut(0x3C8, 0);
+  for (int i = 0; i < 48; ++i) PortOut(0x3C9, 0x2A);  // a picture's first 16 colours
+  ASSERT_NE(PaletteAndDac(), defaultColours);
   SetColor(4);
   SetWriteMode(kXorPut);
   SetFillStyle(kSolidFill, 9);
@@ -180,6 +202,7 @@ TEST_F(GraphicsTest, InitGraphWhileOpenTakesOverAsAFirstStart) {
   for (const auto& plane : screen.planes) {
     EXPECT_EQ(std::count(plane.begin(), plane.end(), 0), std::ptrdiff_t(plane.size()));
   }
+  EXPECT_EQ(PaletteAndDac(), defaultColours) << "the default palette";
   EXPECT_EQ(GetColor(), 15);
   Bar(10, 10, 20, 20);
   EXPECT_EQ(GetPixel(15, 15), 15) << "solid fill in colour 15";
