@@ -3,10 +3,12 @@
 // Machine time advances by kCallCostTicks at every platform call and by the length of every
 // wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number,
 // so the common path of PlatformCall is one addition and one comparison. When time reaches it,
-// ServiceDueEvents runs, in order: a requested interrupt that may be delivered (handlers run
-// with interrupts disabled and cannot be entered again), each rise that has come (latched in
-// the interrupt controller), and the host poll. Polls never happen inside an interrupt handler,
-// so a stop from the host (window closed, time limit) always unwinds from the foreground.
+// ServiceDueEvents runs, in order: the host poll when due, a requested interrupt that may be
+// delivered (handlers run with interrupts disabled and cannot be entered again), and each rise
+// that has come (latched in the interrupt controller). Polls never happen inside an interrupt
+// handler, so a stop from the host (window closed, time limit) always unwinds from the
+// foreground; as they come before deliveries, even a handler that takes longer than the timer's
+// period, and so starves the foreground, cannot keep the host from stopping the program.
 //
 // In the real clock mode every poll first brings the machine in step with the host's clock:
 // the host thread sleeps while the machine is ahead, and a machine that fell far behind (the
@@ -79,15 +81,15 @@ void PollHost() {
 
 void ServiceDueEvents() {
   for (;;) {
-    if (InterruptsEnabled() && PicIrq0Ready()) {
+    if (PollAllowed() && machine.nextPoll <= machine.now) {
+      PollHost();
+    } else if (InterruptsEnabled() && PicIrq0Ready()) {
       PicAcceptIrq0();
       ++machine.deliveredTimerInterrupts;
       RunHardwareInterrupt(kTimerVector);
     } else if (TimerNextRise() <= machine.now) {
       PicRaiseIrq0();
       TimerTakeRise();
-    } else if (PollAllowed() && machine.nextPoll <= machine.now) {
-      PollHost();
     } else {
       break;
     }

@@ -11,8 +11,8 @@ namespace platform {
 
 inline constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
 
-// Runs what is due at the current machine time, in order: an interrupt that may be delivered,
-// each timer rise that has come, the host poll. Devices call it when they change the timer or
+// Runs what is due at the current machine time: the host poll, an interrupt that may be
+// delivered, each timer rise that has come. Devices call it when they change the timer or
 // unblock an interrupt, so that a latched request is delivered at once.
 void ServiceDueEvents();
 
