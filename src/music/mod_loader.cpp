@@ -30,7 +30,8 @@ namespace {
 
 using namespace platform;
 
-// The largest even sample that passes the MaxAvail test of a block the heap can give.
+// The largest even sample one block can hold and the MaxAvail test still lets through (a
+// GetMem of more than 65,520 bytes would end the program however much memory is free).
 constexpr std::uint16_t kMaxSampleBytes = kMaxBlockBytes - 2;
 constexpr std::uint32_t kSizeReserveBytes = 10'240;
 constexpr std::uint16_t kSignatureOffset = 1080;
@@ -71,10 +72,6 @@ void ReadAt(ModuleFile& module, std::uint32_t offset, void* target, std::uint32_
 std::uint16_t HeaderWord(std::uint32_t offset) {
   return std::uint16_t((song.HeaderBlock[offset] << 8) | song.HeaderBlock[offset + 1]);
 }
-
-// The whole free memory, which the heap's single-block limit does not cap: the file-size test
-// compares with the room for the whole song, not for one block.
-std::uint32_t FreeRegionBytes() { return MemAvail(); }
 
 std::uint8_t ChooseSampleCount(ModuleFile& module) {
   // A file too short to hold the signature reads zeros here and gets the 15-sample layout.
@@ -145,7 +142,7 @@ bool LoadPatterns(ModuleFile& module, std::uint16_t patternCount) {
 std::uint8_t LoadOpenModule(ModuleFile& module) {
   module.size = FileSize(module.file);
   IOResult();
-  if (std::int64_t(module.size) + kSizeReserveBytes > FreeRegionBytes()) return 2;
+  if (std::int64_t(module.size) + kSizeReserveBytes > MaxAvail()) return 2;
 
   song.sampleCount = ChooseSampleCount(module);
   song.songLength = 0;
