@@ -24,6 +24,9 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr Ticks kPollInterval = platform::MsToTicks(4);  // input latency while running
 constexpr Ticks kNoteDuration = platform::MsToTicks(2000);
 constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 512;
+// After this many frames without a change the screen is looked at every kIdleStride-th frame
+// only, until it changes or input comes.
+constexpr int kIdleFrames = 30, kIdleStride = 3;
 
 int InitialScale(int requested, SDL_Rect usable) {
   if (requested > 0) return requested;
@@ -146,7 +149,11 @@ void WindowHost::SleepUntil(Ticks hostTime) {
   if (ms >= 1) {
     // Input ends the wait; the event is handled at the next poll.
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) pending_.push_back(event);
+    if (SDL_WaitEventTimeout(&event, ms)) {
+      pending_.push_back(event);
+    } else {
+      queueSeenEmpty_ = true;
+    }
   } else {
     std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1'000'000'000u / platform::kPitHz));
   }
@@ -156,14 +163,24 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   std::vector<SDL_Event> events;
   events.swap(pending_);
   SDL_Event event;
-  while (SDL_PollEvent(&event)) events.push_back(event);
+  // A sleep that just timed out has pumped the queue and found it empty.
+  if (!queueSeenEmpty_) {
+    while (SDL_PollEvent(&event)) events.push_back(event);
+  }
+  queueSeenEmpty_ = false;
   for (const SDL_Event& e : events) HandleEvent(e);
   if (stream_) stream_->AdvanceTo(machineNow);
 
   Ticks now = HostNow();
+  bool idle = unchangedFrames_ >= kIdleFrames;
+  if (!events.empty() && idle) {
+    unchangedFrames_ = 0;  // input: the screen may change at once
+    nextPresent_ = now;
+  }
   if (now >= nextPresent_) {
-    Present();
-    nextPresent_ = std::max(nextPresent_ + presentPeriod_, now + presentPeriod_ / 2);
+    unchangedFrames_ = Present() ? 0 : unchangedFrames_ + 1;
+    Ticks period = presentPeriod_ * (unchangedFrames_ >= kIdleFrames ? kIdleStride : 1);
+    nextPresent_ = std::max(nextPresent_ + period, now + period / 2);
   }
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.
@@ -297,14 +314,14 @@ void WindowHost::ShowNote(std::string text) {
 }
 
 // Renders the frame; when anything visible changed, composes the pointer and the note over it
-// and presents it through the two scaling steps.
-void WindowHost::Present() {
+// and presents it through the two scaling steps. Returns whether it did.
+bool WindowHost::Present() {
   platform::RenderFrame(frame_);
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
   if (!redraw_ && SamePicture(frame_, shown_) && SamePointer(pointer, shownPointer_) &&
       note_ == shownNote_)
-    return;
+    return false;
   std::swap(frame_, shown_);
   shownPointer_ = pointer;
   shownNote_ = note_;
@@ -333,6 +350,7 @@ void WindowHost::Present() {
     }
   }
   SDL_RenderPresent(renderer);
+  return true;
 }
 
 // The frame's streaming texture (nearest) and the whole-factor enlargement (linear), made anew

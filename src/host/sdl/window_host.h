@@ -5,7 +5,9 @@
 // Everything but the audio callback runs on the machine's thread: the machine polls the host
 // (events, audio production, presenting), and sleeps through SleepUntil, which waits on SDL's
 // event queue so that input wakes it. A frame is rendered at the display's rate and presented
-// only when it, the pointer or the note changed, so an idle screen costs almost nothing.
+// only when it, the pointer or the note changed; a screen that has not changed for half a second
+// is looked at less often until it changes or input comes, so an idle screen costs almost
+// nothing.
 
 #include <SDL.h>
 
@@ -53,7 +55,7 @@ class WindowHost final : public platform::HostLink {
   void ToggleFullscreen();
   void SaveScreenshot();
   void ShowNote(std::string text);
-  void Present();
+  bool Present();
   bool UpdateTextures(const PictureLayout& layout);
   static void AudioCallback(void* self, Uint8* stream, int length);
 
@@ -70,11 +72,13 @@ class WindowHost final : public platform::HostLink {
   platform::MousePointerView shownPointer_;
   std::string shownNote_;
   bool redraw_ = true;
+  int unchangedFrames_ = 0;
   bool fullscreen_ = false;
   bool hostCursorShown_ = true;
 
   std::vector<SDL_Event> pending_;  // taken from the queue while sleeping
   SDL_Scancode lastScancode_ = SDL_SCANCODE_UNKNOWN;
+  bool queueSeenEmpty_ = false;  // by a sleep since the last poll
   bool closeRequested_ = false, stopping_ = false;
 
   std::string note_;
