@@ -420,16 +420,10 @@ TEST_F(GraphicsListerTest, LeavingFreesTheLinesAndHidesThePointer) {
 
 TEST_F(GraphicsListerTest, MissingFileStopsWithIoError) {
   platform::MountMemory({});
-  int exitCode = 0;
-  testing::internal::CaptureStdout();
-  try {
-    listers::ShowTextFile("FEHLT.TXT", kFirstRow);
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 2);
-  EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
+  const lister_test::Stopped stop =
+      lister_test::CatchStop([] { listers::ShowTextFile("FEHLT.TXT", kFirstRow); });
+  EXPECT_EQ(stop.exitCode, 2);
+  EXPECT_NE(stop.output.find("Runtime error 2"), std::string::npos);
 }
 
 }  // namespace

@@ -108,6 +108,25 @@ bool RunWithHost(ScriptHost& host, Body body) {
   return returned;
 }
 
+struct Stopped {
+  int exitCode = -1;   // -1: the body returned
+  std::string output;  // what went to standard output meanwhile
+};
+
+// Runs `body` without a host, catching the program stop.
+template <typename Body>
+Stopped CatchStop(Body body) {
+  Stopped result;
+  testing::internal::CaptureStdout();
+  try {
+    body();
+  } catch (const platform::ProgramStop& stop) {
+    result.exitCode = stop.exitCode;
+  }
+  result.output = testing::internal::GetCapturedStdout();
+  return result;
+}
+
 // Text memory of 80×25 colour text.
 inline std::uint8_t CharAt(int column, int row) {
   return platform::MemRead(0xB800, std::uint16_t(((row - 1) * 80 + column - 1) * 2));

@@ -515,16 +515,10 @@ TEST_F(TextListerTest, CtrlBreakStaysOffAfterTheLister) {
 TEST_F(TextListerTest, MissingArticleFileStopsWithIoError) {
   platform::MountMemory({});
   PrepareScreen();
-  int exitCode = 0;
-  testing::internal::CaptureStdout();
-  try {
-    listers::ShowArticle("Artikel", kMenuAttribute);
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 2);
-  EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
+  const lister_test::Stopped stop =
+      lister_test::CatchStop([] { listers::ShowArticle("Artikel", kMenuAttribute); });
+  EXPECT_EQ(stop.exitCode, 2);
+  EXPECT_NE(stop.output.find("Runtime error 2"), std::string::npos);
 }
 
 }  // namespace
