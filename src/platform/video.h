@@ -7,21 +7,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace platform {
 
+// The adapter the last ResetVideo installed.
+Adapter InstalledAdapter();
+
 enum class DisplayKind {
-  Text80x25,    // BIOS mode 3 (720×400, 9-dot cells)
+  Text80x25,      // BIOS mode 3 (VGA: 720×400 in 9-dot cells) or 7 (Hercules)
   Planar640x480,  // mode 12h
   Mono640x480,    // mode 11h
   Planar640x350,  // mode 10h
   Planar320x200,  // mode 0Dh
   Linear320x200,  // mode 13h
   Hercules720x348,
-  Blank,          // no adapter
+  Blank,  // no adapter
 };
 
 // What the adapter is showing now.
 DisplayKind CurrentDisplay();
+
+// The size of the frame RenderFrame gives now and, on a text screen, of a character cell (VGA
+// text 720×400 in 9×16 cells, EGA text 640×350 in 8×14, Hercules text 720×350 in 9×14; without
+// an adapter a black 640×480).
+struct DisplayGeometry {
+  int width = 0, height = 0;
+  int cellWidth = 0, cellHeight = 0;  // 0 in graphics modes
+};
+DisplayGeometry CurrentGeometry();
 
 // One rendered frame at the mode's native size, 0x00RRGGBB per pixel, rows top to bottom.
 struct Frame {
