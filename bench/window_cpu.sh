@@ -27,7 +27,7 @@ trap cleanup EXIT
 
 # A free display: Xvfb writes its number to the pipe once it accepts clients.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 10 -u "$display_fd" display_number
 export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11

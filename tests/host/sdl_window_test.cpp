@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +43,8 @@ class VirtualDisplay {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -137,6 +139,51 @@ void DrawTestPicture() {
   Interrupt(0x33, 0x0001);
   platform::MouseMoveTo(200, 100);  // frame pixel 100, 100
 }
+
+// Sends `value` to the converter through the DSP at 22Ch about once a millisecond for `ms`.
+void PlayLevel(std::uint8_t value, int ms) {
+  for (int i = 0; i < ms; ++i) {
+    platform::PortOut(0x22C, 0x10);
+    platform::PortOut(0x22C, value);
+    Wait(1);
+  }
+}
+
+void StartCard() {
+  platform::PortOut(0x226, 1);
+  platform::PortOut(0x226, 0);
+  platform::PortIn(0x22A);
+  platform::PortOut(0x22C, 0xD1);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  return bytes;
+}
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_.empty()) {
+      unsetenv(name_);
+    } else {
+      setenv(name_, old_.c_str(), 1);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -255,6 +302,60 @@ TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   EXPECT_EQ(headless.width, shown.width);
   EXPECT_EQ(headless.height, shown.height);
   EXPECT_TRUE(headless.pixels == shown.pixels);
+}
+
+TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
+  std::filesystem::create_directories(options.shotDir);
+  std::filesystem::path deviceFile = options.shotDir / "device.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", deviceFile.string());
+  options.wavPath = options.shotDir / "out.wav";
+  int exitCode = host::RunWindow(options, [] {
+    StartCard();
+    PlayLevel(0xFC, 300);
+    PlayLevel(0x40, 300);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+
+  // The device: signed 16-bit mono, each byte's level held until the next.
+  std::vector<std::uint8_t> raw = ReadBytes(deviceFile);
+  auto longestRun = [&](std::int16_t level, std::size_t from, std::size_t& end) {
+    std::size_t best = 0, run = 0;
+    for (std::size_t i = from; i + 1 < raw.size(); i += 2) {
+      auto sample = std::int16_t(raw[i] | (raw[i + 1] << 8));
+      run = sample == level ? run + 1 : 0;
+      if (run > best) {
+        best = run;
+        end = i;
+      }
+    }
+    return best;
+  };
+  std::size_t highEnd = 0, lowEnd = 0;
+  EXPECT_GT(longestRun((0xFC - 0x80) * 256, 0, highEnd), 48000u / 5);  // most of 300 ms
+  EXPECT_GT(longestRun((0x40 - 0x80) * 256, highEnd, lowEnd), 0u);     // after it
+
+  // The recording: both levels, in order.
+  std::vector<std::uint8_t> wav = ReadBytes(options.wavPath);
+  ASSERT_GT(wav.size(), 44u);
+  auto high = std::find(wav.begin() + 44, wav.end(), 0xFC);
+  ASSERT_NE(high, wav.end());
+  EXPECT_NE(std::find(high, wav.end(), 0x40), wav.end());
+}
+
+TEST_F(WindowTest, NoAudioDeviceRunsSilentWithOneLine) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  testing::internal::CaptureStderr();
+  int exitCode = host::RunWindow(options, [] {
+    StartCard();
+    PlayLevel(0xFC, 20);
+    CloseAndWait();
+  });
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("running silent"), std::string::npos) << errors;
 }
 
 }  // namespace
