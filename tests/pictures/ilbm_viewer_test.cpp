@@ -24,7 +24,9 @@ using Pixels = std::vector<std::uint8_t>;  // 320 × 200 colour indices
 
 constexpr int kWidth = 320, kHeight = 200;
 
-void AppendId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void AppendId(Bytes& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(id[i]));
+}
 
 void AppendBigEndian32(Bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
@@ -192,13 +194,13 @@ TEST_F(IlbmViewerTest, BodyIdInsideCmapDataIsTakenForTheBody) {
   }
   ASSERT_NE(cmapData, 0u);
   std::size_t fake = cmapData + 100;
-  std::copy_n("BODY", 4, file.begin() + fake);
+  for (int i = 0; i < 4; ++i) file[fake + i] = std::uint8_t("BODY"[i]);
   Bytes solid;
   for (int plane = 0; plane < 8; ++plane) {
     solid.push_back(std::uint8_t(1 - 40));
     solid.push_back((5 >> plane) & 1 ? 0xFF : 0x00);
   }
-  std::copy(solid.begin(), solid.end(), file.begin() + fake + 8);
+  for (std::size_t i = 0; i < solid.size(); ++i) file[fake + 8 + i] = solid[i];
   Show(file);
   Pixels screen = Screen();
   EXPECT_EQ(Pixels(screen.begin(), screen.begin() + kWidth), Pixels(kWidth, 5));
