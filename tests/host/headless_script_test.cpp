@@ -49,6 +49,8 @@ struct ParseCase {
   Ticks endTime;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ScriptParseTest, MakesTheTimeline) {
@@ -108,6 +110,8 @@ struct ErrorCase {
   int line;
   std::string message;  // a part of the message
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -59,6 +59,8 @@ struct RateCase {
   std::size_t perSecond;  // whole rises in one machine second after the write
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.written; }
+
 class InterruptRateTest : public InterruptTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(InterruptRateTest, DeliversEveryReloadTicksCountedFromTheWrite) {
@@ -166,6 +168,8 @@ struct ReloadCase {
   std::uint32_t reload;
   std::uint8_t mode;
 };
+
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << int(c.control); }
 
 class TimerAccessTest : public support::TestMachine,
                         public ::testing::WithParamInterface<ReloadCase> {};

@@ -111,6 +111,8 @@ struct BiosDataCase {
   std::uint16_t crtBase;
 };
 
+void PrintTo(const BiosDataCase& c, std::ostream* os) { *os << int(c.mode); }
+
 class BiosDataTest : public ::testing::TestWithParam<BiosDataCase> {};
 
 TEST_P(BiosDataTest, ResetSetsTheModeAndCrtPort) {

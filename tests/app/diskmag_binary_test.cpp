@@ -1,0 +1,136 @@
+// The diskmag program as a user starts it: exit statuses, messages, and a headless run of the
+// shell on a small disk that writes its screenshot.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/menu_fixture.h"
+#include "support/pcx_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class DiskmagBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("DISKMAG_BINARY");
+    if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+    binary_ = binary;
+    folder_ = fs::temp_directory_path() /
+              ("diskmag-binary-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display.
+  Outcome Run(const std::string& arguments) {
+    const std::string command = "cd '" + folder_.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary_ + "' " +
+                                arguments + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(folder_ / "out.txt"),
+            ReadText(folder_ / "err.txt")};
+  }
+
+  std::string binary_;
+  fs::path folder_;
+};
+
+TEST_F(DiskmagBinaryTest, HelpListsTheOptions) {
+  const Outcome outcome = Run("--help");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.out.find("--adapter"), std::string::npos);
+  EXPECT_NE(outcome.out.find("--time-limit"), std::string::npos);
+}
+
+struct UsageCase {
+  const char* name;
+  std::string arguments;
+  std::string message;  // a part of the message on standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class DiskmagUsageTest : public DiskmagBinaryTest, public ::testing::WithParamInterface<UsageCase> {
+ protected:
+  void SetUp() override {
+    DiskmagBinaryTest::SetUp();
+    if (!folder_.empty()) std::ofstream(folder_ / "bad.txt") << "wait 1s\njump\n";
+  }
+};
+
+TEST_P(DiskmagUsageTest, EndsWithStatus2AndAMessage) {
+  const Outcome outcome = Run(GetParam().arguments);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, DiskmagUsageTest,
+    ::testing::Values(
+        UsageCase{"UnknownOption", "--bogus", "--bogus"},
+        UsageCase{"BadValue", "--memory 5 .", "--memory"},
+        UsageCase{"MissingScript", "--script missing.txt .", "cannot read the script"},
+        UsageCase{"BadScript", "--script bad.txt .", "script line 2"},
+        UsageCase{"MissingDiskDir", "--headless nowhere", "is not a folder"},
+        UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file"},
+        UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
+  fs::create_directories(folder_ / "disk");
+  WriteFile(folder_ / "disk" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
+  WriteFile(folder_ / "disk" / "bestmenu.pcx",
+            fixtures::MakePcxFile(fixtures::Planar16Picture(640, 480, 640, 480, [](int x, int y) {
+              return std::uint8_t((x / 40 + y / 40) % 16);
+            })));
+  std::ofstream(folder_ / "s.txt") << "wait 2s\nshot menu.png\nclose\n";
+  const Outcome outcome = Run("--headless --script s.txt --shot-dir . disk");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder_ / "menu.png").c_str()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  png_image_free(&image);
+}
+
+TEST_F(DiskmagBinaryTest, TimeLimitEndsWith124) {
+  fs::create_directories(folder_ / "disk");
+  WriteFile(folder_ / "disk" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
+  WriteFile(folder_ / "disk" / "bestmenu.pcx",
+            fixtures::MakePcxFile(
+                fixtures::Planar16Picture(640, 480, 640, 480, [](int, int) { return 1; })));
+  const Outcome outcome = Run("--headless --time-limit 1 disk");
+  EXPECT_EQ(outcome.status, 124);
+  EXPECT_NE(outcome.err.find("time limit reached"), std::string::npos);
+}
+
+}  // namespace
