@@ -128,12 +128,20 @@ class IlbmViewerTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
 
-  void Show(const Bytes& file, bool withPalette = true, bool withPicture = true) {
-    platform::MountMemory({{"pic.lbm", file}});
+  static void SetMode13h() {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
+  }
+
+  static void ShowOnCurrentScreen(const Bytes& file, bool withPalette, bool withPicture) {
+    platform::MountMemory({{"pic.lbm", file}});
     pictures::ShowIlbm("PIC.LBM", withPalette, withPicture);
+  }
+
+  static void Show(const Bytes& file, bool withPalette = true, bool withPicture = true) {
+    SetMode13h();
+    ShowOnCurrentScreen(file, withPalette, withPicture);
   }
 
   static Pixels Screen() {
@@ -215,7 +223,7 @@ TEST_F(IlbmViewerTest, FlagsChooseWhatIsLoaded) {
   EXPECT_EQ(Dac(), Bytes(768, 0));
 
   platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
-  Show(file, /*withPalette=*/true, /*withPicture=*/false);
+  ShowOnCurrentScreen(file, /*withPalette=*/true, /*withPicture=*/false);
   EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
   EXPECT_EQ(Dac(), SixBit(picture.cmap));
 }
