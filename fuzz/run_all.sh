@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer harness of a fuzz build for a fixed time, each starting from its seed
+# corpus in fuzz/corpus/<harness>/ (left unchanged: new inputs go to the work folder).
+#
+#   fuzz/run_all.sh [-t SECONDS] [-j PARALLEL] [BUILD_DIR]
+#
+# SECONDS per harness (default 60), PARALLEL harnesses at a time (default 1), BUILD_DIR the fuzz
+# build (default build-fuzz). Work folder: BUILD_DIR/fuzz-work/<harness>/ with the grown corpus,
+# the log and any crash, leak or timeout input. Exits 1 when a harness found a fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=60
+parallel=1
+while getopts "t:j:" option; do
+  case "$option" in
+    t) seconds="$OPTARG" ;;
+    j) parallel="$OPTARG" ;;
+    *) echo "usage: $0 [-t SECONDS] [-j PARALLEL] [BUILD_DIR]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+build="${1:-build-fuzz}"
+
+# Largest input per harness: enough for every structure the reader knows, small enough to stay
+# fast.
+max_len() {
+  case "$1" in
+    menu_catalogue_fuzz) echo 4096 ;;
+    article_fuzz | text_file_fuzz) echo 8192 ;;
+    ilbm_fuzz) echo 12288 ;;
+    *) echo 16384 ;;
+  esac
+}
+
+run_one() {
+  local harness="$1" work="$build/fuzz-work/$1"
+  mkdir -p "$work/corpus"
+  # stdout is closed (-close_fd_mask=1): the console transcript of every program stop would
+  # otherwise flood the log.
+  if "$build/fuzz/$harness" "$work/corpus" "fuzz/corpus/$harness" \
+      -max_total_time="$seconds" -max_len="$(max_len "$harness")" -timeout=30 -rss_limit_mb=2048 \
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/" >"$work/log" 2>&1; then
+    echo "$harness: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$') runs, no finding"
+  else
+    echo "$harness: FAULT, see $work/log and $(ls "$work"/{crash,leak,timeout,oom}-* 2>/dev/null | tr '\n' ' ')"
+    return 1
+  fi
+}
+export -f run_one max_len
+export build seconds
+
+harnesses=()
+for source in fuzz/*_fuzz.cpp; do harnesses+=("$(basename "$source" .cpp)"); done
+
+status=0
+printf '%s\n' "${harnesses[@]}" |
+  xargs -P "$parallel" -I{} bash -c 'run_one {}' || status=1
+exit $status

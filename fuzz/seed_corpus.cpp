@@ -1,0 +1,204 @@
+// Writes the seed corpora of the harnesses into DIR/<harness>/: small well-formed inputs of every
+// kind each reader knows, made by the tests' fixture builders, so that fuzzing starts from the
+// main paths. The committed fuzz/corpus/ is this program's output:
+//
+//   fuzz_seed_corpus fuzz/corpus
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/menu_fixture.h"
+#include "support/mod_fixture.h"
+#include "support/pcx_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+fs::path root;
+
+void Write(const std::string& harness, const std::string& name, const Bytes& bytes) {
+  const fs::path folder = root / harness;
+  fs::create_directories(folder);
+  std::ofstream file(folder / name, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Prefixed(std::uint8_t choice, const Bytes& file) {
+  Bytes out{choice};
+  out.insert(out.end(), file.begin(), file.end());
+  return out;
+}
+
+std::string NumberedLines(int count, const std::string& stem) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += stem + " " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+void MenuSeeds() {
+  using fixtures::MenuLine;
+  Write("menu_catalogue_fuzz", "kinds",
+        fixtures::MenuFile({{'n', "", "Inhalt"},
+                            {'a', "VORWORT", "Vorwort der Redaktion"},
+                            {'g', "LIESMICH.TXT", "Lies mich"},
+                            {'p', "TITEL", "Titelbild"},
+                            {'q', "BILD.PCX", "Ein Bild"},
+                            {'l', "BILD.LBM", "Ein anderes Bild"},
+                            {'x', "", "Ende"}}));
+  Write("menu_catalogue_fuzz", "numbered", fixtures::MenuFile(fixtures::NumberedEntries(40, 'a')));
+  Write("menu_catalogue_fuzz", "ragged",
+        Text("aNAME WITH  Title\r\n\r\nxVERYLONGNAME1Title straight after the name" +
+             std::string(300, '.') +
+             "\rn\r\nA\x1A"
+             "after the end"));
+}
+
+void ArticleSeeds() {
+  const std::string other = "ANDERES\r\nText eines anderen Artikels\r\n*Ende*\r\n";
+  Write("article_fuzz", "short",
+        Text(other + "TEST\r\nErste Zeile\r\n\tEingerueckt\a\r\n*Ende*\r\n"));
+  Write(
+      "article_fuzz", "long",
+      Text(other + "TEST\r\n" + NumberedLines(60, "Zeile") + std::string(230, 'x') + "\r\n*Ende*"));
+  Write("article_fuzz", "no-end", Text("TEST\r\n" + NumberedLines(30, "Offen") + "\x1A"));
+}
+
+void TextFileSeeds() {
+  Write("text_file_fuzz", "lines", Text(NumberedLines(120, "Zeile")));
+  Write("text_file_fuzz", "tabs",
+        Text("\tTab\r\n" + std::string(74, 'a') + "\tbc\r\n" + std::string(100, 'l') +
+             "\r\n\x07\x01\xFF\r\nlf\nonly\r\x1A"
+             "after"));
+}
+
+std::uint8_t Pattern(int x, int y) { return std::uint8_t((x / 3 + y) % 16); }
+
+std::array<std::uint8_t, 768> GreyRamp() {
+  std::array<std::uint8_t, 768> palette{};
+  for (int i = 0; i < 768; ++i) palette[std::size_t(i)] = std::uint8_t(i / 3);
+  return palette;
+}
+
+// A one-plane, one-bit picture (the two-colour mode of the full-screen display).
+Bytes TwoColourPicture() {
+  fixtures::PcxPicture picture;
+  picture.header.bitsPerPixel = 1;
+  picture.header.nPlanes = 1;
+  picture.header.bytesPerLine = 8;
+  picture.header.xmax = 63;
+  picture.header.ymax = 15;
+  for (int y = 0; y < 16; ++y) picture.scanLines.push_back(Bytes(8, std::uint8_t(0x0F << (y % 4))));
+  return fixtures::MakePcxFile(picture);
+}
+
+void PictureSeeds() {
+  const Bytes planar480 =
+      fixtures::MakePcxFile(fixtures::Planar16Picture(64, 24, 640, 480, Pattern));
+  const Bytes planar350 =
+      fixtures::MakePcxFile(fixtures::Planar16Picture(64, 24, 640, 350, Pattern));
+  const Bytes planar200 =
+      fixtures::MakePcxFile(fixtures::Planar16Picture(32, 12, 320, 200, Pattern));
+  const Bytes linear = fixtures::MakePcxFile(fixtures::Linear256Picture(
+      32, 12, [](int x, int y) { return std::uint8_t(x * 8 + y); }, GreyRamp()));
+  Write("full_screen_pcx_fuzz", "planar-640x480", planar480);
+  Write("full_screen_pcx_fuzz", "planar-640x350", planar350);
+  Write("full_screen_pcx_fuzz", "planar-320x200", planar200);
+  Write("full_screen_pcx_fuzz", "linear-256", linear);
+  Write("full_screen_pcx_fuzz", "two-colour", TwoColourPicture());
+
+  const char* adapters[] = {"vga", "ega", "hercules", "none"};
+  for (std::uint8_t a = 0; a < 4; ++a) {
+    Write("pcx_viewer_fuzz", std::string(adapters[a]) + "-planar", Prefixed(a, planar480));
+    Write("pcx_viewer_fuzz", std::string(adapters[a]) + "-linear", Prefixed(a, linear));
+  }
+}
+
+void PutBigEndian(Bytes& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+}
+
+void PutChunk(Bytes& out, const char* id, const Bytes& data) {
+  out.insert(out.end(), id, id + 4);
+  PutBigEndian(out, std::uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2 != 0) out.push_back(0);
+}
+
+// A 320×200, 8-plane ByteRun1 picture: each plane row one run of 40 bytes, stripes of colour.
+Bytes IlbmPicture(bool withRangeChunk) {
+  Bytes header;
+  PutBigEndian(header, (320u << 16) | 200u);  // width, height
+  PutBigEndian(header, 0);                    // x, y
+  header.insert(header.end(), {8, 0, 1, 0, 0, 0, 10, 11});
+  PutBigEndian(header, (320u << 16) | 200u);  // page width, height
+  Bytes colours;
+  for (int i = 0; i < 256; ++i)
+    colours.insert(colours.end(), {std::uint8_t(i), std::uint8_t(255 - i), 128});
+  Bytes body;
+  for (int row = 0; row < 200; ++row) {
+    for (int plane = 0; plane < 8; ++plane) {
+      body.push_back(std::uint8_t(-39));
+      body.push_back(((row >> plane) & 1) ? 0xF0 : 0x0F);
+    }
+  }
+  Bytes form{'I', 'L', 'B', 'M'};
+  PutChunk(form, "BMHD", header);
+  PutChunk(form, "CMAP", colours);
+  if (withRangeChunk) PutChunk(form, "CRNG", Bytes(8, 1));
+  PutChunk(form, "BODY", body);
+  Bytes file;
+  PutChunk(file, "FORM", form);
+  return file;
+}
+
+void IlbmSeeds() {
+  Write("ilbm_fuzz", "stripes", IlbmPicture(false));
+  Write("ilbm_fuzz", "with-range", IlbmPicture(true));
+}
+
+void ModSeeds() {
+  constexpr std::uint8_t k400Kb = 48;  // 16 + 8 × 48 KB
+  fixtures::ModModule example = fixtures::ExampleModule();
+  Write("mod_fuzz", "example-31", Prefixed(k400Kb, fixtures::BuildMod(example)));
+  example.sampleHeaders = 15;
+  Write("mod_fuzz", "example-15", Prefixed(k400Kb, fixtures::BuildMod(example)));
+  fixtures::ModModule jumps;
+  jumps.samples = {fixtures::SineSample(64, 100)};
+  jumps.patterns.resize(2);
+  jumps.patterns[0].At(0, 1) = {1, 428, 0xF, 1};
+  jumps.patterns[0].At(1, 2) = {1, 113, 0x1, 0x20};
+  jumps.patterns[0].At(2, 3) = {1, 856, 0x2, 0x20};
+  jumps.patterns[0].At(3, 4) = {0, 0, 0xD, 0};
+  jumps.patterns[1].At(0, 1) = {1, 300, 0xA, 0x01};
+  jumps.patterns[1].At(1, 1) = {0, 0, 0xB, 0};
+  jumps.orders = {0, 1};
+  jumps.songLength = 2;
+  Write("mod_fuzz", "jumps", Prefixed(k400Kb, fixtures::BuildMod(jumps)));
+  Write("mod_fuzz", "example-32kb", Prefixed(2, fixtures::BuildMod(fixtures::ExampleModule())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  root = argv[1];
+  MenuSeeds();
+  ArticleSeeds();
+  TextFileSeeds();
+  PictureSeeds();
+  IlbmSeeds();
+  ModSeeds();
+  return 0;
+}
