@@ -1,0 +1,62 @@
+// The machine core's hot paths: one platform call, a port access, and a machine second of timer
+// interrupts at the music's rate whose handler makes the music's port traffic (DSP status polls
+// and writes, the end of interrupt), with the foreground waiting meanwhile.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+
+namespace {
+
+void BM_PlatformCall(benchmark::State& state) {
+  platform::ResetMachine({});
+  for (auto _ : state) platform::PlatformCall();
+}
+BENCHMARK(BM_PlatformCall);
+
+void BM_PortIn(benchmark::State& state) {
+  platform::ResetMachine({});
+  for (auto _ : state) benchmark::DoNotOptimize(platform::PortIn(0x21));
+}
+BENCHMARK(BM_PortIn);
+
+// The music handler's traffic without its mixing: two DSP writes each after a status poll
+// until ready, and the end of interrupt.
+void DspTrafficHandler() {
+  for (std::uint8_t value : {std::uint8_t(0x10), std::uint8_t(0x80)}) {
+    while (platform::PortIn(0x22C) & 0x80) {
+    }
+    platform::PortOut(0x22C, value);
+  }
+  platform::PortOut(0x20, 0x20);
+}
+
+void BM_MachineSecondOfSampleInterrupts(benchmark::State& state) {
+  std::uint64_t samples = 0;
+  for (auto _ : state) {
+    platform::ResetMachine({});
+    platform::SetIntVec(8, DspTrafficHandler);
+    platform::PortOut(0x43, 0x36);
+    platform::PortOut(0x40, 149);
+    platform::PortOut(0x40, 0);
+    const std::uint64_t before = platform::DeliveredTimerInterrupts();
+    platform::WaitTicks(platform::kPitHz);
+    samples += platform::DeliveredTimerInterrupts() - before;
+  }
+  state.SetItemsProcessed(std::int64_t(samples));
+}
+BENCHMARK(BM_MachineSecondOfSampleInterrupts)->Unit(benchmark::kMillisecond);
+
+// A foreground polling for keys for a machine second while the BIOS clock ticks.
+void BM_IdleKeyPolling(benchmark::State& state) {
+  for (auto _ : state) {
+    platform::ResetMachine({});
+    while (platform::Now() < platform::kPitHz) benchmark::DoNotOptimize(platform::KeyPressed());
+  }
+}
+BENCHMARK(BM_IdleKeyPolling)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
