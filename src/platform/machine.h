@@ -51,7 +51,8 @@ void PlatformCall();
 void WaitTicks(Ticks duration);
 
 // Blocks until `ready()` holds (a key arrives, ...), letting machine time pass in idle polls in
-// between. `ready` is tested after every host poll and interrupt.
+// between. `ready` is tested after every host poll and interrupt. The host is never polled
+// inside a timer interrupt handler, so a handler must not wait for input.
 void WaitUntil(bool (*ready)());
 
 // An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
