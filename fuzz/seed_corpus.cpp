@@ -4,6 +4,7 @@
 //
 //   fuzz_seed_corpus fuzz/corpus
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/picture_writers.h"
 #include "support/menu_fixture.h"
 #include "support/mod_fixture.h"
 #include "support/pcx_fixture.h"
@@ -122,47 +124,24 @@ void PictureSeeds() {
   }
 }
 
-void PutBigEndian(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
-}
-
-void PutChunk(Bytes& out, const char* id, const Bytes& data) {
-  out.insert(out.end(), id, id + 4);
-  PutBigEndian(out, std::uint32_t(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
-  if (data.size() % 2 != 0) out.push_back(0);
-}
-
-// A 320×200, 8-plane ByteRun1 picture: each plane row one run of 40 bytes, stripes of colour.
-Bytes IlbmPicture(bool withRangeChunk) {
-  Bytes header;
-  PutBigEndian(header, (320u << 16) | 200u);  // width, height
-  PutBigEndian(header, 0);                    // x, y
-  header.insert(header.end(), {8, 0, 1, 0, 0, 0, 10, 11});
-  PutBigEndian(header, (320u << 16) | 200u);  // page width, height
-  Bytes colours;
-  for (int i = 0; i < 256; ++i)
-    colours.insert(colours.end(), {std::uint8_t(i), std::uint8_t(255 - i), 128});
-  Bytes body;
-  for (int row = 0; row < 200; ++row) {
-    for (int plane = 0; plane < 8; ++plane) {
-      body.push_back(std::uint8_t(-39));
-      body.push_back(((row >> plane) & 1) ? 0xF0 : 0x0F);
-    }
-  }
-  Bytes form{'I', 'L', 'B', 'M'};
-  PutChunk(form, "BMHD", header);
-  PutChunk(form, "CMAP", colours);
-  if (withRangeChunk) PutChunk(form, "CRNG", Bytes(8, 1));
-  PutChunk(form, "BODY", body);
-  Bytes file;
-  PutChunk(file, "FORM", form);
-  return file;
-}
-
+// A 320×200 picture of coloured stripes, and the same with a chunk the viewer does not know
+// (colour cycling ranges) put in before BODY.
 void IlbmSeeds() {
-  Write("ilbm_fuzz", "stripes", IlbmPicture(false));
-  Write("ilbm_fuzz", "with-range", IlbmPicture(true));
+  authoring::IndexedImage image{320, 200, std::vector<std::uint8_t>(320 * 200), {}};
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) image.at(x, y) = std::uint8_t((x / 40) * 32 + y);
+  }
+  for (int i = 0; i < 256; ++i) {
+    image.palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+  }
+  const Bytes plain = authoring::EncodeIlbm(image);
+  Write("ilbm_fuzz", "stripes", plain);
+  const std::string body = "BODY";
+  auto at = std::search(plain.begin(), plain.end(), body.begin(), body.end());
+  Bytes ranges(plain.begin(), at);
+  ranges.insert(ranges.end(), {'C', 'R', 'N', 'G', 0, 0, 0, 8, 0, 0, 0x0A, 0xAA, 0, 1, 0, 20});
+  ranges.insert(ranges.end(), at, plain.end());
+  Write("ilbm_fuzz", "with-range", ranges);
 }
 
 void ModSeeds() {
