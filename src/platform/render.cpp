@@ -3,7 +3,8 @@
 //               ninth column of line-graphics characters, blinking or bright backgrounds, and the
 //               cursor; the Hercules card's monochrome text takes its own attribute rules.
 //   planar    — RenderPlanar: eight pixels at a time from one interleaved word of the four planes;
-//               the bits are spread into nibbles by table and turned into colours two at a time.
+//               the bits are spread into nibbles by table and turned into colours two at a time;
+//               a row whose plane bytes equal the row above repeats its pixels.
 //   linear    — RenderLinear: mode 13h through the DAC.
 //   Hercules  — RenderHercules: the shown page, lit pixels white.
 // The colours are worked out once per frame; the overscan border is not drawn.
@@ -211,9 +212,17 @@ void RenderPlanar(Frame& frame, int width, int height) {
   const auto& planes = VgaMemory().planes;
   const int bytesPerRow = width / 8;
   const std::uint32_t start = CrtcWord(kCrtcStartHigh);
-  std::uint32_t* out = frame.pixels.data();
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t rowAddress = start + std::uint32_t(y) * bytesPerRow;
+    const std::uint32_t rowAddress = (start + std::uint32_t(y) * bytesPerRow) & 0xFFFF;
+    std::uint32_t* out = &frame.pixels[std::size_t(y) * width];
+    const bool contiguous =
+        rowAddress + bytesPerRow <= kPlaneBytes && rowAddress >= std::uint32_t(bytesPerRow);
+    if (y > 0 && contiguous &&
+        std::memcmp(&planes[rowAddress], &planes[rowAddress - bytesPerRow],
+                    bytesPerRow * sizeof(std::uint32_t)) == 0) {
+      std::memcpy(out, out - width, width * sizeof(std::uint32_t));  // a row like the one above
+      continue;
+    }
     for (int xb = 0; xb < bytesPerRow; ++xb, out += 8) {
       const std::uint32_t word = planes[(rowAddress + xb) & 0xFFFF];
       const std::uint32_t nibbles = kSpread[0][word & 0xFF] | kSpread[1][(word >> 8) & 0xFF] |

@@ -133,6 +133,32 @@ TEST(RenderTest, VgaPlanarColoursComeFromTheDac) {
                                          platform::Expand6To8(32));
 }
 
+// Paints byte column c of row y in colour c (write mode 2), c = 0 … 15, from `base` on.
+void PaintColourBarsAt(std::uint16_t base, int y) {
+  WriteIndexed(kGraphics, 0x05, 0x02);
+  for (int c = 0; c < 16; ++c) {
+    const auto offset = std::uint16_t(base + y * 80 + c);
+    platform::MemRead(0xA000, offset);
+    MemWrite(0xA000, offset, std::uint8_t(c));
+  }
+  WriteIndexed(kGraphics, 0x05, 0x00);
+}
+
+TEST(RenderTest, SelectedPageAndRepeatedRowsShow) {
+  Boot();
+  SetMode(0x10);
+  PaintColourBarsAt(0x8000, 1);
+  PaintColourBarsAt(0x8000, 2);
+  EXPECT_EQ(Pixel(Render(), 8 * 9, 1), kBlack);
+  Bios(0x0501);  // the second page, at 8000h
+  const Frame frame = Render();
+  for (int y : {1, 2}) {
+    for (int colour : {1, 9, 15}) EXPECT_EQ(Pixel(frame, 8 * colour, y), DefaultColour(colour));
+  }
+  EXPECT_EQ(Pixel(frame, 8 * 9, 0), kBlack);
+  EXPECT_EQ(Pixel(frame, 8 * 9, 3), kBlack);
+}
+
 TEST(RenderTest, EgaPaletteRegistersHoldColours) {
   Boot(Adapter::Ega);
   SetMode(0x10);
