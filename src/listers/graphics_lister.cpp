@@ -19,6 +19,7 @@
 #include <string>
 
 #include "listers/graphics_lister_internal.h"
+#include "listers/lister_common.h"
 #include "listers/lister_font_8x8.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
@@ -47,7 +48,6 @@ constexpr std::uint8_t kPlanes123 = 0x0E;
 constexpr int kBarColumn = 22;
 constexpr int kClearedMessageRow = 30;
 constexpr char kReadingMessage[] = "                                    Lese Datei ....";
-constexpr char kTabSpaces[] = "        ";
 
 // Actions of the loop; a click gives the number of the third it fell in.
 constexpr std::uint8_t kNothing = 0, kPageForward = 1, kPageBack = 2, kLeave = 3;
@@ -77,20 +77,7 @@ void WriteGlyph(const std::uint8_t* glyph, int scanLine, int column, std::uint8_
   }
 }
 
-void MouseCall(std::uint16_t function) {
-  Registers regs;
-  regs.ax = function;
-  Intr(0x33, regs);
-}
-
 int RowsPerPage(const TextFileView& view) { return kBarRow - view.firstRow; }
-
-void ExpandTabs(ShortString<80>& line) {
-  while (std::size_t at = Pos('\t', line)) {
-    Delete(line, at, 1);
-    Insert(kTabSpaces, line, at);
-  }
-}
 
 void ReleaseTextFile(TextFileView& view) {
   while (view.head) {

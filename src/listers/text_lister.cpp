@@ -14,6 +14,7 @@
 #include <new>
 #include <string_view>
 
+#include "listers/lister_common.h"
 #include "listers/text_lister_internal.h"
 #include "platform/crt.h"
 #include "platform/dos_files.h"
@@ -38,18 +39,11 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint32_t kReserveBytes = 300;  // reading stops when no larger block is left
 constexpr std::string_view kEndLine = "*Ende*";
-constexpr char kTabSpaces[] = "        ";
 
 namespace key {
 constexpr std::uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D;
 constexpr std::uint8_t End = 0x4F, Down = 0x50, PgDn = 0x51;
 }  // namespace key
-
-void MouseCall(std::uint16_t function) {
-  Registers regs;
-  regs.ax = function;
-  Intr(0x33, regs);
-}
 
 void SetBlinking(bool on) {
   Registers regs;
@@ -101,13 +95,9 @@ void DrawStatusBar(const ArticleView& view) {
   UseCallerAttribute(view);
 }
 
-// Each TAB becomes eight spaces (no tab stops), the line cut at its capacity after each
-// insertion; each BEL becomes a space.
+// TABs become eight spaces, BELs a space.
 void ExpandArticleLine(String255& line) {
-  while (std::size_t at = Pos('\t', line)) {
-    Delete(line, at, 1);
-    Insert(kTabSpaces, line, at);
-  }
+  ExpandTabs(line);
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\a') line[i] = ' ';
   }
@@ -265,12 +255,12 @@ void LoadArticle(ArticleView& view) {
   String255 line;
   do {
     ReadLn(file, line);
-  } while (!(line == view.name) && !Eof(file));
+  } while (line != view.name && !Eof(file));
 
   view.lineCount = 0;
   ArticleLine* last = nullptr;
   String255 lastRead;
-  while (!(lastRead == kEndLine)) {
+  while (lastRead != kEndLine) {
     if (MaxAvail() <= kReserveBytes || Eof(file)) break;
     ReadLn(file, line);
     lastRead = line;
