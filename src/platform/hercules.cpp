@@ -41,10 +41,8 @@ std::uint8_t Status() {
 std::uint8_t ReadPort(std::uint16_t port) {
   switch (port) {
     case 0x3B4:
-      return hercules.crtcIndex;
     case 0x3B5:
-      return hercules.crtcIndex < kHerculesCrtcRegisterCount ? hercules.crtc[hercules.crtcIndex]
-                                                             : 0xFF;
+      return hercules.crtc.ReadPort(port == 0x3B4);
     case 0x3BA:
       return Status();
     default:
@@ -55,10 +53,8 @@ std::uint8_t ReadPort(std::uint16_t port) {
 void WritePort(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case 0x3B4:
-      hercules.crtcIndex = value & 0x1F;
-      break;
     case 0x3B5:
-      WriteHerculesCrtc(hercules.crtcIndex, value);
+      hercules.crtc.WritePort(port == 0x3B4, value, 0x1F);
       break;
     case 0x3B8:
       WriteHerculesModeControl(value);
@@ -81,15 +77,12 @@ void WriteHerculesModeControl(std::uint8_t value) {
   hercules.modeControl = value;
 }
 
-void WriteHerculesCrtc(std::uint8_t index, std::uint8_t value) {
-  if (index < kHerculesCrtcRegisterCount) hercules.crtc[index] = value;
-}
+void WriteHerculesCrtc(std::uint8_t index, std::uint8_t value) { hercules.crtc.Set(index, value); }
 
 void ClaimHercules() {
   hercules.modeControl = 0;
   hercules.configuration = 0;
-  hercules.crtcIndex = 0;
-  hercules.crtc.fill(0);
+  hercules.crtc = {};
   hercules.memory.fill(0);
   ClaimPorts(0x3B4, 0x3B5, {ReadPort, WritePort});
   ClaimPorts(0x3B8, 0x3B8, {ReadPort, WritePort});

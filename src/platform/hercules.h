@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/indexed_registers.h"
+
 namespace platform {
 
 inline constexpr std::uint32_t kHerculesMemoryBytes = 0x10000;
@@ -24,8 +26,7 @@ inline constexpr int kHerculesCrtcRegisterCount = 18;
 struct HerculesState {
   std::uint8_t modeControl = 0;
   std::uint8_t configuration = 0;
-  std::uint8_t crtcIndex = 0;
-  std::array<std::uint8_t, kHerculesCrtcRegisterCount> crtc{};
+  IndexedRegisters<kHerculesCrtcRegisterCount> crtc;
   std::array<std::uint8_t, kHerculesMemoryBytes> memory{};
 };
 

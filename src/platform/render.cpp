@@ -185,9 +185,8 @@ void RenderColourText(Frame& frame, const VideoModeInfo& mode) {
 
 void RenderMonochromeText(Frame& frame, const VideoModeInfo& mode) {
   const HerculesState& card = Hercules();
-  auto word = [&card](int high) {
-    return std::uint16_t(card.crtc[high] << 8 | card.crtc[high + 1]);
-  };
+  const auto& crtc = card.crtc.registers;
+  auto word = [&crtc](int high) { return std::uint16_t(crtc[high] << 8 | crtc[high + 1]); };
   TextScreen screen;
   screen.cells = card.memory.data();
   screen.font = MonochromeFont().data();
@@ -197,8 +196,8 @@ void RenderMonochromeText(Frame& frame, const VideoModeInfo& mode) {
   screen.cellHeight = 14;
   screen.startCell = word(kCrtcStartHigh);
   screen.cursorCell = word(kCrtcCursorHigh);
-  screen.cursorStart = card.crtc[kCrtcCursorStart];
-  screen.cursorEnd = card.crtc[kCrtcCursorEnd];
+  screen.cursorStart = crtc[kCrtcCursorStart];
+  screen.cursorEnd = crtc[kCrtcCursorEnd];
   screen.lineGraphics = true;
   screen.underlineRow = 12;
   RenderText(frame, screen, MonochromeLooks());

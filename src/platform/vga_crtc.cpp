@@ -9,32 +9,21 @@ namespace {
 CrtcState crtc;
 
 std::uint8_t ReadPort(std::uint16_t port) {
-  switch (port) {
-    case 0x3D4:
-      return crtc.index;
-    case 0x3D5:
-      return crtc.index < kCrtcRegisterCount ? crtc.registers[crtc.index] : 0xFF;
-    default:
-      ResetAttributeFlipFlop();
-      return InputStatus1(Now());
-  }
+  if (port != 0x3DA) return crtc.ReadPort(port == 0x3D4);
+  ResetAttributeFlipFlop();
+  return InputStatus1(Now());
 }
 
 void WritePort(std::uint16_t port, std::uint8_t value) {
-  if (port == 0x3D4) {
-    crtc.index = value & 0x1F;
-  } else if (port == 0x3D5) {
-    WriteCrtc(crtc.index, value);
-  }  // 3DAh written is the feature control register, which drives nothing here
+  // 3DAh written is the feature control register, which drives nothing here.
+  if (port != 0x3DA) crtc.WritePort(port == 0x3D4, value, 0x1F);
 }
 
 }  // namespace
 
 const CrtcState& Crtc() { return crtc; }
 
-void WriteCrtc(std::uint8_t index, std::uint8_t value) {
-  if (index < kCrtcRegisterCount) crtc.registers[index] = value;
-}
+void WriteCrtc(std::uint8_t index, std::uint8_t value) { crtc.Set(index, value); }
 
 void ResetCrtc() { crtc = {}; }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/indexed_registers.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -24,10 +25,7 @@ inline constexpr std::uint64_t kLinesPerSecond = 31'469;
 inline constexpr int kLinesPerFrame = 525, kVisibleLines = 480;
 inline constexpr int kRetraceFirstLine = 490, kRetraceLines = 2;
 
-struct CrtcState {
-  std::uint8_t index = 0;
-  std::array<std::uint8_t, kCrtcRegisterCount> registers{};
-};
+using CrtcState = IndexedRegisters<kCrtcRegisterCount>;
 
 const CrtcState& Crtc();
 void WriteCrtc(std::uint8_t index, std::uint8_t value);

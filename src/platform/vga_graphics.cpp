@@ -29,26 +29,17 @@ std::uint32_t Combine(LogicalFunction function, std::uint32_t data, std::uint32_
   return data;
 }
 
-std::uint8_t ReadPort(std::uint16_t port) {
-  if (port == 0x3CE) return graphics.index;
-  return graphics.index < kGraphicsRegisterCount ? graphics.registers[graphics.index] : 0xFF;
-}
+std::uint8_t ReadPort(std::uint16_t port) { return graphics.ReadPort(port == 0x3CE); }
 
 void WritePort(std::uint16_t port, std::uint8_t value) {
-  if (port == 0x3CE) {
-    graphics.index = value & 0x0F;
-  } else {
-    WriteGraphics(graphics.index, value);
-  }
+  graphics.WritePort(port == 0x3CE, value, 0x0F);
 }
 
 }  // namespace
 
 const GraphicsState& GraphicsController() { return graphics; }
 
-void WriteGraphics(std::uint8_t index, std::uint8_t value) {
-  if (index < kGraphicsRegisterCount) graphics.registers[index] = value;
-}
+void WriteGraphics(std::uint8_t index, std::uint8_t value) { graphics.Set(index, value); }
 
 void LoadGraphics(const GraphicsRegisters& registers) { graphics.registers = registers; }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/indexed_registers.h"
+
 namespace platform {
 
 inline constexpr std::uint8_t kGcSetReset = 0, kGcEnableSetReset = 1, kGcColourCompare = 2,
@@ -19,10 +21,7 @@ inline constexpr int kGraphicsRegisterCount = 9;
 
 using GraphicsRegisters = std::array<std::uint8_t, kGraphicsRegisterCount>;
 
-struct GraphicsState {
-  std::uint8_t index = 0;
-  GraphicsRegisters registers{};
-};
+using GraphicsState = IndexedRegisters<kGraphicsRegisterCount>;
 
 const GraphicsState& GraphicsController();
 void WriteGraphics(std::uint8_t index, std::uint8_t value);

@@ -7,26 +7,17 @@ namespace {
 
 SequencerState sequencer;
 
-std::uint8_t ReadPort(std::uint16_t port) {
-  if (port == 0x3C4) return sequencer.index;
-  return sequencer.index < kSequencerRegisterCount ? sequencer.registers[sequencer.index] : 0xFF;
-}
+std::uint8_t ReadPort(std::uint16_t port) { return sequencer.ReadPort(port == 0x3C4); }
 
 void WritePort(std::uint16_t port, std::uint8_t value) {
-  if (port == 0x3C4) {
-    sequencer.index = value & 0x07;
-  } else {
-    WriteSequencer(sequencer.index, value);
-  }
+  sequencer.WritePort(port == 0x3C4, value, 0x07);
 }
 
 }  // namespace
 
 const SequencerState& Sequencer() { return sequencer; }
 
-void WriteSequencer(std::uint8_t index, std::uint8_t value) {
-  if (index < kSequencerRegisterCount) sequencer.registers[index] = value;
-}
+void WriteSequencer(std::uint8_t index, std::uint8_t value) { sequencer.Set(index, value); }
 
 void LoadSequencer(const SequencerRegisters& registers) { sequencer.registers = registers; }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/indexed_registers.h"
+
 namespace platform {
 
 inline constexpr std::uint8_t kSeqClockingMode = 1, kSeqMapMask = 2, kSeqMemoryMode = 4;
@@ -13,10 +15,7 @@ inline constexpr int kSequencerRegisterCount = 5;
 
 using SequencerRegisters = std::array<std::uint8_t, kSequencerRegisterCount>;
 
-struct SequencerState {
-  std::uint8_t index = 0;
-  SequencerRegisters registers{};
-};
+using SequencerState = IndexedRegisters<kSequencerRegisterCount>;
 
 const SequencerState& Sequencer();
 void WriteSequencer(std::uint8_t index, std::uint8_t value);
