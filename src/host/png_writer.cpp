@@ -59,6 +59,9 @@ bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
   std::vector<png_byte> bytes = RgbBytes(frame);
   std::vector<png_bytep> rows(std::size_t(frame.height));
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = bytes.data() + y * frame.width * 3;
+  // The screenshot folder is made when the first picture goes into it.
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file || !Encode(file.get(), frame, rows.data()) || std::fflush(file.get()) != 0) {
     std::fprintf(stderr, "diskmag: cannot write %s\n", path.string().c_str());
