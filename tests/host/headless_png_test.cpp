@@ -57,7 +57,9 @@ TEST_F(PngTest, WritesExactColours) {
 TEST_F(PngTest, RefusesAnUnwritablePathOrAnEmptyFrame) {
   platform::Frame frame{.width = 1, .height = 1, .pixels = {0}};
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(host::WritePng(folder_ / "missing" / "x.png", frame));
+  std::ofstream(folder_ / "plain-file") << "x";
+  EXPECT_FALSE(host::WritePng(folder_ / "plain-file" / "x.png", frame));
+  EXPECT_TRUE(host::WritePng(folder_ / "new-folder" / "x.png", frame));
   EXPECT_FALSE(host::WritePng(folder_ / "y.png", platform::Frame{}));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
