@@ -189,6 +189,9 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // SDL's own software renderer: Mesa's software OpenGL runs worker threads built without
+    // ThreadSanitizer, whose locking it cannot follow.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
     display = new VirtualDisplay;
     available = display->Start() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
