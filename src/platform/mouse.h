@@ -12,8 +12,13 @@ namespace platform {
 enum class MouseButton { Left = 1, Right = 2 };
 
 // Host side.
-void MouseMoveTo(int driverX, int driverY);          // in the driver's coordinates, confined
-void MouseMoveToPixel(int frameX, int frameY);       // a pixel of the rendered frame
+// In the driver's coordinates, confined to its ranges.
+void MouseMoveTo(int driverX, int driverY);
+// A pixel of the rendered frame of the current display: one to one in the 640- and 720-wide
+// graphics modes; x doubled in the 320-wide modes (their range is 0–639, as real drivers keep
+// it); in text mode 8 units per 9×16 cell. Function 3 reports text-mode positions rounded down
+// to the cell.
+void MouseMoveToPixel(int frameX, int frameY);
 void MouseSetButton(MouseButton button, bool down);
 
 struct MousePointerView {
