@@ -22,8 +22,8 @@ void MouseMoveToPixel(int frameX, int frameY);
 void MouseSetButton(MouseButton button, bool down);
 
 struct MousePointerView {
-  bool visible = false;  // driver present and the hide counter shows it
-  bool textMode = false;  // inverted cell rather than an arrow
+  bool visible = false;        // driver present and the hide counter shows it
+  bool textMode = false;       // inverted cell rather than an arrow
   int frameX = 0, frameY = 0;  // position on the rendered frame (text: the cell's top-left)
 };
 MousePointerView MousePointer();
