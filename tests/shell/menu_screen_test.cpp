@@ -6,134 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/runtime.h"
 #include "platform/video.h"
-#include "shell/menu_catalogue.h"
-#include "support/menu_fixture.h"
-#include "support/pcx_fixture.h"
+#include "shell/menu_test_support.h"
 
 namespace {
 
-using fixtures::MenuLine;
-using platform::GetPixel;
+using namespace shell_test;
 using shell::shellState;
-
-constexpr std::uint8_t kGrey = 7, kTitle = 12, kPlain = 1;
-
-const fixtures::MenuBackground& Background() {
-  static const fixtures::MenuBackground background = fixtures::MakeMenuBackground();
-  return background;
-}
-
-const std::vector<std::uint8_t>& BackgroundFile() {
-  static const std::vector<std::uint8_t> file = fixtures::MakePcxFile(Background().picture);
-  return file;
-}
-
-struct Stop {
-  bool stopped = false;
-  int exitCode = -1;
-  std::string output;
-};
-
-int TitleX(const std::string& title) { return (640 - 8 * int(title.size())) / 2; }
-
-class MenuTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
-
-  void Mount(const std::vector<MenuLine>& lines,
-             std::map<std::string, std::vector<std::uint8_t>> more = {}) {
-    more["menu.dat"] = fixtures::MenuFile(lines);
-    more["bestmenu.pcx"] = BackgroundFile();
-    platform::MountMemory(more);
-  }
-
-  void Start(const std::vector<MenuLine>& lines,
-             std::map<std::string, std::vector<std::uint8_t>> more = {}) {
-    lines_ = lines;
-    Mount(lines, std::move(more));
-    shell::catalogue = shell::MenuCatalogue{};
-    shell::StartShell();
-  }
-
-  // Runs passes, catching the program stop.
-  Stop Passes(int count) {
-    Stop result;
-    testing::internal::CaptureStdout();
-    try {
-      for (int i = 0; i < count; ++i) shell::MenuInputPass();
-    } catch (const platform::ProgramStop& stop) {
-      result.stopped = true;
-      result.exitCode = stop.exitCode;
-    }
-    result.output = testing::internal::GetCapturedStdout();
-    return result;
-  }
-
-  // An extended key gives 0 in one pass and its scan code in the next.
-  void ExtendedKey(std::uint8_t scanCode) {
-    platform::PushKey(0, scanCode);
-    EXPECT_FALSE(Passes(2).stopped);
-  }
-
-  Stop Click(int x, int y, int passes = 1) {
-    platform::MouseMoveTo(x, y);
-    platform::MouseSetButton(platform::MouseButton::Left, true);
-    Stop stop = Passes(passes);
-    platform::MouseSetButton(platform::MouseButton::Left, false);
-    return stop;
-  }
-
-  std::uint8_t TitleColourOf(int index) const {
-    return lines_[index].kind == 'n' ? kPlain : kTitle;
-  }
-
-  // Row r of the list shows entry `index` (or nothing for -1), with or without the bar of
-  // colour `bar` over it.
-  void ExpectRow(int row, int index, int bar = 0) {
-    SCOPED_TRACE(::testing::Message() << "row " << row << " entry " << index);
-    int top = 217 + 15 * row;
-    std::string title = index >= 0 ? lines_[index].title : "";
-    std::uint8_t titleColour = index >= 0 ? TitleColourOf(index) : 0;
-    int x1 = TitleX(title), x2 = x1 + 8 * int(title.size()) - 1;
-    int titlePixels = 0;
-    for (int y = top; y <= top + 14; ++y) {
-      for (int x = 3; x <= 636; ++x) {
-        bool inBar = bar != 0 && x >= 40 && x <= 600;
-        bool inTitle = x >= x1 && x <= x2 && y >= top + 3 && y <= top + 10;
-        std::uint8_t colour = std::uint8_t(GetPixel(x, y));
-        std::uint8_t grey = inBar ? std::uint8_t(kGrey ^ bar) : kGrey;
-        std::uint8_t ink = inBar ? std::uint8_t(titleColour ^ bar) : titleColour;
-        if (inTitle && colour == ink && colour != grey) {
-          ++titlePixels;
-        } else {
-          ASSERT_EQ(colour, grey) << "x " << x << " y " << y;
-        }
-      }
-    }
-    if (!title.empty()) {
-      EXPECT_GT(titlePixels, 8 * int(title.size()));
-    }
-  }
-
-  std::vector<MenuLine> lines_;
-};
-
-std::vector<MenuLine> Entries(int count, char kind = 'a') {
-  return fixtures::NumberedEntries(count, kind);
-}
 
 TEST_F(MenuTest, ScreenShowsListAreaTitlesAndBar) {
   std::vector<MenuLine> lines = Entries(5);
@@ -235,9 +119,6 @@ TEST_F(MenuTest, ClicksBetweenTheButtonsDoNothing) {
   EXPECT_EQ(shellState.topIndex, 0);
   ExpectRow(0, 0, kTitle);
 }
-
-// Picture entries whose files are missing: the stop message names the entry that was chosen.
-std::vector<MenuLine> PictureEntries(int count) { return Entries(count, 'p'); }
 
 struct ChoiceCase {
   const char* name;
@@ -418,9 +299,9 @@ TEST_F(MenuTest, MissingBackgroundStopsWithItsMessage) {
 }
 
 // Records, at every poll, the colours of a few pixels of the frame shown.
-class OutlineWatcher : public platform::HostLink {
+class OutlineWatcher : public GuardedHost {
  public:
-  platform::Ticks Poll(platform::Ticks now) override {
+  platform::Ticks Watch(platform::Ticks now) override {
     platform::Frame frame;
     platform::RenderFrame(frame);
     if (frame.width == 640) frames.push_back(std::move(frame));
@@ -438,9 +319,10 @@ std::uint32_t At(const platform::Frame& frame, int x, int y) {
 TEST_F(MenuTest, MusicOffShowsThePressedThenTheReleasedOutline) {
   Start(Entries(3));
   OutlineWatcher watcher;
-  platform::SetHostLink(&watcher);
-  Stop stop = Click(500, 190);
-  platform::SetHostLink(nullptr);
+  platform::MouseMoveTo(500, 190);
+  platform::MouseSetButton(platform::MouseButton::Left, true);
+  Stop stop = WatchedPasses(watcher, 1);
+  platform::MouseSetButton(platform::MouseButton::Left, false);
   ASSERT_FALSE(stop.stopped);
   // Outline (488, 184)–(582, 206): while pressed, the top and left edges take the colour just
   // outside the bottom-right corner (cyan), the bottom and right edges light grey.
@@ -484,7 +366,7 @@ TEST_F(MenuTest, MusicOffShowsThePressedThenTheReleasedOutline) {
 TEST_F(MenuTest, MusicButtonsWithoutACardChangeNothing) {
   platform::MachineConfig config;
   config.soundCardPresent = false;
-  platform::ResetMachine(config);
+  Reset(config);
   Start(Entries(3));
   EXPECT_FALSE(Click(600, 190).stopped);
   EXPECT_FALSE(Click(620, 190).stopped);
