@@ -9,7 +9,9 @@
 #include <exception>
 #include <functional>
 
+#include "app/check_command.h"
 #include "app/command_line.h"
+#include "app/convert_command.h"
 #include "app/demo_disk_source.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
@@ -113,6 +115,10 @@ int Run(CommandLine& line) {
       return 0;
     case Command::DemoDisk:
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+    case Command::Convert:
+      return RunConvertCommand(line.target, line.output, line.colours, line.dither);
+    case Command::Check:
+      return RunCheckCommand(line.target);
     case Command::Shell:
     case Command::View:
       break;

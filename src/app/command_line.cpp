@@ -19,7 +19,7 @@ using platform::Adapter;
 
 constexpr std::string_view kVersion = "0.1.0";
 
-enum class Scope { Everywhere, ViewOnly };
+enum class Scope { Everywhere, ViewOnly, ConvertOnly };
 
 struct OptionRow {
   std::string_view name;      // without the leading dashes
@@ -80,7 +80,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 16> kOptions{{
+const std::array<OptionRow, 18> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -128,6 +128,13 @@ const std::array<OptionRow, 16> kOptions{{
      Scope::ViewOnly, ApplyKind},
     {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
      [](const std::string& value, CommandLine& line) { line.article = value; }},
+    {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
+     [](const std::string& value, CommandLine& line) {
+       if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
+       line.colours = std::stoi(value);
+     }},
+    {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
+     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.dither = true; }},
     {"version", "", "", "", "print the version and stop", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
     {"help", "", "", "", "print this help and stop", Scope::Everywhere,
@@ -198,7 +205,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_help_flag();  // --help is a row of the table
   Parsed parsed;
   Register(app, Scope::Everywhere, parsed);
-  std::string diskDir, viewFile, demoDir;
+  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir;
   app.add_option("DISK_DIR", diskDir);
 
   CLI::App* view = app.add_subcommand("view");
@@ -210,6 +217,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   demo->fallthrough();
   demo->set_help_flag();
   demo->add_option("DIR", demoDir)->required();
+  CLI::App* convert = app.add_subcommand("convert");
+  convert->fallthrough();
+  convert->set_help_flag();
+  Register(*convert, Scope::ConvertOnly, parsed);
+  convert->add_option("IN", convertIn)->required();
+  convert->add_option("OUT", convertOut)->required();
+  CLI::App* check = app.add_subcommand("check");
+  check->fallthrough();
+  check->set_help_flag();
+  check->add_option("DIR", checkDir)->required();
 
   CommandLine line;
   try {
@@ -230,6 +247,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (demo->parsed()) {
     line.command = Command::DemoDisk;
     line.target = demoDir;
+  } else if (convert->parsed()) {
+    line.command = Command::Convert;
+    line.target = convertIn;
+    line.output = convertOut;
+  } else if (check->parsed()) {
+    line.command = Command::Check;
+    line.target = checkDir;
   } else {
     line.target = diskDir;
   }
@@ -243,6 +267,9 @@ std::string HelpText() {
       "                                 folder if it holds menu.dat, else the built-in demo disk\n"
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
+      "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
+      "                                 --dither)\n"
+      "  diskmag check DIR              report what in a disk would stop the program\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
     std::string left = "  --" + std::string(row.name);

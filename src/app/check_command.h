@@ -1,0 +1,12 @@
+#pragma once
+// `diskmag check DIR`: reads a disk as the shell would and reports, per menu entry, what would
+// otherwise only show up as a stop, a black screen or a silent music button. Exit status 0 when
+// nothing was found, 1 otherwise.
+
+#include <filesystem>
+
+namespace app {
+
+int RunCheckCommand(const std::filesystem::path& disk);
+
+}  // namespace app

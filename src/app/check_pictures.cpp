@@ -1,0 +1,154 @@
+#include "app/check_pictures.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/heap.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kPcxHeaderBytes = 128;
+constexpr std::size_t kPaletteBytes = 768;
+constexpr std::uint32_t kLineBufferLimit = 4096 - 62;  // the full-screen display's line buffer
+constexpr std::uint32_t kIlbmSpareBytes = 30;          // the ILBM viewer's block: file + 30
+
+struct PcxFields {
+  std::uint8_t version, bitsPerPixel, planes;
+  std::uint16_t width, height, bytesPerLine;
+};
+
+std::uint16_t WordLittle(const FileBytes& file, std::size_t at) {
+  return std::uint16_t(file[at] | (file[at + 1] << 8));
+}
+
+PcxFields ReadPcxFields(const FileBytes& file) {
+  return {file[1],
+          file[3],
+          file[65],
+          std::uint16_t(WordLittle(file, 8) - WordLittle(file, 4) + 1),
+          std::uint16_t(WordLittle(file, 10) - WordLittle(file, 6) + 1),
+          WordLittle(file, 66)};
+}
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+// Offset of `id` at an even offset, as the viewer scans; npos when absent.
+std::size_t FindChunk(const FileBytes& file, const char* id) {
+  for (std::size_t at = 0; at + 4 <= file.size(); at += 2) {
+    if (std::memcmp(file.data() + at, id, 4) == 0) return at;
+  }
+  return std::string::npos;
+}
+
+std::uint16_t WordBig(const FileBytes& file, std::size_t at) {
+  return std::uint16_t((file[at] << 8) | file[at + 1]);
+}
+
+// Walks the ByteRun1 rows of the body as the viewer decodes them (200 rows of 8 plane rows of
+// 40 bytes); false when the data end first.
+bool BodyHoldsAllRows(const FileBytes& file, std::size_t at) {
+  for (int planeRow = 0; planeRow < 200 * 8; ++planeRow) {
+    for (int filled = 0; filled < 40;) {
+      if (at >= file.size()) return false;
+      const auto code = std::int8_t(file[at++]);
+      if (code >= 0) {
+        at += std::size_t(code) + 1;
+        filled += code + 1;
+      } else if (code != -128) {
+        at += 1;
+        filled += 1 - code;
+      }
+      if (at > file.size()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
+  if (file.size() < kPcxHeaderBytes) {
+    return {"kürzer als ein PCX-Kopf von 128 Bytes (Laufzeitfehler 100)"};
+  }
+  const PcxFields pcx = ReadPcxFields(file);
+  std::vector<std::string> problems;
+  const std::uint32_t lineBytes = std::uint32_t(pcx.planes) * pcx.bytesPerLine;
+  if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
+    problems.push_back("Zeilen von " + Number(lineBytes) +
+                       " Bytes passen nicht in den Zeilenpuffer der Bildanzeige (\"Fehler in "
+                       "Datei\")");
+  }
+  const bool is256Colour = pcx.planes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
+  if (is256Colour) {
+    if (file.size() < kPaletteBytes + 1) {
+      problems.push_back("256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)");
+    } else if (file[file.size() - kPaletteBytes - 1] != 0x0C) {
+      problems.push_back(
+          "256-Farben-Bild ohne Palette (0Ch und 768 Bytes) am Ende: falsche Farben");
+    }
+  }
+  return problems;
+}
+
+std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
+  std::vector<std::string> problems = FullScreenPictureProblems(file);
+  if (file.size() < kPcxHeaderBytes) return problems;
+  const PcxFields pcx = ReadPcxFields(file);
+  if (pcx.width != 640 || pcx.height != 480 || pcx.planes != 4 || pcx.bitsPerPixel != 1 ||
+      pcx.version != 5) {
+    problems.push_back(
+        "kein PCX der Version 5 mit 640 x 480 Punkten in 16 Farben (4 Ebenen): "
+        "das Menü sähe falsch aus");
+  }
+  return problems;
+}
+
+std::vector<std::string> PcxViewerProblems(const FileBytes& file) {
+  if (file.size() < kPcxHeaderBytes) {
+    return {"kürzer als ein PCX-Kopf von 128 Bytes (\"Fehler beim Lesen\")"};
+  }
+  const PcxFields pcx = ReadPcxFields(file);
+  const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.planes == 1;
+  const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.planes == 4;
+  if (!is256Colour && !is16Colour) {
+    return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.planes) +
+            " Ebenen: der Bildbetrachter zeigt nur 8 Bit mit 1 Ebene oder 1 Bit mit 4 Ebenen"};
+  }
+  if (is256Colour && file.size() < kPcxHeaderBytes + kPaletteBytes) {
+    return {"256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)"};
+  }
+  return {};
+}
+
+std::vector<std::string> IlbmViewerProblems(const FileBytes& file) {
+  std::vector<std::string> problems;
+  if (file.size() + kIlbmSpareBytes > platform::kMaxBlockBytes) {
+    problems.push_back(Number(file.size()) + " Bytes: der ILBM-Betrachter hält höchstens " +
+                       Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " Bytes");
+  }
+  bool allFound = true;
+  for (const char* id : {"FORM", "ILBM", "BMHD", "CMAP", "BODY"}) {
+    if (FindChunk(file, id) == std::string::npos) {
+      problems.push_back(std::string("kein ") + id + " an gerader Stelle: das Bild bliebe schwarz");
+      allFound = false;
+    }
+  }
+  if (!allFound) return problems;
+  const std::size_t bmhd = FindChunk(file, "BMHD") + 8;
+  if (bmhd + 11 > file.size() || WordBig(file, bmhd) != 320 || WordBig(file, bmhd + 2) != 200 ||
+      file[bmhd + 8] != 8 || file[bmhd + 9] != 0 || file[bmhd + 10] != 1) {
+    problems.push_back(
+        "kein Bild von 320 x 200 Punkten mit 8 Ebenen, ohne Maske, ByteRun1-"
+        "gepackt: es erschiene verzerrt");
+  }
+  if (FindChunk(file, "CMAP") + 8 + kPaletteBytes > file.size()) {
+    problems.push_back("CMAP mit weniger als 256 Farben am Dateiende: falsche Farben");
+  }
+  if (!BodyHoldsAllRows(file, FindChunk(file, "BODY") + 8)) {
+    problems.push_back("die Bilddaten (BODY) enden vor der 200. Zeile");
+  }
+  return problems;
+}
+
+}  // namespace app
