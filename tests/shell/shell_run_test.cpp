@@ -1,0 +1,163 @@
+// The whole shell run headless from a script on a memory disk: the menu over its picture, a kind
+// p picture until a key, the menu back on the same page and row, and the exit codes of the ways
+// the program ends.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "platform/disk.h"
+#include "platform/video.h"
+#include "shell/menu_test_support.h"
+#include "shell/shell.h"
+
+namespace {
+
+using namespace shell_test;
+using fixtures::Bytes;
+
+using Files = std::map<std::string, Bytes>;
+using Frames = std::map<std::string, platform::Frame>;
+
+struct ShellRunResult {
+  int exitCode = -1;
+  Frames shots;
+  std::string output;
+};
+
+ShellRunResult RunShellHeadless(const Files& files, const std::string& script) {
+  platform::MountMemory(files);
+  ShellRunResult run;
+  host::RunOptions options;
+  options.scriptText = script;
+  options.timeLimitSeconds = 5;
+  options.onShot = [&run](const std::string& name, const platform::Frame& frame) {
+    run.shots[name] = frame;
+  };
+  testing::internal::CaptureStdout();
+  run.exitCode = host::RunHeadless(options, [] { shell::RunShell(); });
+  run.output = testing::internal::GetCapturedStdout();
+  return run;
+}
+
+std::array<std::uint8_t, 768> GreyRamp() {
+  std::array<std::uint8_t, 768> palette{};
+  for (int i = 0; i < 768; ++i) palette[i] = std::uint8_t(i / 3);
+  return palette;
+}
+
+std::uint8_t PictureColour(int x, int line) { return std::uint8_t((x + 3 * line) & 0xFF); }
+
+Files DiskWithPicture() {
+  std::vector<MenuLine> lines = Entries(20, 'n');
+  lines[2] = {'p', "BILD", "Ein Bild"};
+  return {{"menu.dat", fixtures::MenuFile(lines)},
+          {"bestmenu.pcx", BackgroundFile()},
+          {"BILD.PCX",
+           fixtures::MakePcxFile(fixtures::Linear256Picture(320, 200, PictureColour, GreyRamp()))}};
+}
+
+std::uint32_t At(const platform::Frame& frame, int x, int y) {
+  return frame.pixels[y * frame.width + x] & 0xFFFFFF;
+}
+
+bool SameRows(const platform::Frame& a, const platform::Frame& b, int firstRow, int lastRow) {
+  for (int y = firstRow; y <= lastRow; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (At(a, x, y) != At(b, x, y)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(ShellRun, PictureEntryShowsUntilAKeyAndTheMenuComesBack) {
+  // Down to row 16 and once more (the page moves on by one), then up to row 1: entry 2. A held
+  // scroll button would repeat for as long as it is held, so the keys do the scrolling.
+  std::string toEntry2 = "key Down\n";
+  for (int i = 0; i < 16; ++i) toEntry2 += "key Down\nwait 10ms\n";
+  for (int i = 0; i < 15; ++i) toEntry2 += "key Up\nwait 10ms\n";
+  ShellRunResult run = RunShellHeadless(DiskWithPicture(), R"(
+wait 200ms
+shot menu.png
+)" + toEntry2 + R"(
+wait 100ms
+shot before.png
+key Enter
+wait 300ms
+shot picture.png
+key Left
+wait 300ms
+shot back.png
+click left 30 190
+)");
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.shots.size(), 4u);
+  const platform::Frame& menu = run.shots["menu.png"];
+  ASSERT_EQ(menu.width, 640);
+  ASSERT_EQ(menu.height, 480);
+  EXPECT_EQ(At(menu, 3, 210), 0xAAAAAAu);   // the grey list area
+  EXPECT_EQ(At(menu, 30, 195), 0xFFFFFFu);  // a button face of the picture
+  // The bar in the colour of the last title (1, a plain line) turns grey 7 into brown 6.
+  EXPECT_EQ(At(menu, 45, 218), 0xAA5500u);
+
+  const platform::Frame& before = run.shots["before.png"];
+  EXPECT_EQ(At(before, 45, 218), 0xAAAAAAu);
+  EXPECT_EQ(At(before, 45, 233), 0xAA5500u);
+
+  const platform::Frame& picture = run.shots["picture.png"];
+  ASSERT_EQ(picture.width, 320);
+  ASSERT_EQ(picture.height, 200);
+  for (int x = 0; x < 320; x += 9) {
+    EXPECT_EQ(At(picture, x, 0), 0u);
+    for (int y = 1; y < 200; y += 7) {
+      std::uint8_t v = PictureColour(x, y - 1) >> 2;
+      std::uint32_t grey = platform::Expand6To8(v);
+      ASSERT_EQ(At(picture, x, y), grey * 0x010101u) << x << "," << y;
+    }
+  }
+
+  // Back on the same page with the bar on the same row; the button row is the fresh picture's.
+  const platform::Frame& back = run.shots["back.png"];
+  ASSERT_EQ(back.width, 640);
+  EXPECT_TRUE(SameRows(back, before, 209, 479));
+  EXPECT_TRUE(SameRows(back, menu, 0, 208));
+}
+
+struct ExitCase {
+  const char* name;
+  bool withMenu, withBackground;
+  char lastKind;
+  std::string script;
+  int exitCode;
+  std::string output;
+};
+
+class ShellExits : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ShellExits, EndWithTheirCodes) {
+  const ExitCase& c = GetParam();
+  std::vector<MenuLine> lines = Entries(3);
+  lines[2].kind = c.lastKind;
+  Files files;
+  if (c.withMenu) files["menu.dat"] = fixtures::MenuFile(lines);
+  if (c.withBackground) files["bestmenu.pcx"] = BackgroundFile();
+  ShellRunResult run = RunShellHeadless(files, c.script);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShellExits,
+    ::testing::Values(
+        ExitCase{"ExitButton", true, true, 'a', "wait 100ms\nclick left 30 190\n", 0, ""},
+        ExitCase{"QuitEntry", true, true, 'x', "wait 100ms\nclick left 300 252\n", 0, ""},
+        ExitCase{"MissingMenu", false, true, 'a', "wait 100ms\n", 2, "Runtime error 2"},
+        ExitCase{"MissingBackground", true, false, 'a', "wait 100ms\n", 1,
+                 "Lesefehler in Datei: bestmenu.pcx"},
+        ExitCase{"TimeLimit", true, true, 'a', "wait 100ms\n", host::kTimeLimitExitCode, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
