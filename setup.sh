@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds diskmag on a Debian 12 machine and runs it or its tests.
-#   ./setup.sh run [diskmag options]   build, then run the shell (the built-in demo disk)
+#   ./setup.sh run [diskmag options]   build, then run the shell on the built-in demo disk in a
+#                                      window; without a display, a headless tour of the disk
+#                                      whose screenshots and music go into ./tour/
 #   ./setup.sh test                    build, then run every test
 # Both install the Debian packages they need when run as root, or print the apt-get line.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
-  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev)
+  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm)
 
 ensure_packages() {
   local missing=()
@@ -35,6 +37,16 @@ case "$command" in
   run)
     ensure_packages
     build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running a headless tour of the"
+      echo "demo disk instead, which visits every entry and plays both modules."
+      rm -rf tour && mkdir -p tour
+      status=0
+      ./build/diskmag --headless --script disk/tour.txt --shot-dir tour --wav tour/music.wav ||
+        status=$?
+      echo "Screenshots (PNG) and the music (music.wav) of the tour are in $(pwd)/tour/"
+      exit "$status"
+    fi
     exec ./build/diskmag "$@"
     ;;
   test)
