@@ -271,31 +271,28 @@ TEST_F(MenuTest, QuitEntryEndsWithCode0) {
 
 TEST_F(MenuTest, MissingMenuFileIsRuntimeError2) {
   platform::MountMemory({{"bestmenu.pcx", BackgroundFile()}});
-  testing::internal::CaptureStdout();
-  int exitCode = -1;
-  try {
-    shell::StartShell();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 2);
-  EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
+  Stop stop = CatchStop(shell::StartShell);
+  EXPECT_EQ(stop.exitCode, 2);
+  EXPECT_NE(stop.output.find("Runtime error 2"), std::string::npos);
   EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Text80x25);
+}
+
+TEST_F(MenuTest, GraphicsStartFailureStopsWithCode1) {
+  platform::MachineConfig config;
+  config.adapter = platform::Adapter::Ega;
+  Reset(config);
+  Mount(Entries(3));
+  Stop stop = CatchStop(shell::StartShell);
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(stop.output,
+            "Graphics error: " + platform::GraphErrorMsg(platform::kGrNotDetected) + "\n");
 }
 
 TEST_F(MenuTest, MissingBackgroundStopsWithItsMessage) {
   platform::MountMemory({{"menu.dat", fixtures::MenuFile(Entries(3))}});
-  testing::internal::CaptureStdout();
-  int exitCode = -1;
-  try {
-    shell::StartShell();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(output, "Lesefehler in Datei: bestmenu.pcx\n");
+  Stop stop = CatchStop(shell::StartShell);
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(stop.output, "Lesefehler in Datei: bestmenu.pcx\n");
 }
 
 // Records, at every poll, the colours of a few pixels of the frame shown.

@@ -89,18 +89,25 @@ class MenuTest : public ::testing::Test {
     shell::StartShell();
   }
 
-  // Runs passes, catching the program stop.
-  Stop Passes(int count) {
+  // Runs `body`, catching the program stop and what went to standard output.
+  template <typename Body>
+  static Stop CatchStop(Body body) {
     Stop result;
     testing::internal::CaptureStdout();
     try {
-      for (int i = 0; i < count; ++i) shell::MenuInputPass();
+      body();
     } catch (const platform::ProgramStop& stop) {
       result.stopped = true;
       result.exitCode = stop.exitCode;
     }
     result.output = testing::internal::GetCapturedStdout();
     return result;
+  }
+
+  Stop Passes(int count) {
+    return CatchStop([count] {
+      for (int i = 0; i < count; ++i) shell::MenuInputPass();
+    });
   }
 
   // An extended key gives 0 in one pass and its scan code in the next.
