@@ -28,13 +28,10 @@ using namespace platform;
 constexpr std::uint8_t kGraphicsListerFirstRow = 3;
 constexpr std::uint8_t kYellow = 14, kBlue = 1;
 
-void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-               void* pointer = nullptr) {
+// A video BIOS call with AX alone.
+void VideoBios(std::uint16_t ax) {
   Registers regs;
   regs.ax = ax;
-  regs.bx = bx;
-  regs.cx = cx;
-  regs.pointer = pointer;
   Intr(0x10, regs);
 }
 
@@ -92,8 +89,14 @@ bool LaunchEntry(const MenuEntry& entry) {
 void LoadTextFont() {
   VideoBios(0x0500);
   VideoBios(0x0003);
-  // BH = 16 bytes per character, BL = block 0, CX = 256 characters, DX = 0 first character.
-  VideoBios(0x1110, 0x1000, 256, const_cast<std::uint8_t*>(listers::TextModeFont.data()));
+  Registers font;
+  font.ax = 0x1110;
+  font.setBh(16);  // bytes per character
+  font.setBl(0);   // character block 0
+  font.cx = 256;   // characters
+  font.dx = 0;     // first character
+  font.pointer = const_cast<std::uint8_t*>(listers::TextModeFont.data());
+  Intr(0x10, font);
 }
 
 void WaitForKey() {

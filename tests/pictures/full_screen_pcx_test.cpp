@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/vga_sequencer.h"
 #include "platform/video.h"
 #include "support/pcx_fixture.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -37,16 +39,9 @@ struct Stop {
 };
 
 Stop Show(const std::string& name) {
-  Stop result;
   testing::internal::CaptureStdout();
-  try {
-    pictures::ShowFullScreenPcx(name);
-  } catch (const platform::ProgramStop& stop) {
-    result.stopped = true;
-    result.exitCode = stop.exitCode;
-  }
-  result.output = testing::internal::GetCapturedStdout();
-  return result;
+  std::optional<int> exitCode = support::CatchStop([&name] { pictures::ShowFullScreenPcx(name); });
+  return {exitCode.has_value(), exitCode.value_or(-1), testing::internal::GetCapturedStdout()};
 }
 
 void MountPicture(const std::string& name, const Bytes& bytes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "support/menu_fixture.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -192,12 +194,7 @@ TEST_F(MenuCatalogueTest, EntriesLiveOnTheHeapAndAreReleasedOnce) {
 TEST_F(MenuCatalogueTest, MissingFileIsRuntimeError2) {
   platform::MountMemory({{"other.dat", {}}});
   testing::internal::CaptureStdout();
-  int exitCode = -1;
-  try {
-    shell::ReadMenuCatalogue();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
+  std::optional<int> exitCode = support::CatchStop(shell::ReadMenuCatalogue);
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(exitCode, 2);
   EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
@@ -209,12 +206,7 @@ TEST_F(MenuCatalogueTest, OutOfMemoryIsRuntimeError203) {
   platform::ResetMachine(small);
   platform::MountMemory({{"menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(100))}});
   testing::internal::CaptureStdout();
-  int exitCode = -1;
-  try {
-    shell::ReadMenuCatalogue();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
+  std::optional<int> exitCode = support::CatchStop(shell::ReadMenuCatalogue);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(exitCode, 203);
 }

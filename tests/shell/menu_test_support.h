@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "shell/menu_screen.h"
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
+#include "support/test_machine.h"
 
 namespace shell_test {
 
@@ -90,18 +93,10 @@ class MenuTest : public ::testing::Test {
   }
 
   // Runs `body`, catching the program stop and what went to standard output.
-  template <typename Body>
-  static Stop CatchStop(Body body) {
-    Stop result;
+  static Stop CatchStop(const std::function<void()>& body) {
     testing::internal::CaptureStdout();
-    try {
-      body();
-    } catch (const platform::ProgramStop& stop) {
-      result.stopped = true;
-      result.exitCode = stop.exitCode;
-    }
-    result.output = testing::internal::GetCapturedStdout();
-    return result;
+    std::optional<int> exitCode = support::CatchStop(body);
+    return {exitCode.has_value(), exitCode.value_or(-1), testing::internal::GetCapturedStdout()};
   }
 
   Stop Passes(int count) {

@@ -9,38 +9,23 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "platform/disk.h"
 #include "platform/video.h"
 #include "shell/menu_test_support.h"
 #include "shell/shell.h"
+#include "support/run_script.h"
 
 namespace {
 
 using namespace shell_test;
 using fixtures::Bytes;
 
-using Files = std::map<std::string, Bytes>;
-using Frames = std::map<std::string, platform::Frame>;
+using Files = support::DiskFiles;
 
-struct ShellRunResult {
-  int exitCode = -1;
-  Frames shots;
-  std::string output;
-};
-
-ShellRunResult RunShellHeadless(const Files& files, const std::string& script) {
-  platform::MountMemory(files);
-  ShellRunResult run;
+support::ScriptRun RunShellHeadless(const Files& files, const std::string& script) {
+  support::MountTestDisk(files);
   host::RunOptions options;
-  options.scriptText = script;
   options.timeLimitSeconds = 5;
-  options.onShot = [&run](const std::string& name, const platform::Frame& frame) {
-    run.shots[name] = frame;
-  };
-  testing::internal::CaptureStdout();
-  run.exitCode = host::RunHeadless(options, [] { shell::RunShell(); });
-  run.output = testing::internal::GetCapturedStdout();
-  return run;
+  return support::RunScript(options, script, shell::RunShell);
 }
 
 std::array<std::uint8_t, 768> GreyRamp() {
@@ -79,7 +64,7 @@ TEST(ShellRun, PictureEntryShowsUntilAKeyAndTheMenuComesBack) {
   std::string toEntry2 = "key Down\n";
   for (int i = 0; i < 16; ++i) toEntry2 += "key Down\nwait 10ms\n";
   for (int i = 0; i < 15; ++i) toEntry2 += "key Up\nwait 10ms\n";
-  ShellRunResult run = RunShellHeadless(DiskWithPicture(), R"(
+  support::ScriptRun run = RunShellHeadless(DiskWithPicture(), R"(
 wait 200ms
 shot menu.png
 )" + toEntry2 + R"(
@@ -95,7 +80,8 @@ click left 30 190
 )");
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.shots.size(), 4u);
-  const platform::Frame& menu = run.shots["menu.png"];
+  ASSERT_NE(run.Shot("menu.png"), nullptr);
+  const platform::Frame& menu = *run.Shot("menu.png");
   ASSERT_EQ(menu.width, 640);
   ASSERT_EQ(menu.height, 480);
   EXPECT_EQ(At(menu, 3, 210), 0xAAAAAAu);   // the grey list area
@@ -103,11 +89,13 @@ click left 30 190
   // The bar in the colour of the last title (1, a plain line) turns grey 7 into brown 6.
   EXPECT_EQ(At(menu, 45, 218), 0xAA5500u);
 
-  const platform::Frame& before = run.shots["before.png"];
+  ASSERT_NE(run.Shot("before.png"), nullptr);
+  const platform::Frame& before = *run.Shot("before.png");
   EXPECT_EQ(At(before, 45, 218), 0xAAAAAAu);
   EXPECT_EQ(At(before, 45, 233), 0xAA5500u);
 
-  const platform::Frame& picture = run.shots["picture.png"];
+  ASSERT_NE(run.Shot("picture.png"), nullptr);
+  const platform::Frame& picture = *run.Shot("picture.png");
   ASSERT_EQ(picture.width, 320);
   ASSERT_EQ(picture.height, 200);
   for (int x = 0; x < 320; x += 9) {
@@ -120,7 +108,8 @@ click left 30 190
   }
 
   // Back on the same page with the bar on the same row; the button row is the fresh picture's.
-  const platform::Frame& back = run.shots["back.png"];
+  ASSERT_NE(run.Shot("back.png"), nullptr);
+  const platform::Frame& back = *run.Shot("back.png");
   ASSERT_EQ(back.width, 640);
   EXPECT_TRUE(SameRows(back, before, 209, 479));
   EXPECT_TRUE(SameRows(back, menu, 0, 208));
@@ -144,7 +133,7 @@ TEST_P(ShellExits, EndWithTheirCodes) {
   Files files;
   if (c.withMenu) files["menu.dat"] = fixtures::MenuFile(lines);
   if (c.withBackground) files["bestmenu.pcx"] = BackgroundFile();
-  ShellRunResult run = RunShellHeadless(files, c.script);
+  support::ScriptRun run = RunShellHeadless(files, c.script);
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
 }

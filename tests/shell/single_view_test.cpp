@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "platform/disk.h"
 #include "platform/video.h"
 #include "support/pcx_fixture.h"
+#include "support/run_script.h"
 
 namespace {
 
@@ -38,22 +38,16 @@ class SingleView : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(SingleView, ShowsUntilTheKeyAndEndsWithCode0) {
   const ViewCase& c = GetParam();
-  platform::MountMemory(c.files);
-  std::vector<platform::Frame> shots;
+  support::MountTestDisk(c.files);
   host::RunOptions options;
-  options.scriptText =
-      "wait 500ms\nshot viewer.png\nkey " + c.leaveKey + "\nwait 500ms\nshot after.png\n";
   options.timeLimitSeconds = 2;
-  options.onShot = [&shots](const std::string&, const platform::Frame& frame) {
-    shots.push_back(frame);
-  };
-  testing::internal::CaptureStdout();
-  int exitCode = host::RunHeadless(options, [&c] { shell::ViewSingleFile(c.action, c.fileName); });
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 0);
-  ASSERT_EQ(shots.size(), 1u);  // the program ended before the second shot
-  EXPECT_EQ(shots[0].width, c.shotWidth);
-  EXPECT_EQ(shots[0].height, c.shotHeight);
+  support::ScriptRun run = support::RunScript(
+      options, "wait 500ms\nshot viewer.png\nkey " + c.leaveKey + "\nwait 500ms\nshot after.png\n",
+      [&c] { shell::ViewSingleFile(c.action, c.fileName); });
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.shots.size(), 1u);  // the program ended before the second shot
+  EXPECT_EQ(run.shots[0].frame.width, c.shotWidth);
+  EXPECT_EQ(run.shots[0].frame.height, c.shotHeight);
   EXPECT_EQ(platform::CurrentDisplay(), platform::DisplayKind::Text80x25);
 }
 
