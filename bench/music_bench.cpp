@@ -1,11 +1,13 @@
-// The music's hot path: the mixer and sequencer rendering a module to memory (the same mix
-// step the timer interrupt runs, without its port traffic), and the whole handler per output
-// sample as the emulated machine delivers it, DSP and interrupt-controller traffic included.
+// The music's hot path: the mixer and sequencer rendering the demo disk's first song into
+// memory (the handler's mix and bookkeeping without its port traffic), four channels playing
+// steadily, and the whole timer handler per output sample as the emulated machine delivers it,
+// DSP status polls, DSP writes and the end of interrupt included.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench_support.h"
 #include "music/mod_loader.h"
 #include "music/music_control.h"
 #include "music/sequencer.h"
@@ -18,8 +20,10 @@
 
 namespace {
 
-void MountExample(const fixtures::ModModule& module) {
-  platform::MountMemory({{"mod1.mod", fixtures::BuildMod(module)}});
+constexpr std::size_t kSampleRateHz = 8008;  // the shell's 8,000 Hz request: divisor 149
+constexpr std::size_t kSongSeconds = 60;
+
+void ResetMusic() {
   platform::ResetMachine({});
   music::song = music::Song{};
   music::sequencer = music::SequencerState{};
@@ -30,28 +34,30 @@ void StartMixerOnly() {
   music::sequencer.TimerDivisor = 149;
   music::sequencer.SamplesPerTick = 160;
   music::sequencer.StepNumerator = 114'432;
+  music::sequencer.speed = 6;
+  music::sequencer.speedCountdown = 1;
   music::SetSongStart();
 }
 
-// The whole example module (4 positions × 64 rows × 5 ticks × 160 samples), from its start.
-void BM_RenderWholeModule(benchmark::State& state) {
-  MountExample(fixtures::ExampleModule());
+// One iteration: the first 60 seconds of mod1.mod from its start, 480,480 output bytes.
+void BM_RenderSong(benchmark::State& state) {
+  if (!bench::MountDemoFiles(state, {"mod1.mod"})) return;
+  ResetMusic();
   if (music::LoadModule("mod1.mod") != 0) return state.SkipWithError("load failed");
-  constexpr std::size_t kSamples = 4 * 64 * 5 * 160;
-  std::vector<std::uint8_t> out(kSamples);
+  std::vector<std::uint8_t> out(kSampleRateHz * kSongSeconds);
   for (auto _ : state) {
-    music::sequencer.speed = 6;
-    music::sequencer.speedCountdown = 1;
     StartMixerOnly();
     music::RenderSamples(out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(std::int64_t(state.iterations() * kSamples));
+  state.counters["samples"] = double(out.size());
+  state.SetItemsProcessed(std::int64_t(state.iterations() * out.size()));
   music::ReleaseSong();
 }
-BENCHMARK(BM_RenderWholeModule)->Unit(benchmark::kMillisecond);
+DISKMAG_BENCHMARK(BM_RenderSong)->Unit(benchmark::kMillisecond);
 
-// Four channels playing looped samples on long notes: the mix step at its steady cost.
+// Four channels playing looped samples on long notes: the mix step at its steady cost. One
+// iteration: a machine second of output.
 void BM_MixFourChannels(benchmark::State& state) {
   fixtures::ModModule module;
   for (int i = 0; i < 4; ++i) module.samples.push_back(fixtures::SineSample(2000, 100, 64));
@@ -62,37 +68,41 @@ void BM_MixFourChannels(benchmark::State& state) {
   }
   module.patterns[0].At(0, 1).effect = 0xF;
   module.patterns[0].At(0, 1).param = 0xFF;  // one row for the whole run
-  MountExample(module);
+  platform::MountMemory({{"mod1.mod", fixtures::BuildMod(module)}});
+  ResetMusic();
   if (music::LoadModule("mod1.mod") != 0) return state.SkipWithError("load failed");
   StartMixerOnly();
-  music::sequencer.speedCountdown = 1;
-  std::vector<std::uint8_t> out(8008);
+  std::vector<std::uint8_t> out(kSampleRateHz);
   music::RenderSamples(out.data(), 1);  // row 0: all four channels start
   for (auto _ : state) {
     music::RenderSamples(out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
+  state.counters["samples"] = double(out.size());
   state.SetItemsProcessed(std::int64_t(state.iterations() * out.size()));
   music::ReleaseSong();
 }
-BENCHMARK(BM_MixFourChannels);
+DISKMAG_BENCHMARK(BM_MixFourChannels);
 
-// The handler as the machine runs it at 8,008 Hz on the virtual clock: 1,000 interrupts per
-// iteration, each with its ready polls, the two DSP bytes and the end of interrupt.
+// The handler as the machine runs it at 8,008 Hz on the virtual clock while the foreground
+// waits. One iteration: a machine second, 8,008 interrupts, each with its DSP ready polls, the
+// two DSP bytes and the end of interrupt.
 void BM_HandlerPerSample(benchmark::State& state) {
-  MountExample(fixtures::ExampleModule());
+  if (!bench::MountDemoFiles(state, {"mod1.mod"})) return;
+  ResetMusic();
   const std::uint16_t port = music::DetectSoundBlaster();
   if (port == 0 || music::PlayModule("mod1.mod", port, 8000) != 0)
     return state.SkipWithError("no music");
   std::uint64_t interrupts = 0;
   for (auto _ : state) {
     const std::uint64_t before = platform::DeliveredTimerInterrupts();
-    platform::WaitTicks(149 * 1000);
+    platform::WaitTicks(149 * kSampleRateHz);
     interrupts += platform::DeliveredTimerInterrupts() - before;
   }
+  state.counters["samples"] = double(interrupts) / double(state.iterations());
   state.SetItemsProcessed(std::int64_t(interrupts));
   music::StopMusic();
 }
-BENCHMARK(BM_HandlerPerSample);
+DISKMAG_BENCHMARK(BM_HandlerPerSample)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Sequencer and mixer, run from the timer interrupt once per output sample.
 //
-// MusicInterrupt: send the direct-output command, mix the four channels into one byte, send
-// it, then count the tick countdown down. Every SamplesPerTick interrupts a tick runs: it counts
-// the speed countdown down and either applies the running effects (TickEffects) or, when the
-// countdown reaches 0, reads the next row (ReadCell per channel). A row ends the pattern after
-// its fourth cell in row 63, or at once after a cell with a position jump (B) or a pattern
-// break (D); play then goes on at row 0 of the pattern at the next song position.
+// MusicInterrupt: send the direct-output command, take the next mixed byte, send it, then count
+// the tick countdown down. Every SamplesPerTick interrupts a tick runs: it counts the speed
+// countdown down and either applies the running effects (TickEffects) or, when the countdown
+// reaches 0, reads the next row (ReadCell per channel). A row ends the pattern after its fourth
+// cell in row 63, or at once after a cell with a position jump (B) or a pattern break (D); play
+// then goes on at row 0 of the pattern at the next song position.
+//
+// The mixer works in blocks that never pass the next tick (the handler's mixed ahead, up to 256
+// samples at a time; RenderSamples' straight into its buffer), channel by channel, with each
+// stretch between two ends of a sample pass free of tests. The bytes are those of mixing every
+// sample on its own.
 //
 // Past the song's last position, and for a position jump to or past the song's end, play
 // starts again at position 0. A pattern number that names no pattern held (128 or more) plays
@@ -67,31 +72,68 @@ void StartSample(ChannelState& channel, std::uint8_t number) {
   channel.position = 0;
 }
 
-// One channel's share of the output: −32 … 31, 0 for a silent channel.
-inline int MixChannel(ChannelState& channel) {
+// Samples left until the next tick, counting the current one: a countdown of 0 wraps and
+// lasts 65,536 samples.
+std::size_t SamplesToTick() {
+  return sequencer.tickCountdown == 0 ? 0x10000 : sequencer.tickCountdown;
+}
+
+// Adds one channel's share of `count` consecutive output samples (−32 … 31 each, modulo 256) to
+// `out`. Between the samples whose step reaches the end of the pass the positions only grow by
+// the step, so each stretch up to the next end runs without tests.
+void MixChannelInto(ChannelState& channel, std::uint8_t* out, std::size_t count) {
   const std::int8_t* data = channel.data;
-  if (data == nullptr) return 0;
-  std::uint32_t position = channel.position + channel.step;
-  if ((position >> 8) >= channel.end) {
+  if (data == nullptr) return;
+  const int volume = channel.volume;
+  const std::uint32_t step = channel.step;
+  std::uint32_t position = channel.position;
+  std::size_t i = 0;
+  for (;;) {
+    // Steps that stay below the end of the pass.
+    const std::uint32_t endPosition = std::uint32_t(channel.end) << 8;
+    std::size_t inside = count - i;
+    if (position >= endPosition) {
+      inside = 0;
+    } else if (step != 0) {
+      inside = std::min<std::size_t>(inside, (endPosition - 1 - position) / step);
+    }
+#pragma GCC unroll 4
+    for (const std::size_t stop = i + inside; i < stop; ++i) {
+      position += step;
+      out[i] = std::uint8_t(out[i] + ((data[position >> 8] * volume) >> 8));
+    }
+    if (i == count) break;
+    // This sample's step reaches the end.
     if (channel.loopStart == 0) {
       channel.data = nullptr;
-      return 0;
+      break;
     }
     // The part of the step past the end is dropped; the fraction stays.
     channel.end = channel.loopEnd;
-    position = (std::uint32_t(channel.loopStart) << 8) | (position & 0xFF);
+    position = (std::uint32_t(channel.loopStart) << 8) | ((position + step) & 0xFF);
+    out[i] = std::uint8_t(out[i] + ((data[position >> 8] * volume) >> 8));
+    ++i;
   }
   channel.position = position;
-  // The high byte of the signed 16-bit product.
-  return (data[position >> 8] * channel.volume) >> 8;
 }
 
-// Channels 1 … 4 in order, written out: the hot path of the handler.
-std::uint8_t MixSample() {
-  std::array<ChannelState, kChannels>& channels = sequencer.channels;
-  const int accumulator = MixChannel(channels[0]) + MixChannel(channels[1]) +
-                          MixChannel(channels[2]) + MixChannel(channels[3]);
-  return std::uint8_t(accumulator + 128);
+// The mixer's output for `count` samples within one tick: 128 plus each channel's share.
+void MixBlock(std::uint8_t* out, std::size_t count) {
+  std::fill_n(out, count, std::uint8_t(128));
+  for (ChannelState& channel : sequencer.channels) MixChannelInto(channel, out, count);
+}
+
+// The next output byte of the handler. The mixer works ahead in blocks that end at the next
+// tick at the latest, so what a tick changes is heard from the sample after it, as when every
+// sample is mixed on its own.
+std::uint8_t NextMixedSample() {
+  if (sequencer.mixedNext == sequencer.mixedCount) {
+    const auto count = std::uint16_t(std::min(sequencer.mixed.size(), SamplesToTick()));
+    MixBlock(sequencer.mixed.data(), count);
+    sequencer.mixedCount = count;
+    sequencer.mixedNext = 0;
+  }
+  return sequencer.mixed[sequencer.mixedNext++];
 }
 
 void NextPattern() {
@@ -114,9 +156,10 @@ void ReadRow() {
   if (sequencer.patternEnded) NextPattern();
 }
 
-// The sequencer's share of one interrupt.
-void CountSample() {
-  if (--sequencer.tickCountdown != 0) return;
+// The sequencer's share of `count` interrupts, the last of which may end the tick countdown.
+void CountSamples(std::size_t count) {
+  sequencer.tickCountdown = std::uint16_t(sequencer.tickCountdown - count);
+  if (sequencer.tickCountdown != 0) return;
   sequencer.tickCountdown = sequencer.SamplesPerTick;
   if (--sequencer.speedCountdown != 0) {
     for (int channel = 1; channel <= kChannels; ++channel) TickEffects(channel);
@@ -155,10 +198,10 @@ void ApplyRowEffect(ChannelState& channel) {
 
 void MusicInterrupt() {
   const bool commandSent = OutputSampleByte(kDirectOutput);
-  const std::uint8_t sample = MixSample();
+  const std::uint8_t sample = NextMixedSample();
   // Without its command the byte would reach the DSP as a command of its own.
   if (commandSent) OutputSampleByte(sample);
-  CountSample();
+  CountSamples(1);
   platform::PortOut(kPicCommandPort, kEndOfInterrupt);
 }
 
@@ -225,6 +268,7 @@ void SetSongStart() {
   sequencer.currentPattern = PatternAtPosition(0);
   sequencer.cellCursor = 0;
   sequencer.tickCountdown = 1;
+  sequencer.mixedNext = sequencer.mixedCount = 0;
   for (ChannelState& channel : sequencer.channels) {
     channel.sampleNumber = 0;
     channel.volume = 64;
@@ -234,9 +278,12 @@ void SetSongStart() {
 }
 
 void RenderSamples(std::uint8_t* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    out[i] = MixSample();
-    CountSample();
+  while (count > 0) {
+    const std::size_t block = std::min(count, SamplesToTick());
+    MixBlock(out, block);
+    CountSamples(block);
+    out += block;
+    count -= block;
   }
 }
 

@@ -46,6 +46,12 @@ struct SequencerState {
   std::uint8_t jumpTarget = 0;
 
   std::array<ChannelState, kChannels> channels{};
+
+  // The handler's output mixed ahead, never past the next tick: bytes mixedNext … mixedCount − 1
+  // are the next interrupts' samples.
+  std::array<std::uint8_t, 256> mixed{};
+  std::uint16_t mixedNext = 0;
+  std::uint16_t mixedCount = 0;
 };
 
 extern SequencerState sequencer;
@@ -59,12 +65,14 @@ void ReadCell(int channel);
 // The running effect of channel 1 … 4 for one tick.
 void TickEffects(int channel);
 
-// The song's start state: position 0, its pattern, cell 0, a tick at the first interrupt, and
-// four silent channels with volume 64.
+// The song's start state: position 0, its pattern, cell 0, a tick at the first interrupt,
+// nothing mixed ahead, and four silent channels with volume 64.
 void SetSongStart();
 
-// The mixer and the sequencer's bookkeeping of one interrupt without the port traffic: fills
-// `out` with what the handler would send to the DSP (tests and benchmarks).
+// The mixer and the sequencer's bookkeeping of `count` interrupts without the port traffic:
+// fills `out` with what the handler would send to the DSP (tests and benchmarks; it does not
+// take the handler's samples mixed ahead, so the two are not used on one song without a
+// SetSongStart in between).
 void RenderSamples(std::uint8_t* out, std::size_t count);
 
 }  // namespace music

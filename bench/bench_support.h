@@ -1,0 +1,60 @@
+#pragma once
+// Shared by the benchmark programs.
+//
+// DISKMAG_BENCHMARK(fn) registers a benchmark like BENCHMARK(fn); when the environment variable
+// DISKMAG_BENCH_ITERATIONS is set it runs exactly that many iterations, so that bench/compare.sh
+// can take the instruction count of one iteration under callgrind as the difference between two
+// runs (the set-up cancels out).
+//
+// DemoFile gives a file of the built-in demo disk, the same bytes `diskmag demo-disk DIR`
+// writes, so that the benchmarks and the peers in compare.sh decode the same inputs.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo_disk/embedded_files.h"
+#include "platform/disk.h"
+
+namespace bench {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void CountedIterations(benchmark::internal::Benchmark* benchmark) {
+  if (const char* count = std::getenv("DISKMAG_BENCH_ITERATIONS")) {
+    benchmark->Iterations(std::strtoll(count, nullptr, 10));
+  }
+}
+
+// The demo disk file `name` (as the disk spells it); empty when this build has no such file.
+inline Bytes DemoFile(std::string_view name) {
+  for (const demo_disk::EmbeddedFile& file : demo_disk::Files()) {
+    if (name == file.name) return Bytes(file.bytes, file.bytes + file.size);
+  }
+  return {};
+}
+
+// Mounts the demo disk files `names` as the disk; false (and the benchmark skipped) when one of
+// them is missing or empty.
+inline bool MountDemoFiles(benchmark::State& state, std::initializer_list<std::string> names) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : names) {
+    Bytes bytes = DemoFile(name);
+    if (bytes.empty()) {
+      state.SkipWithError(("the demo disk has no " + name).c_str());
+      return false;
+    }
+    files.emplace(name, std::move(bytes));
+  }
+  platform::MountMemory(std::move(files));
+  return true;
+}
+
+}  // namespace bench
+
+#define DISKMAG_BENCHMARK(fn) BENCHMARK(fn)->Apply(bench::CountedIterations)
