@@ -108,7 +108,7 @@ void WriteChords(ModPattern& pattern, int channel, const std::vector<int>& sampl
   for (std::size_t bar = 0; bar < bars.size(); ++bar) {
     for (int row : rowsInBar) {
       PutNote(pattern, int(bar) * kRowsPerBar + row, channel,
-              samples.at(std::size_t(bars[bar].quality)), PlaceRoot(bars[bar].root, 7));
+              samples.at(std::size_t(bars[bar].quality)), PlaceRoot(bars[bar].root, 5));
     }
   }
 }

@@ -37,7 +37,7 @@ void WriteMelody(ModPattern& pattern, int channel, int sample, std::string_view 
                  int volume = -1);
 
 // Each chord of `chords` (one a bar) struck on `rowsInBar`, with the sample of its quality from
-// `samples` (indexed by Chord::quality), the root placed between G-1 and F#2.
+// `samples` (indexed by Chord::quality), the root placed between F-1 and E-2.
 void WriteChords(ModPattern& pattern, int channel, const std::vector<int>& samples,
                  std::string_view chords, const std::vector<int>& rowsInBar);
 

@@ -1,12 +1,12 @@
 // The two modules of the demo disk, written as a score with the helpers of song_writing.h.
 //
 // "Aufbruch" (mod1.mod): A minor, 125 beats a minute (speed 6). Bass, drums, chords of detuned
-// saws and a pulse lead; the verse runs Am F C G, the bridge Dm Am F G and Dm Am F E. About 90
+// saws and a pulse lead; the verse runs Am F C G, the bridge Dm Am F G and Dm Am F E. About 100
 // seconds, then it starts again after the intro.
 //
 // "Abendstimmung" (mod2.mod): F major, 94 beats a minute (speed 8). A round bass, soft drums,
 // seventh chords of an electric piano and a flute; Fmaj7 Dm7 Gm7 C7, then Bbmaj7 Am7 Gm7 C7 and a
-// bridge Dm7 Am7 Bbmaj7 C7. About 80 seconds, then it starts again.
+// bridge Dm7 Am7 Bbmaj7 C7. About 75 seconds, then it starts again.
 //
 // Channels: 1 bass, 2 drums, 3 chords, 4 melody.
 
@@ -186,9 +186,10 @@ ModPattern Lounge(std::string_view chords, std::string_view melody) {
 
 std::vector<ModPattern> SecondSongPatterns() {
   std::vector<ModPattern> patterns;
-  {  // 0: intro without the flute
+  {  // 0: intro of two bars without the flute
     ModPattern p = Lounge(kHome, "");
     PutEffect(p, 0, kMelody, authoring::kSetSpeed, 8);
+    PutEffect(p, 2 * kRowsPerBar - 1, kBass, authoring::kPatternBreak, 0);
     patterns.push_back(p);
   }
   patterns.push_back(Lounge(kHome,
