@@ -113,6 +113,7 @@ void ExitShell() {
 }
 
 void ViewSingleFile(std::uint8_t action, const String255& fileName) {
+  catalogue = MenuCatalogue{};  // a run without a menu: the exit releases nothing
   StartMusicControl();
   // The graphics lister draws on the open 640×480 screen the menu would have left.
   if (action == GraphicsLister) StartGraphics(kVgaDriver, kVgaHi);
