@@ -73,21 +73,14 @@ class Checker {
     problems.push_back({std::move(where), std::move(what)});
   }
 
-  void CheckTextFile(const char* name, bool needed) {
-    const std::optional<FileBytes> file = DiskFile(name);
-    if (!file) {
-      if (needed) Add(name, "fehlt");
-      return;
-    }
-    if (HasBareLineFeeds(*file)) Add(name, "Zeilenenden ohne CR: DOS liest die Zeilen als eine");
+  void CheckLineEnds(const char* name, const FileBytes& file) {
+    if (HasBareLineFeeds(file)) Add(name, "Zeilenenden ohne CR: DOS liest die Zeilen als eine");
   }
 
   void CheckMenu() {
-    if (!DiskFile("menu.dat")) {
-      Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
-      return;
-    }
-    CheckTextFile("menu.dat", true);
+    const std::optional<FileBytes> menu = DiskFile("menu.dat");
+    if (!menu) return Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
+    CheckLineEnds("menu.dat", *menu);
     const std::vector<String255> lines = DosLines("menu.dat");
     shell::ReadMenuCatalogue();
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "enthält keinen Eintrag");
@@ -164,7 +157,9 @@ class Checker {
   // The lister takes the first line equal to the name and reads on to "*Ende*".
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articleLines_) {
-      if (!DiskFile("artikel.dat")) return Add(where, "artikel.dat fehlt");
+      const std::optional<FileBytes> file = DiskFile("artikel.dat");
+      if (!file) return Add(where, "artikel.dat fehlt");
+      CheckLineEnds("artikel.dat", *file);
       articleLines_ = DosLines("artikel.dat");
     }
     const std::vector<String255>& lines = *articleLines_;

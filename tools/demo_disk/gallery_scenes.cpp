@@ -23,7 +23,6 @@ struct Vec {
   Vec operator+(Vec o) const { return {x + o.x, y + o.y, z + o.z}; }
   Vec operator-(Vec o) const { return {x - o.x, y - o.y, z - o.z}; }
   Vec operator*(double s) const { return {x * s, y * s, z * s}; }
-  Vec operator*(Vec o) const { return {x * o.x, y * o.y, z * o.z}; }
   double Dot(Vec o) const { return x * o.x + y * o.y + z * o.z; }
   Vec Unit() const { return *this * (1.0 / std::sqrt(Dot(*this))); }
 };
