@@ -12,9 +12,12 @@
 
 #include "listers/text_mode_font.h"
 #include "platform/host_link.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/vga_memory.h"
 #include "platform/video.h"
 #include "shell/menu_test_support.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -169,6 +172,22 @@ TEST_F(MenuTest, HeldButtonOnATitleChoosesItAgainAfterTheViewer) {
   EXPECT_FALSE(platform::KeyPressed());
   EXPECT_EQ(shellState.highlightRow, 0);
   ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, MusicPlaysOnThroughAViewer) {
+  std::vector<MenuLine> lines = Entries(3);
+  lines[0] = {'p', "BILD", "Bild"};
+  Start(lines,
+        {{"BILD.PCX", Picture256()}, {"mod1.mod", fixtures::BuildMod(fixtures::ExampleModule())}});
+  EXPECT_FALSE(Click(600, 190).stopped);
+  platform::InterruptHandler music = platform::GetIntVec(8);
+  ASSERT_NE(music, platform::BiosClockTick);
+  std::uint64_t before = platform::DeliveredTimerInterrupts();
+  platform::PushKey(13, platform::scan::Enter);
+  platform::PushKey('x', 0x2D);
+  EXPECT_FALSE(Passes(1).stopped);
+  EXPECT_EQ(platform::GetIntVec(8), music);
+  EXPECT_GT(platform::DeliveredTimerInterrupts(), before);
 }
 
 TEST_F(MenuTest, WithoutAMouseTheKeyboardStillWorks) {

@@ -11,8 +11,10 @@
 
 #include "platform/heap.h"
 #include "platform/host_link.h"
+#include "platform/interrupts.h"
 #include "platform/video.h"
 #include "shell/menu_test_support.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -370,6 +372,31 @@ TEST_F(MenuTest, MusicButtonsWithoutACardChangeNothing) {
   EXPECT_EQ(GetPixel(609, 200), 0);  // the released outline of music 1
   EXPECT_EQ(GetPixel(635, 200), 0);  // and of music 2
   ExpectRow(0, 0, kTitle);
+}
+
+TEST_F(MenuTest, MusicButtonsStartAndStopThePiecesAndTheExitStopsThem) {
+  std::vector<std::uint8_t> module = fixtures::BuildMod(fixtures::ExampleModule());
+  Start(Entries(3), {{"mod1.mod", module}, {"mod2.mod", module}});
+  auto playing = [] { return platform::GetIntVec(8) != platform::BiosClockTick; };
+  EXPECT_FALSE(Click(600, 190).stopped);  // music 1
+  EXPECT_TRUE(playing());
+  EXPECT_FALSE(Click(500, 190).stopped);  // music off
+  EXPECT_FALSE(playing());
+  EXPECT_FALSE(Click(620, 190).stopped);  // music 2
+  EXPECT_TRUE(playing());
+  Stop stop = Click(30, 190);
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_FALSE(playing());
+}
+
+TEST_F(MenuTest, ErrorStopEndsTheMusicFirst) {
+  std::vector<std::uint8_t> module = fixtures::BuildMod(fixtures::ExampleModule());
+  Start(PictureEntries(3), {{"mod1.mod", module}});
+  EXPECT_FALSE(Click(600, 190).stopped);
+  ASSERT_NE(platform::GetIntVec(8), platform::BiosClockTick);
+  Stop stop = Click(300, 222);  // a picture that is missing
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(platform::GetIntVec(8), platform::BiosClockTick);
 }
 
 TEST_F(MenuTest, ScrollOutlineCoversTheRedraw) {
