@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "platform/devices.h"
 #include "platform/machine.h"
@@ -20,6 +21,9 @@ constexpr std::uint32_t kUnitBytes = 8;
 struct Block {
   std::uint32_t sizeBytes;
   HeapMark serial;
+  // Owns the allocation, so that blocks still in use when the process ends are freed with the
+  // heap instead of being lost with it.
+  std::unique_ptr<std::uint8_t[]> bytes;
 };
 
 struct HeapState {
@@ -41,7 +45,6 @@ std::uint32_t FreeBytes() {
 
 void Discard(std::map<std::uint8_t*, Block>::iterator block) {
   state.usedUnits -= Units(block->second.sizeBytes);
-  delete[] block->first;
   state.blocks.erase(block);
 }
 
@@ -58,10 +61,11 @@ void* GetMem(std::uint32_t sizeBytes) {
   if (sizeBytes == 0 || sizeBytes > kMaxBlockBytes ||
       Units(sizeBytes) > state.budgetUnits - state.usedUnits)
     RunError(kErrorHeapOverflow);
-  auto* bytes = new std::uint8_t[sizeBytes]();
-  state.blocks.emplace(bytes, Block{sizeBytes, state.nextSerial++});
+  auto bytes = std::make_unique<std::uint8_t[]>(sizeBytes);
+  std::uint8_t* block = bytes.get();
+  state.blocks.emplace(block, Block{sizeBytes, state.nextSerial++, std::move(bytes)});
   state.usedUnits += Units(sizeBytes);
-  return bytes;
+  return block;
 }
 
 void FreeMem(void* block, std::uint32_t sizeBytes) {

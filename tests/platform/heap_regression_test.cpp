@@ -1,0 +1,25 @@
+// Faults of the heap found by the sanitizer builds.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/heap.h"
+#include "platform/machine.h"
+
+namespace {
+
+// A program that ends through a stop keeps its blocks in use (nothing is released before it).
+// They must still be owned by the heap when the process exits; in the AddressSanitizer build a
+// block lost with the heap's bookkeeping ends the process with LeakSanitizer's report.
+TEST(HeapRegressionTest, BlocksInUseAtProcessExitAreNotLost) {
+  EXPECT_EXIT(
+      {
+        platform::ResetMachine({});
+        for (int i = 0; i < 4; ++i) platform::GetMem(1000);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
