@@ -2,21 +2,25 @@
 # Runs every libFuzzer harness of a fuzz build for a fixed time, each starting from its seed
 # corpus in fuzz/corpus/<harness>/ (left unchanged: new inputs go to the work folder).
 #
-#   fuzz/run_all.sh [-t SECONDS] [-j PARALLEL] [BUILD_DIR]
+#   fuzz/run_all.sh [-t SECONDS] [-j PARALLEL] [-k] [BUILD_DIR]
 #
-# SECONDS per harness (default 60), PARALLEL harnesses at a time (default 1), BUILD_DIR the fuzz
-# build (default build-fuzz). Work folder: BUILD_DIR/fuzz-work/<harness>/ with the grown corpus,
-# the log and any crash, leak or timeout input. Exits 1 when a harness found a fault.
+# SECONDS per harness (default 60), PARALLEL harnesses at a time (default 1), -k to keep going
+# after a fault (libFuzzer's fork mode: every fault is saved and fuzzing goes on, for long runs),
+# BUILD_DIR the fuzz build (default build-fuzz). Work folder: BUILD_DIR/fuzz-work/<harness>/ with
+# the grown corpus, the log and any crash, leak or timeout input. Exits 1 when a harness found a
+# fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
 parallel=1
-while getopts "t:j:" option; do
+keep_going=""
+while getopts "t:j:k" option; do
   case "$option" in
     t) seconds="$OPTARG" ;;
     j) parallel="$OPTARG" ;;
-    *) echo "usage: $0 [-t SECONDS] [-j PARALLEL] [BUILD_DIR]" >&2; exit 2 ;;
+    k) keep_going="-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1" ;;
+    *) echo "usage: $0 [-t SECONDS] [-j PARALLEL] [-k] [BUILD_DIR]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -33,6 +37,12 @@ max_len() {
   esac
 }
 
+# Executions of a run: the final statistics, or in fork mode the last progress line.
+executions() {
+  grep -o 'stat::number_of_executed_units: *[0-9]*' "$1" | grep -o '[0-9]*$' ||
+    grep -o '^#[0-9]*' "$1" | tail -1 | tr -d '#'
+}
+
 run_one() {
   local harness="$1" work="$build/fuzz-work/$1"
   mkdir -p "$work/corpus"
@@ -40,15 +50,16 @@ run_one() {
   # otherwise flood the log.
   if "$build/fuzz/$harness" "$work/corpus" "fuzz/corpus/$harness" \
       -max_total_time="$seconds" -max_len="$(max_len "$harness")" -timeout=30 -rss_limit_mb=2048 \
-      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/" >"$work/log" 2>&1; then
-    echo "$harness: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$') runs, no finding"
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/" $keep_going >"$work/log" 2>&1 &&
+    ! ls "$work"/{crash,leak,timeout,oom}-* >/dev/null 2>&1; then
+    echo "$harness: $(executions "$work/log") runs, no finding"
   else
     echo "$harness: FAULT, see $work/log and $(ls "$work"/{crash,leak,timeout,oom}-* 2>/dev/null | tr '\n' ' ')"
     return 1
   fi
 }
-export -f run_one max_len
-export build seconds
+export -f run_one max_len executions
+export build seconds keep_going
 
 harnesses=()
 for source in fuzz/*_fuzz.cpp; do harnesses+=("$(basename "$source" .cpp)"); done
