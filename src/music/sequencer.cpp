@@ -156,16 +156,20 @@ void ReadRow() {
   if (sequencer.patternEnded) NextPattern();
 }
 
-// The sequencer's share of `count` interrupts, the last of which may end the tick countdown.
-void CountSamples(std::size_t count) {
-  sequencer.tickCountdown = std::uint16_t(sequencer.tickCountdown - count);
-  if (sequencer.tickCountdown != 0) return;
+// A tick: the running effects, or every speed-th tick the next row.
+void Tick() {
   sequencer.tickCountdown = sequencer.SamplesPerTick;
   if (--sequencer.speedCountdown != 0) {
     for (int channel = 1; channel <= kChannels; ++channel) TickEffects(channel);
     return;
   }
   ReadRow();
+}
+
+// The sequencer's share of `count` interrupts, the last of which may end the tick countdown.
+inline void CountSamples(std::size_t count) {
+  sequencer.tickCountdown = std::uint16_t(sequencer.tickCountdown - count);
+  if (sequencer.tickCountdown == 0) Tick();
 }
 
 void ApplyRowEffect(ChannelState& channel) {

@@ -26,7 +26,6 @@ constexpr std::uint16_t kResetOffset = 0x06;
 constexpr std::uint16_t kReadDataOffset = 0x0A;
 constexpr std::uint16_t kWriteOffset = 0x0C;  // command/data write, write-buffer status read
 constexpr std::uint16_t kReadStatusOffset = 0x0E;
-constexpr std::uint8_t kBusyBit = 0x80;
 constexpr std::uint8_t kResetAnswer = 0xAA;
 constexpr std::uint8_t kSpeakerOn = 0xD1;
 
@@ -37,18 +36,10 @@ constexpr int kSecondResetCount = 10;
 constexpr std::uint32_t kEnableReadyPolls = 10 * 255;
 constexpr std::uint32_t kWriteDspPolls = 60'000;
 
-// Polls the write-buffer status at `port` until the busy bit is clear, at most `polls` times.
-bool WaitDspReady(std::uint16_t port, std::uint32_t polls) {
-  for (std::uint32_t i = 0; i < polls; ++i) {
-    if ((PortIn(port) & kBusyBit) == 0) return true;
-  }
-  return false;
-}
-
 bool WaitForResetAnswer(std::uint16_t base) {
   for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
     for (int poll = 0; poll < kAnswerPolls; ++poll) {
-      if (PortIn(base + kReadStatusOffset) & kBusyBit) {
+      if (PortIn(base + kReadStatusOffset) & kDspStatusBit) {
         if (PortIn(base + kReadDataOffset) == kResetAnswer) return true;
         break;  // a wrong answer ends this attempt
       }
@@ -89,12 +80,6 @@ std::uint16_t DetectSoundBlaster() {
 
 void WriteDsp(std::uint8_t value) {
   if (WaitDspReady(dsp.OutputPort, kWriteDspPolls)) PortOut(dsp.OutputPort, value);
-}
-
-bool OutputSampleByte(std::uint8_t value) {
-  if (!WaitDspReady(dsp.OutputPort, kSampleReadyPolls)) return false;
-  PortOut(dsp.OutputPort, value);
-  return true;
 }
 
 }  // namespace music

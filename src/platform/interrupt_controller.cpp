@@ -1,8 +1,9 @@
 // The interrupt controller. Line 0 is requested by the timer's rise and held until the
 // processor takes it (one pending request at most); it is then in service until an end of
 // interrupt: 20h (non-specific) or 60h (specific, line 0) on port 20h. Writing the mask or ending
-// an interrupt can unblock a held request, which is then delivered at once. OCW3 on port 20h
-// chooses whether reads of port 20h give the request (0Ah) or the in-service register (0Bh).
+// an interrupt can unblock a held request, which is then delivered at once (or, with interrupts
+// disabled, as soon as they are enabled again). OCW3 on port 20h chooses whether reads of port
+// 20h give the request (0Ah) or the in-service register (0Bh).
 
 #include "platform/interrupt_controller.h"
 
@@ -14,61 +15,53 @@ namespace {
 
 constexpr std::uint16_t kCommandPort = 0x20;
 constexpr std::uint16_t kMaskPort = 0x21;
-constexpr std::uint8_t kBiosMask = 0xB8;  // timer, keyboard, cascade and diskette lines pass
 
 constexpr std::uint8_t kNonSpecificEoi = 0x20;
 constexpr std::uint8_t kSpecificEoiLine0 = 0x60;
 constexpr std::uint8_t kReadRequests = 0x0A, kReadInService = 0x0B;
 
 struct PicState {
-  std::uint8_t mask = kBiosMask;
-  bool irq0Requested = false;
-  bool irq0InService = false;
   bool readInService = false;
 };
 PicState pic;
 
+// An end of interrupt with interrupts disabled (inside a handler) unblocks nothing that could
+// be delivered before the flag is set again, and setting it services what is due.
 void WriteCommand(std::uint8_t value) {
   if (value == kNonSpecificEoi || value == kSpecificEoiLine0) {
-    pic.irq0InService = false;
-    ServiceDueEvents();
+    picLine0.inService = false;
+    if (processor.interruptsEnabled) ServiceDueEvents();
   } else if (value == kReadRequests || value == kReadInService) {
     pic.readInService = value == kReadInService;
   }
 }
 
-std::uint8_t ReadPort(std::uint16_t port) {
-  if (port == kMaskPort) return pic.mask;
-  return pic.readInService ? pic.irq0InService : pic.irq0Requested;
+std::uint8_t ReadCommand(std::uint16_t) {
+  return pic.readInService ? picLine0.inService : picLine0.requested;
 }
 
-void WritePort(std::uint16_t port, std::uint8_t value) {
-  if (port == kMaskPort) {
-    pic.mask = value;
-    ServiceDueEvents();
-  } else {
-    WriteCommand(value);
-  }
+std::uint8_t ReadMask(std::uint16_t) { return picLine0.mask; }
+
+void WriteCommandPort(std::uint16_t, std::uint8_t value) { WriteCommand(value); }
+
+void WriteMask(std::uint16_t, std::uint8_t value) {
+  picLine0.mask = value;
+  ServiceDueEvents();
 }
 
 }  // namespace
 
+PicLine0 picLine0;
+
 void ResetInterruptController() {
   pic = PicState{};
-  ClaimPorts(kCommandPort, kMaskPort, {ReadPort, WritePort});
+  picLine0 = PicLine0{};
+  ClaimPorts(kCommandPort, kCommandPort, {ReadCommand, WriteCommandPort});
+  ClaimPorts(kMaskPort, kMaskPort, {ReadMask, WriteMask});
 }
 
-std::uint8_t PicMask() { return pic.mask; }
-bool PicIrq0Requested() { return pic.irq0Requested; }
-bool PicIrq0InService() { return pic.irq0InService; }
-
-void PicRaiseIrq0() { pic.irq0Requested = true; }
-
-bool PicIrq0Ready() { return pic.irq0Requested && (pic.mask & 1) == 0 && !pic.irq0InService; }
-
-void PicAcceptIrq0() {
-  pic.irq0Requested = false;
-  pic.irq0InService = true;
-}
+std::uint8_t PicMask() { return picLine0.mask; }
+bool PicIrq0Requested() { return picLine0.requested; }
+bool PicIrq0InService() { return picLine0.inService; }
 
 }  // namespace platform

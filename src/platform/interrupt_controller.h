@@ -15,8 +15,20 @@ bool PicIrq0InService();  // delivered and not yet acknowledged
 
 // For the machine clock: a rise of line 0 (latched once, further rises collapse into it), whether
 // it may go to the processor now (requested, unmasked, not in service), and its acceptance.
-void PicRaiseIrq0();
-bool PicIrq0Ready();
-void PicAcceptIrq0();
+// Line 0's state is open so that the clock reads it without a call at every delivery.
+struct PicLine0 {
+  std::uint8_t mask = 0xB8;  // the whole mask register, as the BIOS leaves it
+  bool requested = false;
+  bool inService = false;
+};
+extern PicLine0 picLine0;
+inline void PicRaiseIrq0() { picLine0.requested = true; }
+inline bool PicIrq0Ready() {
+  return picLine0.requested && (picLine0.mask & 1) == 0 && !picLine0.inService;
+}
+inline void PicAcceptIrq0() {
+  picLine0.requested = false;
+  picLine0.inService = true;
+}
 
 }  // namespace platform

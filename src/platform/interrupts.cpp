@@ -25,15 +25,16 @@ constexpr std::uint16_t kBiosMidnightFlag = 0x0070;
 struct InterruptState {
   std::array<InterruptHandler, 256> vectors{};
   std::array<SoftwareInterrupt, 256> services{};
-  bool enabled = true;
-  int handlerDepth = 0;
 };
 InterruptState interrupts;
 
 }  // namespace
 
+ProcessorState processor;
+
 void ResetTimerAndInterruptController() {
   interrupts = InterruptState{};
+  processor = ProcessorState{};
   interrupts.vectors[kTimerVector] = BiosClockTick;
   ResetTimer();
   ResetInterruptController();
@@ -66,16 +67,16 @@ void BiosClockTick() {
 
 void DisableInterrupts() {
   PlatformCall();
-  interrupts.enabled = false;
+  processor.interruptsEnabled = false;
 }
 
 void EnableInterrupts() {
   PlatformCall();
-  interrupts.enabled = true;
+  processor.interruptsEnabled = true;
   ServiceDueEvents();
 }
 
-bool InterruptsEnabled() { return interrupts.enabled; }
+bool InterruptsEnabled() { return processor.interruptsEnabled; }
 
 void Intr(std::uint8_t number, Registers& regs) {
   PlatformCall();
@@ -89,16 +90,14 @@ void RegisterSoftwareInterrupt(std::uint8_t number, SoftwareInterrupt service) {
 void RunHardwareInterrupt(std::uint8_t vector) {
   struct Return {  // the return from the interrupt restores the flag, also when a stop unwinds
     ~Return() {
-      --interrupts.handlerDepth;
-      interrupts.enabled = true;
+      --processor.handlerDepth;
+      processor.interruptsEnabled = true;
     }
   };
-  interrupts.enabled = false;
-  ++interrupts.handlerDepth;
+  processor.interruptsEnabled = false;
+  ++processor.handlerDepth;
   Return onReturn;
   if (InterruptHandler handler = interrupts.vectors[vector]) handler();
 }
-
-int HardwareInterruptDepth() { return interrupts.handlerDepth; }
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // The machine clock and the cooperative delivery of timer interrupts.
 //
 // Machine time advances by kCallCostTicks at every platform call and by the length of every
-// wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number,
-// so the common path of PlatformCall is one addition and one comparison. When time reaches it,
+// wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number
+// beside the time (MachineClock), so the common path of the inline PlatformCall is one addition
+// and one comparison. When time reaches it,
 // ServiceDueEvents runs, in order: the host poll when due, a requested interrupt that may be
 // delivered (handlers run with interrupts disabled and cannot be entered again), and each rise
 // that has come (latched in the interrupt controller). Polls never happen inside an interrupt
@@ -37,8 +38,6 @@ constexpr Ticks kFarBehindTicks = MsToTicks(100);
 
 struct MachineState {
   MachineConfig config;
-  Ticks now = 0;
-  Ticks nextEvent = 0;
   HostLink* host = nullptr;
   Ticks nextPoll = 0;
   bool polling = false;
@@ -47,21 +46,21 @@ struct MachineState {
 MachineState machine;
 
 bool PollAllowed() {
-  return machine.host != nullptr && !machine.polling && HardwareInterruptDepth() == 0;
+  return machine.host != nullptr && !machine.polling && processor.handlerDepth == 0;
 }
 
 void Reschedule() {
-  machine.nextEvent = TimerNextRise();
-  if (PollAllowed()) machine.nextEvent = std::min(machine.nextEvent, machine.nextPoll);
+  machineClock.nextEvent = TimerNextRise();
+  if (PollAllowed()) machineClock.nextEvent = std::min(machineClock.nextEvent, machine.nextPoll);
 }
 
 void KeepPaceWithHost() {
   const Ticks hostNow = machine.host->HostNow();
-  if (machine.now > hostNow) {
-    machine.host->SleepUntil(machine.now);
-  } else if (hostNow - machine.now > kFarBehindTicks) {
-    machine.now = hostNow;
-    TimerSkipRisesBefore(machine.now);
+  if (machineClock.now > hostNow) {
+    machine.host->SleepUntil(machineClock.now);
+  } else if (hostNow - machineClock.now > kFarBehindTicks) {
+    machineClock.now = hostNow;
+    TimerSkipRisesBefore(machineClock.now);
   }
 }
 
@@ -72,24 +71,35 @@ void PollHost() {
   } scope;
   const bool real = machine.config.clock == ClockMode::Real;
   if (real) KeepPaceWithHost();
-  Ticks wanted = std::max(machine.host->Poll(machine.now), machine.now + 1);
-  if (real) wanted = std::min(wanted, machine.now + kRealPollTicks);
+  Ticks wanted = std::max(machine.host->Poll(machineClock.now), machineClock.now + 1);
+  if (real) wanted = std::min(wanted, machineClock.now + kRealPollTicks);
   machine.nextPoll = wanted;
+}
+
+// The processor takes line 0's request. The next event is set before the handler runs, so that
+// the handler's platform calls find nothing due.
+void DeliverIrq0() {
+  PicAcceptIrq0();
+  ++machine.deliveredTimerInterrupts;
+  Reschedule();
+  RunHardwareInterrupt(kTimerVector);
 }
 
 }  // namespace
 
+MachineClock machineClock;
+
 void ServiceDueEvents() {
   for (;;) {
-    if (PollAllowed() && machine.nextPoll <= machine.now) {
+    if (PollAllowed() && machine.nextPoll <= machineClock.now) {
       PollHost();
-    } else if (InterruptsEnabled() && PicIrq0Ready()) {
-      PicAcceptIrq0();
-      ++machine.deliveredTimerInterrupts;
-      RunHardwareInterrupt(kTimerVector);
-    } else if (TimerNextRise() <= machine.now) {
+    } else if (processor.interruptsEnabled && PicIrq0Ready()) {
+      DeliverIrq0();
+    } else if (TimerNextRise() <= machineClock.now) {
       PicRaiseIrq0();
       TimerTakeRise();
+      // What the next pass would do first, as no time passed: deliver the new request.
+      if (processor.interruptsEnabled && PicIrq0Ready()) DeliverIrq0();
     } else {
       break;
     }
@@ -100,7 +110,7 @@ void ServiceDueEvents() {
 void ResetMachine(const MachineConfig& config) {
   machine = MachineState{};
   machine.config = config;
-  machine.nextEvent = kNever;  // nothing is delivered while the devices reset
+  machineClock = MachineClock{};  // nothing is delivered while the devices reset
   ReleaseAllPorts();
   ResetMemory(config.adapter);
   ResetTimerAndInterruptController();
@@ -118,20 +128,13 @@ void ResetMachine(const MachineConfig& config) {
 
 const MachineConfig& Config() { return machine.config; }
 
-Ticks Now() { return machine.now; }
-
-void PlatformCall() {
-  machine.now += kCallCostTicks;
-  if (machine.now >= machine.nextEvent) ServiceDueEvents();
-}
-
 void WaitTicks(Ticks duration) {
-  const Ticks target = machine.now + duration;
-  while (machine.nextEvent <= target) {
-    machine.now = std::max(machine.now, machine.nextEvent);
+  const Ticks target = machineClock.now + duration;
+  while (machineClock.nextEvent <= target) {
+    machineClock.now = std::max(machineClock.now, machineClock.nextEvent);
     ServiceDueEvents();
   }
-  machine.now = std::max(machine.now, target);
+  machineClock.now = std::max(machineClock.now, target);
 }
 
 void WaitUntil(bool (*ready)()) {
@@ -139,15 +142,16 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
-  machine.now = std::max(machine.now, std::min(machine.now + kIdleTicks, machine.nextEvent));
-  if (machine.now >= machine.nextEvent) ServiceDueEvents();
+  machineClock.now =
+      std::max(machineClock.now, std::min(machineClock.now + kIdleTicks, machineClock.nextEvent));
+  if (machineClock.now >= machineClock.nextEvent) ServiceDueEvents();
 }
 
 std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
 
 void SetHostLink(HostLink* host) {
   machine.host = host;
-  machine.nextPoll = machine.now;
+  machine.nextPoll = machineClock.now;
   Reschedule();
 }
 

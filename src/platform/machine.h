@@ -37,14 +37,32 @@ struct MachineConfig {
 void ResetMachine(const MachineConfig& config);
 const MachineConfig& Config();
 
-// Current machine time.
-Ticks Now();
-
 // Fixed machine-time cost of one platform operation.
 inline constexpr Ticks kCallCostTicks = 1;
 
-// Called first by every platform operation.
-void PlatformCall();
+// The clock's state: the machine time and the time of the next event (channel 0's next rise or
+// the host's next poll), at which ServiceDueEvents must run. Open so that Now and PlatformCall
+// are inline; only the machine moves it.
+struct MachineClock {
+  Ticks now = 0;
+  Ticks nextEvent = ~Ticks{0};
+};
+extern MachineClock machineClock;
+
+// Runs what is due at the current machine time: the host poll, an interrupt that may be
+// delivered, each timer rise that has come. Devices call it when they change the timer or
+// unblock an interrupt, so that a latched request is delivered at once.
+void ServiceDueEvents();
+
+// Current machine time.
+inline Ticks Now() { return machineClock.now; }
+
+// Called first by every platform operation; the common case is one addition and one comparison.
+inline void PlatformCall() {
+  machineClock.now += kCallCostTicks;
+  if (machineClock.now >= machineClock.nextEvent) [[unlikely]]
+    ServiceDueEvents();
+}
 
 // Lets `duration` of machine time pass (Delay, fixed waits): interrupts run at their times, the
 // host is polled, and in the real mode the host thread sleeps.

@@ -1,51 +1,33 @@
-// The I/O port bus: a table of one device index per port, so that a port access is a platform
-// call, a table lookup and the device's function.
+// The I/O port bus's table. Unclaimed ports read FFh and ignore writes; a device that claims a
+// port without a read or write function gets the empty bus's for it, so no access tests for a
+// missing one.
 
 #include "platform/ports.h"
-
-#include <array>
-#include <vector>
-
-#include "platform/machine.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uint16_t kUnclaimed = 0xFFFF;
-
-struct PortBus {
-  std::array<std::uint16_t, 0x10000> deviceOf;  // index into `devices`, kUnclaimed when none
-  std::vector<PortDevice> devices;
-  PortBus() { deviceOf.fill(kUnclaimed); }
-};
-PortBus bus;
+std::uint8_t ReadNothing(std::uint16_t) { return 0xFF; }
+void WriteNothing(std::uint16_t, std::uint8_t) {}
 
 }  // namespace
 
-std::uint8_t PortIn(std::uint16_t port) {
-  PlatformCall();
-  const std::uint16_t index = bus.deviceOf[port];
-  if (index == kUnclaimed || bus.devices[index].read == nullptr) return 0xFF;
-  return bus.devices[index].read(port);
-}
+PortBus portBus;
 
-void PortOut(std::uint16_t port, std::uint8_t value) {
-  PlatformCall();
-  const std::uint16_t index = bus.deviceOf[port];
-  if (index == kUnclaimed || bus.devices[index].write == nullptr) return;
-  bus.devices[index].write(port, value);
-}
-
-// Every claim gets its own device slot; a later claim of the same port replaces the earlier one.
+// A later claim of the same port replaces the earlier one.
 void ClaimPorts(std::uint16_t first, std::uint16_t last, PortDevice device) {
-  const auto index = std::uint16_t(bus.devices.size());
-  bus.devices.push_back(device);
-  for (std::uint32_t port = first; port <= last; ++port) bus.deviceOf[port] = index;
+  for (std::uint32_t port = first; port <= last; ++port) {
+    portBus.read[port] = device.read != nullptr ? device.read : ReadNothing;
+    portBus.write[port] = device.write != nullptr ? device.write : WriteNothing;
+  }
 }
 
-void ReleaseAllPorts() {
-  bus.deviceOf.fill(kUnclaimed);
-  bus.devices.clear();
-}
+void ReleaseAllPorts() { ClaimPorts(0x0000, 0xFFFF, {}); }
+
+namespace {
+// The bus is empty from the program's start, before the first machine reset. (Filled when the
+// program starts rather than stored in the binary, where every entry would need a relocation.)
+const bool emptyAtStart = (ReleaseAllPorts(), true);
+}  // namespace
 
 }  // namespace platform

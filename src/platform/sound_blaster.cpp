@@ -16,6 +16,7 @@
 
 #include "platform/devices.h"
 #include "platform/host_link.h"
+#include "platform/machine_events.h"
 #include "platform/ports.h"
 
 namespace platform {
@@ -40,7 +41,7 @@ enum class Command : std::uint8_t {
 // Argument bytes of the commands of this DSP generation that take any; the others take none.
 struct CommandArguments {
   std::uint8_t command;
-  int count;
+  std::uint8_t count;
 };
 constexpr std::array<CommandArguments, 15> kCommandArguments{{
     {0x10, 1},
@@ -60,15 +61,15 @@ constexpr std::array<CommandArguments, 15> kCommandArguments{{
     {0xE4, 1},
 }};
 
-int ArgumentCount(std::uint8_t command) {
-  for (const CommandArguments& entry : kCommandArguments) {
-    if (entry.command == command) return entry.count;
-  }
-  return 0;
+// The same as a table by command byte.
+constexpr std::array<std::uint8_t, 256> MakeArgumentCounts() {
+  std::array<std::uint8_t, 256> counts{};
+  for (const CommandArguments& entry : kCommandArguments) counts[entry.command] = entry.count;
+  return counts;
 }
+constexpr std::array<std::uint8_t, 256> kArgumentCounts = MakeArgumentCounts();
 
 struct DspState {
-  std::uint16_t base = 0;
   bool inReset = false;
   std::array<std::uint8_t, 4> readBuffer{};
   int readCount = 0;
@@ -106,6 +107,9 @@ void WriteReset(std::uint8_t value) {
 }
 
 void StartCommand(std::uint8_t command) {
+  dsp.command = command;
+  dsp.argumentsLeft = kArgumentCounts[command];
+  if (dsp.argumentsLeft != 0) return;  // it acts on its arguments (TakeArgument)
   switch (Command(command)) {
     case Command::SpeakerOn:
       dsp.speakerOn = true;
@@ -119,15 +123,18 @@ void StartCommand(std::uint8_t command) {
     default:
       break;
   }
-  dsp.command = command;
-  dsp.argumentsLeft = ArgumentCount(command);
+}
+
+// Out of line, so that the common path of a data write needs no saved registers.
+[[gnu::noinline]] void ToConverter(std::uint8_t value) {
+  if (HostLink* host = CurrentHostLink()) host->ConverterByte(Now(), value);
 }
 
 void TakeArgument(std::uint8_t value) {
   --dsp.argumentsLeft;
   switch (Command(dsp.command)) {
     case Command::DirectOutput:
-      if (HostLink* host = CurrentHostLink()) host->ConverterByte(Now(), value);
+      ToConverter(value);
       break;
     case Command::TimeConstant:
       dsp.timeConstant = value;
@@ -137,9 +144,9 @@ void TakeArgument(std::uint8_t value) {
   }
 }
 
-void WriteData(std::uint8_t value) {
+void WriteData(std::uint16_t, std::uint8_t value) {
   if (dsp.inReset) return;
-  dsp.busyUntil = Now() + kDspBusyTicks;
+  dsp.busyUntil = machineClock.now + kDspBusyTicks;
   if (dsp.argumentsLeft > 0) {
     TakeArgument(value);
   } else {
@@ -149,41 +156,24 @@ void WriteData(std::uint8_t value) {
 
 std::uint8_t Status(bool set) { return set ? kStatusSet : kStatusClear; }
 
-std::uint8_t ReadPort(std::uint16_t port) {
-  switch (port - dsp.base) {
-    case kReadDataOffset:
-      return TakeReadByte();
-    case kWriteOffset:
-      return Status(Now() < dsp.busyUntil);
-    case kReadStatusOffset:
-      return Status(dsp.readCount > 0);
-    default:
-      return 0xFF;  // the reset port reads nothing
-  }
-}
-
-void WritePort(std::uint16_t port, std::uint8_t value) {
-  switch (port - dsp.base) {
-    case kResetOffset:
-      WriteReset(value);
-      break;
-    case kWriteOffset:
-      WriteData(value);
-      break;
-    default:
-      break;
-  }
-}
+// One function per port, so that the bus calls the right one directly.
+std::uint8_t ReadData(std::uint16_t) { return TakeReadByte(); }
+std::uint8_t ReadWriteStatus(std::uint16_t) { return Status(machineClock.now < dsp.busyUntil); }
+std::uint8_t ReadReadStatus(std::uint16_t) { return Status(dsp.readCount > 0); }
+void WriteResetPort(std::uint16_t, std::uint8_t value) { WriteReset(value); }
 
 }  // namespace
 
 void ResetSoundBlaster(bool present, std::uint16_t basePort) {
   dsp = DspState{};
   if (!present) return;
-  dsp.base = basePort;
-  PortDevice device{.read = ReadPort, .write = WritePort};
-  for (std::uint16_t offset : {kResetOffset, kReadDataOffset, kWriteOffset, kReadStatusOffset})
+  const auto claim = [basePort](std::uint16_t offset, PortDevice device) {
     ClaimPorts(std::uint16_t(basePort + offset), std::uint16_t(basePort + offset), device);
+  };
+  claim(kResetOffset, {.write = WriteResetPort});  // reads nothing
+  claim(kReadDataOffset, {.read = ReadData});
+  claim(kWriteOffset, {.read = ReadWriteStatus, .write = WriteData});
+  claim(kReadStatusOffset, {.read = ReadReadStatus});
 }
 
 bool SpeakerOn() { return dsp.speakerOn; }

@@ -37,7 +37,6 @@ struct Channel {
 
 struct TimerState {
   std::array<Channel, 3> channels;
-  Ticks nextRise = kFullCount;  // channel 0
 };
 TimerState timer;
 
@@ -53,7 +52,8 @@ void Load(int index, std::uint32_t count) {
   channel.origin = Now();
   channel.counting = true;
   if (index == 0) {
-    timer.nextRise = channel.origin + channel.reload;
+    channel0.reload = channel.reload;
+    channel0.nextRise = channel.origin + channel.reload;
     ServiceDueEvents();
   }
 }
@@ -75,7 +75,7 @@ void WriteControl(std::uint8_t value) {
   channel.highNext = channel.readHighNext = channel.latched = false;
   channel.counting = false;
   if (index == 0) {
-    timer.nextRise = kNever;
+    channel0.nextRise = kNever;
     ServiceDueEvents();
   }
 }
@@ -126,22 +126,21 @@ void WritePort(std::uint16_t port, std::uint8_t value) {
 
 }  // namespace
 
+Channel0Schedule channel0;
+
 void ResetTimer() {
   timer = TimerState{};
+  channel0 = Channel0Schedule{};
   ClaimPorts(kFirstDataPort, kControlPort, {ReadPort, WritePort});
 }
 
 std::uint32_t TimerReload(int channel) { return timer.channels[channel].reload; }
 std::uint8_t TimerMode(int channel) { return timer.channels[channel].mode; }
 
-Ticks TimerNextRise() { return timer.nextRise; }
-
-void TimerTakeRise() { timer.nextRise += timer.channels[0].reload; }
-
 void TimerSkipRisesBefore(Ticks time) {
-  if (timer.nextRise >= time || timer.nextRise == kNever) return;
-  const Ticks reload = timer.channels[0].reload;
-  timer.nextRise += (time - timer.nextRise + reload - 1) / reload * reload;
+  if (channel0.nextRise >= time || channel0.nextRise == kNever) return;
+  const Ticks reload = channel0.reload;
+  channel0.nextRise += (time - channel0.nextRise + reload - 1) / reload * reload;
 }
 
 }  // namespace platform

@@ -16,9 +16,15 @@ std::uint32_t TimerReload(int channel);
 std::uint8_t TimerMode(int channel);
 
 // For the machine clock: the time of channel 0's next IRQ0 rise (kNever while it waits for a
-// count after a control word), taking that rise, and skipping the rises before `time`.
-Ticks TimerNextRise();
-void TimerTakeRise();
+// count after a control word), taking that rise, and skipping the rises before `time`. The
+// schedule is open so that the clock reads it without a call at every delivery.
+struct Channel0Schedule {
+  Ticks nextRise = 0x10000;
+  Ticks reload = 0x10000;
+};
+extern Channel0Schedule channel0;
+inline Ticks TimerNextRise() { return channel0.nextRise; }
+inline void TimerTakeRise() { channel0.nextRise += channel0.reload; }
 void TimerSkipRisesBefore(Ticks time);
 
 }  // namespace platform
