@@ -128,10 +128,12 @@ void PlotHerculesByte(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
 }
 
 void PlotHercules(std::uint16_t column, std::uint16_t row, std::uint8_t colour) {
+  // Every call draws its random number, also for a column past the screen that is not drawn,
+  // so the dither of the pixels that follow stays the same.
+  std::uint16_t threshold = Random(display.MaxGrey);
   if (column >= kHerculesWidth) return;
   auto offset = std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8);
   std::uint8_t bit = std::uint8_t(0x80 >> (column % 8));
-  std::uint16_t threshold = Random(display.MaxGrey);
   std::uint8_t screenByte = MemRead(0xB000, offset);
   if (display.GreyTable[colour] > threshold) {
     screenByte |= bit;
@@ -167,8 +169,10 @@ std::uint8_t EgaColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) 
   return value;
 }
 
+// The weighted sum in exact arithmetic, rounded with halves up: binary floating point would put
+// many exact halves (0.58 × 25 = 14.5) just below the half.
 std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  return std::uint8_t(Round((0.30 * red + 0.58 * green) + 0.11 * blue));
+  return std::uint8_t((30u * red + 58u * green + 11u * blue + 50u) / 100u);
 }
 
 void SetupVga256() {

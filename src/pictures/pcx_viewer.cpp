@@ -62,7 +62,8 @@ void OpenPcx(const String255& fileName) {
     result = IOResult();
   }
   if (result != 0 || done < kPcxHeaderBytes) {
-    WriteLn(Cp437("Fehler beim Lesen von ") + fileName);
+    Write(Cp437("Fehler beim Lesen von "));
+    WriteLn(fileName);
     FatalMessage(Cp437("Programm abgebrochen!"));
   }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -298,14 +297,18 @@ INSTANTIATE_TEST_SUITE_P(Examples, EgaColourTest,
                                            EgaColourCase{14, 15, 95, 0x18},
                                            EgaColourCase{96, 175, 176, 0x0F}));
 
+// Exact weighted sums, halves rounded up, checked over every grey and primary level.
 TEST(GreyLevelTest, WeighsAndRoundsEveryGreyAndPrimary) {
   for (int v = 0; v < 256; ++v) {
     std::uint8_t u = std::uint8_t(v);
-    double exact = (0.30 * v + 0.58 * v) + 0.11 * v;
-    EXPECT_EQ(pictures::GreyLevel(u, u, u), std::uint8_t(std::floor(exact + 0.5))) << v;
-    EXPECT_EQ(pictures::GreyLevel(u, 0, 0), std::uint8_t(std::floor(0.30 * v + 0.5))) << v;
+    EXPECT_EQ(pictures::GreyLevel(u, u, u), (99 * v + 50) / 100) << v;
+    EXPECT_EQ(pictures::GreyLevel(u, 0, 0), (30 * v + 50) / 100) << v;
+    EXPECT_EQ(pictures::GreyLevel(0, u, 0), (58 * v + 50) / 100) << v;
+    EXPECT_EQ(pictures::GreyLevel(0, 0, u), (11 * v + 50) / 100) << v;
   }
   EXPECT_EQ(pictures::GreyLevel(255, 255, 255), 252);
+  EXPECT_EQ(pictures::GreyLevel(0, 25, 0), 15);   // 14.5
+  EXPECT_EQ(pictures::GreyLevel(0, 35, 20), 23);  // 22.5
 }
 
 TEST_F(PcxViewerTest, Hercules16LightsByGreyLevel) {
