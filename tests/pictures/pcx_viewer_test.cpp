@@ -200,6 +200,12 @@ TEST_F(PcxViewerTest, MissingFileEndsWithRuntimeError2) {
   }
 }
 
+TEST_F(PcxViewerTest, Colours256FileShorterThanItsPaletteEndsWithReadError) {
+  Bytes file = Header(8, 1, 16, 16, 16);
+  file.resize(600, 0);
+  EXPECT_EQ(Show(file), platform::kErrorDiskRead);
+}
+
 TEST_F(PcxViewerTest, Vga256FillsMode13hAndConsumesTheKey) {
   Picture picture = MakePicture(320, 200, 256);
   ASSERT_EQ(Show(Encode256(picture)), -1);
