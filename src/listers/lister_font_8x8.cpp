@@ -4,9 +4,10 @@
 // The printable ASCII glyphs keep column 7 and row 7 blank as spacing: capitals and digits in
 // rows 0–6 and seven columns, the lower case in six columns with its x-height in rows 2–6. Only
 // "Y", the backslash and the underscore use column 7, and only the descenders of , ; Q _ g j p q y
-// reach row 7. Accented capitals are shortened to rows 2–6 below their accent. Glyph 20h is
-// empty, as the bar row is painted with spaces; the box-drawing glyphs run through all eight
-// rows.
+// reach row 7. Accented capitals are shortened to rows 2–6 below their accent, except Ä, Ö and
+// Ü: their dots stand in row 0 beside a body that starts in row 1 (Ü with single-pixel dots
+// between its arms), so that they never read as the lower case. Glyph 20h is empty, as the bar
+// row is painted with spaces; the box-drawing glyphs run through all eight rows.
 
 #include "listers/lister_font_8x8.h"
 
@@ -188,9 +189,9 @@ constexpr const char* kSheet[] = {
     "XXXXXXX. .XX.XXX. XX.XXXX. .XXXX... .XXXX... .XXXX... .XXX.XX. .XXX.XX.",
     "........ ........ ........ ........ ........ ........ ........ ........",
     // 98h–9Fh  ÿ Ö Ü ¢ £ ¥ ₧ ƒ
-    "XX..XX.. XX...XX. XX...XX. ..XX.... ..XXX... XX..XX.. XXXXX... ...XXX..",
-    "........ ........ ........ .XXXX... .XX.XX.. XX..XX.. XX..XX.. ..XX.XX.",
-    "XX..XX.. .XXXXX.. XX...XX. XX..XX.. .XX..... .XXXX... XXXXX.X. ..XX....",
+    "XX..XX.. XX...XX. ..X.X... ..XX.... ..XXX... XX..XX.. XXXXX... ...XXX..",
+    "........ ..XXX... XX...XX. .XXXX... .XX.XX.. XX..XX.. XX..XX.. ..XX.XX.",
+    "XX..XX.. .XX.XX.. XX...XX. XX..XX.. .XX..... .XXXX... XXXXX.X. ..XX....",
     "XX..XX.. XX...XX. XX...XX. XX...... XXXX.... XXXXXX.. XX..XXXX XXXXXX..",
     "XX..XX.. XX...XX. XX...XX. XX..XX.. .XX..... ..XX.... XX...X.. ..XX....",
     ".XXXXX.. XX...XX. XX...XX. .XXXX... .XX..XX. XXXXXX.. XX...X.X ..XX....",

@@ -194,6 +194,17 @@ void ExpectGermanLetters(const std::array<std::uint8_t, Size>& font, int lowerBo
     EXPECT_EQ(InkRows(font, u.code).second, InkRows(font, u.base).second);
     EXPECT_LE(InkRows(font, u.code).first, InkRows(font, u.base).first);
   }
+  // A capital with its dots never reads as the lower-case letter with its dots: it has more
+  // rows of ink.
+  auto inkRowCount = [&](int code) {
+    int count = 0;
+    for (std::uint8_t row : Glyph(font, code)) count += row != 0;
+    return count;
+  };
+  for (auto [capital, lower] :
+       {std::pair{0x8E, 0x84}, std::pair{0x99, 0x94}, std::pair{0x9A, 0x81}}) {
+    EXPECT_GT(inkRowCount(capital), inkRowCount(lower)) << capital;
+  }
   EXPECT_GT(PixelCount(font, 0xE1), 0);
   EXPECT_NE(Glyph(font, 0xE1), Glyph(font, 'B'));
 }
