@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/host_link.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 #include "platform/runtime.h"
 #include "platform/vga_attribute.h"
 #include "platform/vga_dac.h"
@@ -358,6 +360,74 @@ TEST_F(FullScreenPcxTest, ShortLinesWithLongRunsStayInTheBuffer) {
   for (int run = 0; run < 600; ++run) file.insert(file.end(), {0xFF, 0x55});
   MountPicture("LANG.PCX", file);
   EXPECT_FALSE(Show("LANG.PCX").stopped);
+}
+
+// The DAC traffic of one picture: "w3C7 05" a write, "r3C9 2A" a read, "blank" a status read
+// that found bit 0 set (reads that found it clear are not listed).
+struct DacTrace {
+  std::vector<std::string> events;
+  std::uint8_t (*read[4])(std::uint16_t) = {};
+  void (*write[4])(std::uint16_t, std::uint8_t) = {};
+};
+DacTrace dacTrace;
+
+int TraceSlot(std::uint16_t port) { return port == 0x3DA ? 3 : port - 0x3C7; }
+
+std::string PortEvent(char kind, std::uint16_t port, std::uint8_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%X %02X", kind, port, value);
+  return text;
+}
+
+std::uint8_t TracedDacRead(std::uint16_t port) {
+  std::uint8_t value = dacTrace.read[TraceSlot(port)](port);
+  if (port != 0x3DA) {
+    dacTrace.events.push_back(PortEvent('r', port, value));
+  } else if (value & 1) {
+    dacTrace.events.push_back("blank");
+  }
+  return value;
+}
+
+void TracedDacWrite(std::uint16_t port, std::uint8_t value) {
+  dacTrace.events.push_back(PortEvent('w', port, value));
+  dacTrace.write[TraceSlot(port)](port, value);
+}
+
+void TraceDacPorts() {
+  dacTrace = DacTrace{};
+  for (std::uint16_t port : {0x3C7, 0x3C8, 0x3C9, 0x3DA}) {
+    dacTrace.read[TraceSlot(port)] = platform::portBus.read[port];
+    dacTrace.write[TraceSlot(port)] = platform::portBus.write[port];
+    platform::ClaimPorts(port, port, {TracedDacRead, TracedDacWrite});
+  }
+}
+
+TEST_F(FullScreenPcxTest, DacColoursAreKeptBlackThroughTheirPortsAndRestored) {
+  PcxPicture picture = Planar(640, 8, 640, 480);
+  for (int i = 0; i < 48; ++i) picture.header.headerPalette[i] = std::uint8_t(255 - 5 * i);
+  MountPicture("BILD.PCX", fixtures::MakePcxFile(picture));
+  TraceDacPorts();
+  ASSERT_FALSE(Show("BILD.PCX").stopped);
+  // Each colour is read through 3C7h/3C9h and set black through 3C8h/3C9h, the blue written only
+  // once the display blanks; after the picture the same values go back the same way.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 16; ++i) {
+    expected.push_back(PortEvent('w', 0x3C7, std::uint8_t(i)));
+    for (int c = 0; c < 3; ++c) {
+      expected.push_back(PortEvent('r', 0x3C9, std::uint8_t((255 - 5 * (3 * i + c)) >> 2)));
+    }
+    expected.insert(expected.end(),
+                    {PortEvent('w', 0x3C8, std::uint8_t(i)), PortEvent('w', 0x3C9, 0),
+                     PortEvent('w', 0x3C9, 0), "blank", PortEvent('w', 0x3C9, 0)});
+  }
+  for (int i = 0; i < 16; ++i) {
+    auto value = [i](int c) { return std::uint8_t((255 - 5 * (3 * i + c)) >> 2); };
+    expected.insert(expected.end(),
+                    {PortEvent('w', 0x3C8, std::uint8_t(i)), PortEvent('w', 0x3C9, value(0)),
+                     PortEvent('w', 0x3C9, value(1)), "blank", PortEvent('w', 0x3C9, value(2))});
+  }
+  EXPECT_EQ(dacTrace.events, expected);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/heap.h"
 #include "platform/host_link.h"
 #include "platform/interrupts.h"
+#include "platform/ports.h"
 #include "platform/video.h"
 #include "shell/menu_test_support.h"
 #include "support/mod_fixture.h"
@@ -406,5 +407,95 @@ TEST_F(MenuTest, ScrollOutlineCoversTheRedraw) {
   EXPECT_EQ(GetPixel(278, 200), 8);
   ExpectRow(0, 1, kTitle);
 }
+
+// One pass traced: M a mouse read, W a completed blank wait (a status read with bit 0 set after
+// one with it clear), H and S the pointer hidden and shown, D a run of drawing (the library's
+// map mask writes). The mouse driver is a stand-in that holds the left button at one place.
+struct PassTrace {
+  std::string events;
+  bool lastBlank = true;
+  std::uint16_t buttons = 0, x = 0, y = 0;
+  std::uint8_t (*status)(std::uint16_t) = nullptr;
+  void (*sequencer)(std::uint16_t, std::uint8_t) = nullptr;
+};
+PassTrace trace;
+
+std::uint8_t TracedStatus(std::uint16_t port) {
+  std::uint8_t value = trace.status(port);
+  bool blank = value & 1;
+  if (blank && !trace.lastBlank) trace.events += 'W';
+  trace.lastBlank = blank;
+  return value;
+}
+
+void TracedSequencer(std::uint16_t port, std::uint8_t value) {
+  if (trace.events.empty() || trace.events.back() != 'D') trace.events += 'D';
+  trace.sequencer(port, value);
+}
+
+void TracedMouse(platform::Registers& regs) {
+  switch (regs.ax) {
+    case 1:
+      trace.events += 'S';
+      break;
+    case 2:
+      trace.events += 'H';
+      break;
+    case 3:
+      trace.events += 'M';
+      regs.bx = trace.buttons;
+      regs.cx = trace.x;
+      regs.dx = trace.y;
+      break;
+    default:
+      break;
+  }
+}
+
+void StartTrace(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
+  trace = PassTrace{};
+  trace.buttons = buttons;
+  trace.x = x;
+  trace.y = y;
+  trace.status = platform::portBus.read[0x3DA];
+  trace.sequencer = platform::portBus.write[0x3C4];
+  platform::ClaimPorts(0x3DA, 0x3DA, {TracedStatus, platform::portBus.write[0x3DA]});
+  platform::ClaimPorts(0x3C4, 0x3C4, {platform::portBus.read[0x3C4], TracedSequencer});
+  platform::RegisterSoftwareInterrupt(0x33, TracedMouse);
+}
+
+struct TraceCase {
+  const char* name;
+  std::uint16_t x, y;
+  std::uint8_t key;  // typed character, 0 for none
+  const char* events;
+};
+
+class PassTraces : public MenuTest, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(PassTraces, BlankWaitsAndThePointerAroundTheDrawing) {
+  const TraceCase& c = GetParam();
+  platform::MachineConfig config;
+  config.soundCardPresent = false;
+  Reset(config);
+  std::vector<MenuLine> lines = Entries(30);
+  lines[2].kind = 'n';
+  Start(lines);
+  if (c.key != 0) platform::PushKey(c.key, 0);
+  StartTrace(c.key != 0 ? 0 : 1, c.x, c.y);
+  Passes(1);
+  EXPECT_EQ(trace.events, c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PassTraces,
+                         ::testing::Values(TraceCase{"Exit", 30, 190, 0, "MWHDWDS"},
+                                           TraceCase{"ScrollUpAtTheTop", 100, 190, 0, "MWHDS"},
+                                           TraceCase{"ScrollDown", 400, 190, 0, "MWHDSHDS"},
+                                           TraceCase{"MusicOff", 530, 190, 0, "MWHDWDS"},
+                                           TraceCase{"Music1", 598, 190, 0, "MWHDWDS"},
+                                           TraceCase{"Music2", 625, 190, 0, "MHDS"},
+                                           TraceCase{"PlainLineTitle", 300, 250, 0, "MDHDS"},
+                                           TraceCase{"KeyDown", 0, 0, 'P', "MHDSHHDSS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
