@@ -3,7 +3,10 @@
 #   ./setup.sh run [diskmag options]   build, then run the shell on the built-in demo disk in a
 #                                      window; without a display, a headless tour of the disk
 #                                      whose screenshots and music go into ./tour/
-#   ./setup.sh test                    build, then run every test
+#   ./setup.sh test [--quick]          build, then run every test: the normal suite, the same
+#                                      suite under AddressSanitizer with UndefinedBehaviorSanitizer
+#                                      and under ThreadSanitizer, then each fuzzer for
+#                                      FUZZ_SECONDS (60); --quick runs the normal suite only
 # Both install the Debian packages they need when run as root, or print the apt-get line.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,6 +34,20 @@ build() {
   cmake --build build
 }
 
+# The sanitizer suites over every test, then each libFuzzer harness from its seed corpus, the
+# fuzzers side by side on all cores.
+sanitizer_and_fuzz_suites() {
+  local preset
+  for preset in asan tsan; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j "$(nproc)"
+  done
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target $(basename -s .cpp fuzz/*_fuzz.cpp)
+  fuzz/run_all.sh -t "${FUZZ_SECONDS:-60}" -j "$(nproc)" build-fuzz
+}
+
 command="${1:-}"
 shift || true
 case "$command" in
@@ -53,9 +70,10 @@ case "$command" in
     ensure_packages
     build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
+    [ "${1:-}" = "--quick" ] || sanitizer_and_fuzz_suites
     ;;
   *)
-    echo "usage: $0 run [options] | test" >&2
+    echo "usage: $0 run [options] | test [--quick]" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/console_transcript.h"
 #include "platform/memory.h"
 #include "platform/vga_attribute.h"
 #include "platform/vga_dac.h"
@@ -15,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint16_t kBiosEquipment = 0x0010;
-constexpr int kPaletteTableBytes = 17;  // 16 palette registers and the overscan
 
 bool IsVga() { return InstalledAdapter() == Adapter::Vga; }
 
@@ -152,6 +152,8 @@ void VideoBiosService(Registers& regs) {
   switch (regs.ah()) {
     case 0x00:
       SetVideoMode(regs.al());
+      // A mode set that clears the screen also ends what the console's transcript keeps of it.
+      if (!(regs.al() & 0x80)) transcript::Clear();
       return;
     case 0x01:
       SetCursorShape(regs.ch(), regs.cl());

@@ -49,7 +49,7 @@ const std::vector<Rgb> kPalette = {
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kDisplayOffsetRows = 2;
-constexpr int kHorizonY = 154, kPanelTop = 178, kPanelBottom = 209;
+constexpr int kHorizonY = 154, kPanelTop = 178;
 
 struct Button {
   int x1, y1, x2, y2;   // the shell's outline rectangle
