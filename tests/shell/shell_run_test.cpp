@@ -115,6 +115,23 @@ click left 30 190
   EXPECT_TRUE(SameRows(back, menu, 0, 208));
 }
 
+// "Fehler!" of the driver registration lands on the picture's screen just before the menu's
+// mode set clears it; a window closed afterwards must not show it on the terminal.
+TEST(ShellRun, ClosingAfterAViewerPrintsNoLineTheScreenLost) {
+  support::ScriptRun run = RunShellHeadless(DiskWithPicture(), R"(
+wait 200ms
+key Down
+key Down
+key Enter
+wait 300ms
+key Left
+wait 300ms
+close
+)");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "");
+}
+
 struct ExitCase {
   const char* name;
   bool withMenu, withBackground;
