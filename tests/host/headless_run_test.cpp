@@ -46,6 +46,14 @@ TEST_F(HeadlessRunTest, TimeLimitStopsTheProgramAfterTheScriptWith124) {
   EXPECT_LT(platform::Now(), MsToTicks(3002));
 }
 
+TEST_F(HeadlessRunTest, LastShotIsTakenEvenWithATimeLimitOfZero) {
+  options_.timeLimitSeconds = 0;
+  const support::ScriptRun run =
+      support::RunScript(options_, "wait 1s\nshot last.png\n", WaitForever);
+  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  EXPECT_NE(run.Shot("last.png"), nullptr);
+}
+
 TEST_F(HeadlessRunTest, CloseEndsTheProgramWithZeroAfterTheStopHooks) {
   const support::ScriptRun run = support::RunScript(options_, "wait 100ms\nclose\n", WaitForever);
   EXPECT_EQ(run.exitCode, 0);

@@ -36,14 +36,15 @@ class ScriptHost : public platform::HostLink {
         deadline_(script.endTime + Ticks(options.timeLimitSeconds * platform::kPitHz)) {}
 
   Ticks Poll(Ticks machineNow) override {
-    if (machineNow >= deadline_) {
-      timeLimitReached_ = true;
-      platform::Halt(kTimeLimitExitCode);
-    }
+    // The commands due now run first, so a last shot is taken even with a time limit of 0.
     DeliverKeys();
     while (next_ < script_.actions.size() && script_.actions[next_].time <= machineNow)
       Perform(script_.actions[next_++]);
     DeliverKeys();
+    if (machineNow >= deadline_) {
+      timeLimitReached_ = true;
+      platform::Halt(kTimeLimitExitCode);
+    }
     Ticks wanted = deadline_;
     if (next_ < script_.actions.size()) wanted = std::min(wanted, script_.actions[next_].time);
     if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
