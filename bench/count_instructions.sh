@@ -7,7 +7,13 @@
 #   bench/count_instructions.sh BENCH_PROGRAM BENCHMARK_NAME [N]
 #
 # BENCHMARK_NAME is matched exactly (BM_RenderSong); N defaults to 2.
+#
+# glibc's memset and memcpy are told to use their vector loops rather than "rep stosb/movsb" at
+# every size: callgrind counts each step of a rep instruction as one instruction, which would
+# make clearing 256 KB of video memory look like 262,144 instructions.
 set -euo pipefail
+
+export GLIBC_TUNABLES=glibc.cpu.x86_rep_stosb_threshold=0x7fffffffffffffff:glibc.cpu.x86_rep_movsb_threshold=0x7fffffffffffffff
 
 program=$1
 name=$2

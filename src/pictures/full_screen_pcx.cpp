@@ -204,24 +204,22 @@ void OpenPictureData() {
   state.bytesConsumed = 0;
 }
 
-std::uint8_t NextPictureByte() {
-  ++state.bytesConsumed;
-  if (state.readPos >= kBufferBytes) {
-    Seek(state.file, state.bytesConsumed + (kHeaderBytes - 1));
-    int result;
-    {
-      IoChecksOff unchecked;
-      std::uint32_t done = 0;
-      BlockRead(state.file, state.readBuffer.data(), kBufferBytes, done);
-      result = IOResult();
-    }
-    if (result != 0) {
-      CloseUnchecked();
-      FileFault("Fehler beim Lesen der Datei ");
-    }
-    state.readPos = 0;
+// Fills the read buffer from the file position of the byte being taken (the data start at
+// offset 128); a short read at the end of the file leaves the rest of the buffer as it was.
+void RefillReadBuffer() {
+  Seek(state.file, state.bytesConsumed + (kHeaderBytes - 1));
+  int result;
+  {
+    IoChecksOff unchecked;
+    std::uint32_t done = 0;
+    BlockRead(state.file, state.readBuffer.data(), kBufferBytes, done);
+    result = IOResult();
   }
-  return state.readBuffer[state.readPos++];
+  if (result != 0) {
+    CloseUnchecked();
+    FileFault("Fehler beim Lesen der Datei ");
+  }
+  state.readPos = 0;
 }
 
 // Line n (from 1) of the picture to the screen.
@@ -244,28 +242,95 @@ void WriteScanLine(std::uint16_t n) {
   }
 }
 
+// Stores `count` (0 … 63) copies of `value` at `target`, eight at a time: the line buffer has room
+// for the last group's overshoot, and the bytes past a run are not yet part of the line (they are
+// written again before they are used).
+void StoreRun(std::uint8_t* target, std::uint8_t value, int count) {
+  const std::uint64_t eight = value * 0x0101010101010101u;
+  std::memcpy(target, &eight, 8);
+  for (int i = 8; i < count; i += 8) std::memcpy(target + i, &eight, 8);
+}
+
+// The decoding loop with its counters in locals (the line buffer's bytes could otherwise alias
+// them). bytesConsumed is kept as the read position plus the bytes of the buffers read before,
+// so that taking a byte is one increment and the end of the data is a read position.
+// A literal byte is followed at once by the literals after it in the read buffer: between them
+// nothing but storing can happen (no refill, no completed line, no end of the data).
 void DecodeToScreen() {
+  const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
+  const std::uint16_t scanLineBytes = state.scanLineBytes;
+  std::uint8_t* const line = state.lineBuffer;
+  const std::uint8_t* const buffer = state.readBuffer.data();
+  std::ptrdiff_t readPos = state.readPos;
+  std::ptrdiff_t bufferStart = state.bytesConsumed - readPos;  // bytes before the read buffer's
+  std::ptrdiff_t endPos = state.fileSize - kHeaderBytes - bufferStart;  // end of the data
+  // Where a literal stretch must stop at the latest: the buffer's or the data's end.
+  std::ptrdiff_t stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
+  std::uint16_t linePos = state.linePos;
+  std::uint16_t linesDone = state.linesDone;
+  const auto NextPictureByte = [&] {
+    if (readPos >= kBufferBytes) {
+      state.bytesConsumed = std::int32_t(bufferStart + readPos + 1);
+      RefillReadBuffer();
+      bufferStart += readPos;
+      endPos -= readPos;
+      stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
+      readPos = 0;
+    }
+    return buffer[readPos++];
+  };
   do {
-    std::uint8_t b = NextPictureByte();
-    std::uint8_t count = 1, value = b;
+    // While a run's two bytes are both in the read buffer, no refill can come between them.
+    const bool inBuffer = readPos <= kBufferBytes - 2;
+    const std::uint8_t b = inBuffer ? buffer[readPos++] : NextPictureByte();
     if (b >= 0xC0) {
-      count = std::uint8_t(b - 0xC0);
-      value = NextPictureByte();
+      // A count of 0 stores nothing.
+      const std::uint8_t value = inBuffer ? buffer[readPos++] : NextPictureByte();
+      const int count = b - 0xC0;
+      if (linePos <= kBufferBytes - 64) {
+        StoreRun(line + linePos, value, count);
+        linePos = std::uint16_t(linePos + count);
+      } else {
+        // A line shorter than 63 bytes lets the overshoot of long runs pile up; what would pass
+        // the buffer's end is dropped.
+        const int stored = std::min(count, kBufferBytes - linePos);
+        std::fill_n(line + linePos, stored, value);
+        linePos = std::uint16_t(linePos + stored);
+      }
+    } else if (linePos < kBufferBytes) {
+      // A literal, and the literals after it.
+      line[linePos++] = b;
+      if (linesDone < lineLimit) {
+        const std::ptrdiff_t room =
+            std::min<std::ptrdiff_t>(stretchEnd - readPos, scanLineBytes - linePos);
+        const std::uint8_t* const first = buffer + readPos;
+        const std::uint8_t* const end = first + std::max<std::ptrdiff_t>(room, 0);
+        const std::uint8_t* literal = first;
+        std::uint8_t* target = line + linePos;
+        // Eight at a time while none of them has both top bits set.
+        for (std::uint64_t eight; end - literal >= 8; literal += 8, target += 8) {
+          std::memcpy(&eight, literal, 8);
+          if (eight & (eight << 1) & 0x8080808080808080u) break;
+          std::memcpy(target, &eight, 8);
+        }
+        while (literal != end && *literal < 0xC0) *target++ = *literal++;
+        const std::ptrdiff_t length = literal - first;
+        readPos += length;
+        linePos = std::uint16_t(linePos + length);
+      }
     }
-    // A line shorter than 63 bytes lets the overshoot of long runs pile up; what would pass the
-    // buffer's end is dropped.
-    for (std::uint8_t i = 0; i < count && state.linePos < kBufferBytes; ++i) {
-      state.lineBuffer[state.linePos++] = value;
+    if (linePos >= scanLineBytes) {
+      ++linesDone;
+      WriteScanLine(linesDone);
+      const auto beyond = std::uint16_t(linePos - scanLineBytes);
+      std::memmove(line, line + scanLineBytes, beyond);
+      linePos = beyond;
     }
-    if (state.linePos >= state.scanLineBytes) {
-      ++state.linesDone;
-      WriteScanLine(state.linesDone);
-      std::uint16_t beyond = state.linePos - state.scanLineBytes;
-      std::memmove(state.lineBuffer, state.lineBuffer + state.scanLineBytes, beyond);
-      state.linePos = beyond;
-    }
-  } while (state.bytesConsumed < state.fileSize - kHeaderBytes &&
-           state.linesDone < state.pictureHeight && state.linesDone < state.rowLimit);
+  } while (readPos < endPos && linesDone < lineLimit);
+  state.readPos = std::uint16_t(readPos);
+  state.bytesConsumed = std::int32_t(bufferStart + readPos);
+  state.linePos = linePos;
+  state.linesDone = linesDone;
 }
 
 }  // namespace

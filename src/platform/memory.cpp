@@ -1,7 +1,7 @@
 // The real-mode address space. A segment:offset pair becomes a 20-bit linear address (the
 // address line 20 is off, so FFFF:0010h and above wrap to 0); a block's offsets wrap within its
 // segment. The interrupt vector table and the BIOS data area are a plain array; everything else
-// goes to the device that claimed the range, or reads FFh.
+// goes to the device that claimed the range (found through a table of 4 KB pages), or reads FFh.
 
 #include "platform/memory.h"
 
@@ -22,9 +22,16 @@ struct MemoryRange {
   MemoryDevice device;
 };
 
+// The owner of each 4 KB page, so that finding a device is one lookup: kNoDevice, kSearchPage
+// where a claim covers only part of the page, else 1 + the index of the range.
+constexpr std::uint32_t kPageShift = 12;
+constexpr std::uint8_t kNoDevice = 0, kSearchPage = 0xFF;
+constexpr std::uint32_t kPages = (kAddressMask + 1) >> kPageShift;
+
 struct MemoryState {
   std::array<std::uint8_t, kPlainBytes> plain{};
-  std::vector<MemoryRange> ranges;
+  std::vector<MemoryRange> ranges;  // the latest claim first
+  std::array<std::uint8_t, kPages> pageOwner{};
 };
 MemoryState memory;
 
@@ -32,11 +39,34 @@ std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
   return (std::uint32_t(segment) * 16 + offset) & kAddressMask;
 }
 
-const MemoryRange* RangeOf(std::uint32_t linear) {
+const MemoryRange* SearchRange(std::uint32_t linear) {
   for (const MemoryRange& range : memory.ranges) {
     if (linear >= range.first && linear <= range.last) return &range;
   }
   return nullptr;
+}
+
+const MemoryRange* RangeOf(std::uint32_t linear) {
+  const std::uint8_t owner = memory.pageOwner[linear >> kPageShift];
+  if (owner == kSearchPage) return SearchRange(linear);
+  return owner == kNoDevice ? nullptr : &memory.ranges[owner - 1];
+}
+
+// A page belongs to the first range (in search order) that touches it, when that range covers
+// all of it.
+void UpdatePageOwners() {
+  for (std::uint32_t page = 0; page < memory.pageOwner.size(); ++page) {
+    const std::uint32_t first = page << kPageShift, last = first + (1u << kPageShift) - 1;
+    std::uint8_t owner = kNoDevice;
+    for (std::size_t i = 0; i < memory.ranges.size(); ++i) {
+      const MemoryRange& range = memory.ranges[i];
+      if (range.last < first || range.first > last) continue;
+      const bool whole = range.first <= first && range.last >= last;
+      owner = whole && i + 1 < kSearchPage ? std::uint8_t(i + 1) : kSearchPage;
+      break;
+    }
+    memory.pageOwner[page] = owner;
+  }
 }
 
 std::uint8_t ReadLinear(std::uint32_t linear) {
@@ -79,6 +109,7 @@ void ResetMemory(Adapter adapter) {
 
 void ClaimMemory(std::uint32_t firstLinear, std::uint32_t lastLinear, MemoryDevice device) {
   memory.ranges.insert(memory.ranges.begin(), MemoryRange{firstLinear, lastLinear, device});
+  UpdatePageOwners();
 }
 
 std::uint8_t MemRead(std::uint16_t segment, std::uint16_t offset) {

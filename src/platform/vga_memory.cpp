@@ -1,5 +1,8 @@
 #include "platform/vga_memory.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/memory.h"
 #include "platform/vga_graphics.h"
 #include "platform/vga_sequencer.h"
@@ -19,9 +22,51 @@ void WriteA000(std::uint32_t linear, std::uint8_t value) {
   WriteVideoMemory(std::uint16_t(linear - kVideoLinear), value);
 }
 
+// True when a processor byte reaches the planes the map mask enables unchanged: write mode 0
+// without set/reset, rotation or logical function, and bit mask FFh (as a mode set leaves them).
+bool WritesPassUnchanged() {
+  const GraphicsRegisters& r = GraphicsController().registers;
+  return (r[kGcMode] & 3) == 0 && (r[kGcEnableSetReset] & 0x0F) == 0 &&
+         (r[kGcDataRotate] & 0x1F) == 0 && r[kGcBitMask] == 0xFF;
+}
+
+// A block with the registers looked at once. Where bytes pass unchanged they go straight into
+// the enabled planes: a planar block plane by plane (each byte into its plane's bits of one
+// word), a chain-4 block four pixels at a time where all four planes are enabled (pixel o is
+// plane o mod 4 of the word at o − o mod 4). Otherwise byte by byte through the registers. The
+// block never wraps around the segment (MoveToMem's rule for block writers).
 void WriteA000Block(std::uint32_t linear, const std::uint8_t* source, std::size_t count) {
-  std::uint16_t offset = std::uint16_t(linear - kVideoLinear);
-  for (std::size_t i = 0; i < count; ++i) WriteVideoMemory(offset++, source[i]);
+  const std::uint32_t offset = linear - kVideoLinear;
+  const std::uint8_t planes = MapMask();
+  std::uint32_t* const words = memory.planes.data() + offset;
+  const bool unchanged = WritesPassUnchanged();
+  if (unchanged && !ChainFour()) {
+    for (int plane = 0; plane < 4; ++plane) {
+      if (!(planes & (1 << plane))) continue;
+      const int shift = 8 * plane;
+      const std::uint32_t keep = ~(0xFFu << shift);
+      for (std::size_t i = 0; i < count; ++i) {
+        words[i] = (words[i] & keep) | (std::uint32_t(source[i]) << shift);
+      }
+    }
+    return;
+  }
+  std::size_t i = 0;
+  if (unchanged && planes == 0x0F) {
+    for (; (offset + i) % 4 != 0 && i < count; ++i) {
+      WriteVideoMemory(std::uint16_t(offset + i), source[i]);
+    }
+#pragma GCC unroll 4
+    for (; i + 4 <= count; i += 4) {
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&words[i], source + i, 4);
+      } else {
+        words[i] = std::uint32_t(source[i]) | std::uint32_t(source[i + 1]) << 8 |
+                   std::uint32_t(source[i + 2]) << 16 | std::uint32_t(source[i + 3]) << 24;
+      }
+    }
+  }
+  for (; i < count; ++i) WriteVideoMemory(std::uint16_t(offset + i), source[i]);
 }
 
 std::uint8_t ReadText(std::uint32_t linear) { return memory.text[linear - kTextLinear]; }
@@ -64,8 +109,10 @@ void WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
     address &= 0xFFFC;
   }
   const std::uint32_t enabled = ExpandPlaneBits(planes);
+  const std::uint32_t data =
+      WritesPassUnchanged() ? value * 0x01010101u : GraphicsWriteData(value, memory.latches);
   std::uint32_t& word = memory.planes[address];
-  word = (word & ~enabled) | (GraphicsWriteData(value, memory.latches) & enabled);
+  word = (word & ~enabled) | (data & enabled);
 }
 
 }  // namespace platform
