@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench_support.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 
@@ -21,7 +22,7 @@ void BM_ListAreaBar(benchmark::State& state) {
   platform::SetFillStyle(platform::kSolidFill, 7);
   for (auto _ : state) platform::Bar(3, 210, 636, 476);
 }
-BENCHMARK(BM_ListAreaBar);
+DISKMAG_BENCHMARK(BM_ListAreaBar);
 
 void BM_PageOfTitles(benchmark::State& state) {
   OpenGraphics();
@@ -32,7 +33,7 @@ void BM_PageOfTitles(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_PageOfTitles);
+DISKMAG_BENCHMARK(BM_PageOfTitles);
 
 void BM_HighlightBar(benchmark::State& state) {
   OpenGraphics();
@@ -42,6 +43,6 @@ void BM_HighlightBar(benchmark::State& state) {
     for (int y = 217; y <= 231; ++y) platform::Line(40, y, 600, y);
   }
 }
-BENCHMARK(BM_HighlightBar);
+DISKMAG_BENCHMARK(BM_HighlightBar);
 
 }  // namespace

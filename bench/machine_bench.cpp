@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -15,13 +16,13 @@ void BM_PlatformCall(benchmark::State& state) {
   platform::ResetMachine({});
   for (auto _ : state) platform::PlatformCall();
 }
-BENCHMARK(BM_PlatformCall);
+DISKMAG_BENCHMARK(BM_PlatformCall);
 
 void BM_PortIn(benchmark::State& state) {
   platform::ResetMachine({});
   for (auto _ : state) benchmark::DoNotOptimize(platform::PortIn(0x21));
 }
-BENCHMARK(BM_PortIn);
+DISKMAG_BENCHMARK(BM_PortIn);
 
 // The music handler's traffic without its mixing: two DSP writes each after a status poll
 // until ready, and the end of interrupt.
@@ -48,7 +49,7 @@ void BM_MachineSecondOfSampleInterrupts(benchmark::State& state) {
   }
   state.SetItemsProcessed(std::int64_t(samples));
 }
-BENCHMARK(BM_MachineSecondOfSampleInterrupts)->Unit(benchmark::kMillisecond);
+DISKMAG_BENCHMARK(BM_MachineSecondOfSampleInterrupts)->Unit(benchmark::kMillisecond);
 
 // A foreground polling for keys for a machine second while the BIOS clock ticks.
 void BM_IdleKeyPolling(benchmark::State& state) {
@@ -57,6 +58,6 @@ void BM_IdleKeyPolling(benchmark::State& state) {
     while (platform::Now() < platform::kPitHz) benchmark::DoNotOptimize(platform::KeyPressed());
   }
 }
-BENCHMARK(BM_IdleKeyPolling)->Unit(benchmark::kMicrosecond);
+DISKMAG_BENCHMARK(BM_IdleKeyPolling)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench_support.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -89,13 +90,13 @@ void BM_HerculesGraphics(benchmark::State& state) {
   RenderLoop(state);
 }
 
-BENCHMARK(BM_Vga12h);
-BENCHMARK(BM_Vga12hTypical);
-BENCHMARK(BM_Vga10h);
-BENCHMARK(BM_Vga0Dh);
-BENCHMARK(BM_Ega10h);
-BENCHMARK(BM_Vga13h);
-BENCHMARK(BM_VgaText);
-BENCHMARK(BM_HerculesGraphics);
+DISKMAG_BENCHMARK(BM_Vga12h);
+DISKMAG_BENCHMARK(BM_Vga12hTypical);
+DISKMAG_BENCHMARK(BM_Vga10h);
+DISKMAG_BENCHMARK(BM_Vga0Dh);
+DISKMAG_BENCHMARK(BM_Ega10h);
+DISKMAG_BENCHMARK(BM_Vga13h);
+DISKMAG_BENCHMARK(BM_VgaText);
+DISKMAG_BENCHMARK(BM_HerculesGraphics);
 
 }  // namespace

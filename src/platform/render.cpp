@@ -3,7 +3,8 @@
 //               ninth column of line-graphics characters, blinking or bright backgrounds, and the
 //               cursor; the Hercules card's monochrome text takes its own attribute rules.
 //   planar    — RenderPlanar: eight pixels at a time from one interleaved word of the four planes;
-//               the bits are spread into nibbles by table and turned into colours two at a time;
+//               the bits are spread into nibbles by table (two planes a lookup) and turned into
+//               colours two at a time;
 //               a row whose plane bytes equal the row above repeats its pixels.
 //   linear    — RenderLinear: mode 13h through the DAC.
 //   Hercules  — RenderHercules: the shown page, lit pixels white.
@@ -28,23 +29,22 @@ namespace {
 constexpr std::uint32_t kBlack = 0x000000, kMonoNormal = 0xAAAAAA, kMonoBright = 0xFFFFFF;
 constexpr int kCursorBlinkFrames = 16, kCharacterBlinkFrames = 32;
 
-// kSpread[p][b]: the eight bits of plane p's byte b, leftmost pixel first, each put into bit p
-// of its own nibble (pixel i in nibble i).
-using SpreadTable = std::array<std::array<std::uint32_t, 256>, 4>;
-constexpr SpreadTable MakeSpread() {
-  SpreadTable table{};
-  for (int p = 0; p < 4; ++p) {
-    for (int b = 0; b < 256; ++b) {
-      std::uint32_t spread = 0;
+// SpreadTwo()[b0 | b1 << 8]: the eight bits of two planes' bytes, leftmost pixel first, b0's in
+// bit 0 and b1's in bit 1 of pixel i's nibble i. Planes 2 and 3 are the same shifted by 2, so
+// eight pixels of four planes take two lookups.
+const std::array<std::uint32_t, 0x10000>& SpreadTwo() {
+  static const auto table = [] {
+    std::array<std::uint32_t, 0x10000> spread{};
+    for (std::uint32_t b = 0; b < spread.size(); ++b) {
       for (int i = 0; i < 8; ++i) {
-        if (b & (0x80 >> i)) spread |= 1u << (4 * i + p);
+        if (b & (0x80 >> i)) spread[b] |= 1u << (4 * i);
+        if (b & (0x8000 >> i)) spread[b] |= 2u << (4 * i);
       }
-      table[p][b] = spread;
     }
-  }
+    return spread;
+  }();
   return table;
 }
-constexpr SpreadTable kSpread = MakeSpread();
 
 void Resize(Frame& frame, int width, int height) {
   frame.width = width;
@@ -209,6 +209,7 @@ void RenderPlanar(Frame& frame, int width, int height) {
   std::array<std::array<std::uint32_t, 2>, 256> pairs;  // two pixels from one byte of nibbles
   for (int b = 0; b < 256; ++b) pairs[b] = {colours[b & 0x0F], colours[b >> 4]};
   const auto& planes = VgaMemory().planes;
+  const auto& spread = SpreadTwo();
   const int bytesPerRow = width / 8;
   const std::uint32_t start = CrtcWord(kCrtcStartHigh);
   for (int y = 0; y < height; ++y) {
@@ -222,10 +223,10 @@ void RenderPlanar(Frame& frame, int width, int height) {
       std::memcpy(out, out - width, width * sizeof(std::uint32_t));  // a row like the one above
       continue;
     }
+#pragma GCC unroll 2
     for (int xb = 0; xb < bytesPerRow; ++xb, out += 8) {
       const std::uint32_t word = planes[(rowAddress + xb) & 0xFFFF];
-      const std::uint32_t nibbles = kSpread[0][word & 0xFF] | kSpread[1][(word >> 8) & 0xFF] |
-                                    kSpread[2][(word >> 16) & 0xFF] | kSpread[3][word >> 24];
+      const std::uint32_t nibbles = spread[word & 0xFFFF] | spread[word >> 16] << 2;
       std::memcpy(out, pairs[nibbles & 0xFF].data(), 8);
       std::memcpy(out + 2, pairs[(nibbles >> 8) & 0xFF].data(), 8);
       std::memcpy(out + 4, pairs[(nibbles >> 16) & 0xFF].data(), 8);
