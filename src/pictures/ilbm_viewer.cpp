@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -41,13 +42,13 @@ struct IlbmPaletteEntry {
 };
 
 struct IlbmState {
-  std::uint8_t* image = nullptr;   // IlbmImage
-  std::uint32_t imageBytes = 0;    // bytes of the file held in the image
-  std::uint32_t blockBytes = 0;    // size of the heap block
+  std::uint8_t* image = nullptr;  // IlbmImage
+  std::uint32_t imageBytes = 0;   // bytes of the file held in the image
+  std::uint32_t blockBytes = 0;   // size of the heap block
   std::int32_t fileSize = 0;
   std::int32_t scanPosition = 0;
-  std::array<IlbmPaletteEntry, 256> palette{};   // IlbmPalette, 6-bit values
-  std::array<std::uint8_t, 1000> planeRow{};     // PlaneRowBuffer
+  std::array<IlbmPaletteEntry, 256> palette{};         // IlbmPalette, 6-bit values
+  std::array<std::uint8_t, 1000> planeRow{};           // PlaneRowBuffer
   std::array<std::uint8_t, kScreenWidth> screenRow{};  // ScreenRowBuffer
 };
 
@@ -69,7 +70,8 @@ ChunkSearch FindChunk(const char (&id)[5]) {
   ChunkSearch search;
   state.scanPosition = 0;
   // Past the image every byte reads 0 and no id can match, so the scan may stop there.
-  std::int32_t lastPosition = std::min<std::int32_t>(state.fileSize, std::int32_t(state.imageBytes));
+  std::int32_t lastPosition =
+      std::min<std::int32_t>(state.fileSize, std::int32_t(state.imageBytes));
   while (!search.found && state.scanPosition <= lastPosition) {
     bool match = true;
     for (int i = 0; i < 4 && match; ++i) {
@@ -111,31 +113,39 @@ void DecodePlaneRow() {
   }
 }
 
-// For every byte value, its eight bits spread into the low bit of eight pixel bytes, leftmost
-// pixel first, so a plane byte turns into eight pixels with one table load.
-constexpr std::array<std::uint64_t, 256> MakeBitSpread() {
-  std::array<std::uint64_t, 256> table{};
-  for (int value = 0; value < 256; ++value) {
-    std::uint64_t spread = 0;
-    for (int i = 0; i < 8; ++i) {
-      if (value & (0x80 >> i)) spread |= std::uint64_t(1) << (8 * i);
+// For plane p and every byte value, its eight bits spread into bit p of eight pixel bytes,
+// leftmost pixel in the lowest byte, so a plane byte turns into its share of eight pixels with
+// one table load.
+using BitSpread = std::array<std::array<std::uint64_t, 256>, kPlanes>;
+constexpr BitSpread MakeBitSpread() {
+  BitSpread table{};
+  for (int p = 0; p < kPlanes; ++p) {
+    for (int value = 0; value < 256; ++value) {
+      std::uint64_t spread = 0;
+      for (int i = 0; i < 8; ++i) {
+        if (value & (0x80 >> i)) spread |= std::uint64_t(1) << (8 * i + p);
+      }
+      table[p][value] = spread;
     }
-    table[value] = spread;
   }
   return table;
 }
-constexpr std::array<std::uint64_t, 256> kBitSpread = MakeBitSpread();
+constexpr BitSpread kBitSpread = MakeBitSpread();
 
 // Plane p of the row lands in bit p of each pixel's colour index.
 void BuildScreenRow() {
   std::array<std::uint64_t, kPlaneRowBytes> pixels{};
   for (int p = 0; p < kPlanes; ++p) {
     DecodePlaneRow();
-    for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[state.planeRow[k]] << p;
+    for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[p][state.planeRow[k]];
   }
   // Pixel 8k + i is byte i of pixels[k].
-  for (int k = 0; k < kPlaneRowBytes; ++k) {
-    for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels[k] >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(state.screenRow.data(), pixels.data(), kScreenWidth);
+  } else {
+    for (int k = 0; k < kPlaneRowBytes; ++k) {
+      for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels[k] >> (8 * i));
+    }
   }
 }
 
