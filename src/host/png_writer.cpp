@@ -41,6 +41,10 @@ bool Encode(std::FILE* file, const platform::Frame& frame, png_bytepp rows) {
   png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // The fastest deflate level without row filters: a screenshot takes about a fifth of the
+  // default's time; pictures come out about as small, flat screens up to a few KB larger.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
