@@ -23,15 +23,34 @@ struct MemoryRange {
 };
 
 // The owner of each 4 KB page, so that finding a device is one lookup: kNoDevice, kSearchPage
-// where a claim covers only part of the page, else 1 + the index of the range.
+// where a claim covers only part of the page, else 1 + the index of the range; and each page's
+// byte access functions, so that a byte access is one indirect call.
 constexpr std::uint32_t kPageShift = 12;
 constexpr std::uint8_t kNoDevice = 0, kSearchPage = 0xFF;
 constexpr std::uint32_t kPages = (kAddressMask + 1) >> kPageShift;
+
+using ReadFunction = std::uint8_t (*)(std::uint32_t linear);
+using WriteFunction = void (*)(std::uint32_t linear, std::uint8_t value);
+
+std::uint8_t ReadUnclaimed(std::uint32_t) { return 0xFF; }
+void WriteUnclaimed(std::uint32_t, std::uint8_t) {}
+std::uint8_t ReadSearched(std::uint32_t linear);
+void WriteSearched(std::uint32_t linear, std::uint8_t value);
+
+template <typename Function>
+constexpr std::array<Function, kPages> Filled(Function function) {
+  std::array<Function, kPages> functions{};
+  functions.fill(function);
+  return functions;
+}
 
 struct MemoryState {
   std::array<std::uint8_t, kPlainBytes> plain{};
   std::vector<MemoryRange> ranges;  // the latest claim first
   std::array<std::uint8_t, kPages> pageOwner{};
+  // Each page's byte access: its owner's functions, the search for a shared page, or FFh.
+  std::array<ReadFunction, kPages> pageRead = Filled<ReadFunction>(ReadUnclaimed);
+  std::array<WriteFunction, kPages> pageWrite = Filled<WriteFunction>(WriteUnclaimed);
 };
 MemoryState memory;
 
@@ -44,6 +63,16 @@ const MemoryRange* SearchRange(std::uint32_t linear) {
     if (linear >= range.first && linear <= range.last) return &range;
   }
   return nullptr;
+}
+
+std::uint8_t ReadSearched(std::uint32_t linear) {
+  const MemoryRange* range = SearchRange(linear);
+  return range != nullptr && range->device.read != nullptr ? range->device.read(linear) : 0xFF;
+}
+
+void WriteSearched(std::uint32_t linear, std::uint8_t value) {
+  const MemoryRange* range = SearchRange(linear);
+  if (range != nullptr && range->device.write != nullptr) range->device.write(linear, value);
 }
 
 const MemoryRange* RangeOf(std::uint32_t linear) {
@@ -66,13 +95,22 @@ void UpdatePageOwners() {
       break;
     }
     memory.pageOwner[page] = owner;
+    memory.pageRead[page] = ReadUnclaimed;
+    memory.pageWrite[page] = WriteUnclaimed;
+    if (owner == kSearchPage) {
+      memory.pageRead[page] = ReadSearched;
+      memory.pageWrite[page] = WriteSearched;
+    } else if (owner != kNoDevice) {
+      const MemoryDevice& device = memory.ranges[owner - 1].device;
+      if (device.read != nullptr) memory.pageRead[page] = device.read;
+      if (device.write != nullptr) memory.pageWrite[page] = device.write;
+    }
   }
 }
 
 std::uint8_t ReadLinear(std::uint32_t linear) {
   if (linear < kPlainBytes) return memory.plain[linear];
-  const MemoryRange* range = RangeOf(linear);
-  return range != nullptr && range->device.read != nullptr ? range->device.read(linear) : 0xFF;
+  return memory.pageRead[linear >> kPageShift](linear);
 }
 
 void WriteLinear(std::uint32_t linear, std::uint8_t value) {
@@ -80,8 +118,7 @@ void WriteLinear(std::uint32_t linear, std::uint8_t value) {
     memory.plain[linear] = value;
     return;
   }
-  const MemoryRange* range = RangeOf(linear);
-  if (range != nullptr && range->device.write != nullptr) range->device.write(linear, value);
+  memory.pageWrite[linear >> kPageShift](linear, value);
 }
 
 // The device's block writer when the whole block lies in one claimed range without wrapping.

@@ -14,6 +14,13 @@ constexpr std::uint32_t kVideoLinear = 0xA0000, kTextLinear = 0xB8000;
 
 VgaMemoryState memory;
 
+// ExpandPlaneBits of every map mask, for the byte writes.
+constexpr std::array<std::uint32_t, 16> kPlaneWords = [] {
+  std::array<std::uint32_t, 16> words{};
+  for (int planes = 0; planes < 16; ++planes) words[planes] = ExpandPlaneBits(std::uint8_t(planes));
+  return words;
+}();
+
 std::uint8_t ReadA000(std::uint32_t linear) {
   return ReadVideoMemory(std::uint16_t(linear - kVideoLinear));
 }
@@ -108,7 +115,7 @@ void WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
     planes &= std::uint8_t(1 << (offset & 3));
     address &= 0xFFFC;
   }
-  const std::uint32_t enabled = ExpandPlaneBits(planes);
+  const std::uint32_t enabled = kPlaneWords[planes];
   const std::uint32_t data =
       WritesPassUnchanged() ? value * 0x01010101u : GraphicsWriteData(value, memory.latches);
   std::uint32_t& word = memory.planes[address];
