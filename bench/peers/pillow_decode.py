@@ -1,0 +1,22 @@
+"""Pillow in-process: decodes a picture file held in memory PASSES times into pixels.
+
+    pillow_decode.py PICTURE PASSES      (prints "PASSES SECONDS")
+"""
+import io
+import sys
+import time
+
+from PIL import Image
+
+
+def main():
+    data = open(sys.argv[1], "rb").read()
+    passes = int(sys.argv[2])
+    start = time.monotonic()
+    for _ in range(passes):
+        with Image.open(io.BytesIO(data)) as picture:
+            picture.load()
+    print(passes, "%.9f" % (time.monotonic() - start))
+
+
+main()
