@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer harness of a fuzz build for a fixed time, each starting from its seed
-# corpus in fuzz/corpus/<harness>/ (left unchanged: new inputs go to the work folder).
+# corpus in fuzz/corpus/<harness>/ (left unchanged: new inputs go to the work folder) and with
+# the dictionary fuzz/dict/<harness>.dict where there is one.
 #
 #   fuzz/run_all.sh [-t SECONDS] [-j PARALLEL] [-k] [BUILD_DIR]
 #
@@ -44,13 +45,14 @@ executions() {
 }
 
 run_one() {
-  local harness="$1" work="$build/fuzz-work/$1"
+  local harness="$1" work="$build/fuzz-work/$1" dict=()
   mkdir -p "$work/corpus"
+  [ -f "fuzz/dict/$harness.dict" ] && dict=(-dict="fuzz/dict/$harness.dict")
   # stdout is closed (-close_fd_mask=1): the console transcript of every program stop would
   # otherwise flood the log.
   if "$build/fuzz/$harness" "$work/corpus" "fuzz/corpus/$harness" \
       -max_total_time="$seconds" -max_len="$(max_len "$harness")" -timeout=30 -rss_limit_mb=2048 \
-      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/" $keep_going >"$work/log" 2>&1 &&
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" $keep_going >"$work/log" 2>&1 &&
     ! ls "$work"/{crash,leak,timeout,oom}-* >/dev/null 2>&1; then
     echo "$harness: $(executions "$work/log") runs, no finding"
   else
