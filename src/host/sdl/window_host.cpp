@@ -146,7 +146,9 @@ void WindowHost::SleepUntil(Ticks hostTime) {
   if (hostTime <= now) return;
   Ticks wait = hostTime - now;
   auto ms = int(wait * 1000 / platform::kPitHz);
-  if (ms >= 1) {
+  // A wait shorter than the poll interval just sleeps: waiting on the event queue costs more
+  // host CPU than it saves, and the next poll, that soon, takes the events.
+  if (wait >= kPollInterval) {
     // Input ends the wait; the event is handled at the next poll.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) {
