@@ -78,13 +78,25 @@ std::size_t SamplesToTick() {
   return sequencer.tickCountdown == 0 ? 0x10000 : sequencer.tickCountdown;
 }
 
+// kScaled[v][b]: the high byte of the signed 16-bit product of the sample byte b (as signed) and
+// the volume v, so that scaling a byte is one load.
+using ScaleTable = std::array<std::array<std::uint8_t, 256>, 256>;
+constexpr ScaleTable MakeScaled() {
+  ScaleTable table{};
+  for (int v = 0; v < 256; ++v) {
+    for (int b = 0; b < 256; ++b) table[v][b] = std::uint8_t((std::int8_t(b) * v) >> 8);
+  }
+  return table;
+}
+constexpr ScaleTable kScaled = MakeScaled();
+
 // Adds one channel's share of `count` consecutive output samples (−32 … 31 each, modulo 256) to
 // `out`. Between the samples whose step reaches the end of the pass the positions only grow by
 // the step, so each stretch up to the next end runs without tests.
 void MixChannelInto(ChannelState& channel, std::uint8_t* out, std::size_t count) {
-  const std::int8_t* data = channel.data;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(channel.data);
   if (data == nullptr) return;
-  const int volume = channel.volume;
+  const std::uint8_t* scaled = kScaled[channel.volume].data();
   const std::uint32_t step = channel.step;
   std::uint32_t position = channel.position;
   std::size_t i = 0;
@@ -100,7 +112,7 @@ void MixChannelInto(ChannelState& channel, std::uint8_t* out, std::size_t count)
 #pragma GCC unroll 4
     for (const std::size_t stop = i + inside; i < stop; ++i) {
       position += step;
-      out[i] = std::uint8_t(out[i] + ((data[position >> 8] * volume) >> 8));
+      out[i] = std::uint8_t(out[i] + scaled[data[position >> 8]]);
     }
     if (i == count) break;
     // This sample's step reaches the end.
@@ -111,7 +123,7 @@ void MixChannelInto(ChannelState& channel, std::uint8_t* out, std::size_t count)
     // The part of the step past the end is dropped; the fraction stays.
     channel.end = channel.loopEnd;
     position = (std::uint32_t(channel.loopStart) << 8) | ((position + step) & 0xFF);
-    out[i] = std::uint8_t(out[i] + ((data[position >> 8] * volume) >> 8));
+    out[i] = std::uint8_t(out[i] + scaled[data[position >> 8]]);
     ++i;
   }
   channel.position = position;

@@ -38,7 +38,6 @@ constexpr Ticks kFarBehindTicks = MsToTicks(100);
 
 struct MachineState {
   MachineConfig config;
-  HostLink* host = nullptr;
   Ticks nextPoll = 0;
   bool polling = false;
   std::uint64_t deliveredTimerInterrupts = 0;
@@ -46,7 +45,7 @@ struct MachineState {
 MachineState machine;
 
 bool PollAllowed() {
-  return machine.host != nullptr && !machine.polling && processor.handlerDepth == 0;
+  return hostLink != nullptr && !machine.polling && processor.handlerDepth == 0;
 }
 
 void Reschedule() {
@@ -55,9 +54,9 @@ void Reschedule() {
 }
 
 void KeepPaceWithHost() {
-  const Ticks hostNow = machine.host->HostNow();
+  const Ticks hostNow = hostLink->HostNow();
   if (machineClock.now > hostNow) {
-    machine.host->SleepUntil(machineClock.now);
+    hostLink->SleepUntil(machineClock.now);
   } else if (hostNow - machineClock.now > kFarBehindTicks) {
     machineClock.now = hostNow;
     TimerSkipRisesBefore(machineClock.now);
@@ -71,7 +70,7 @@ void PollHost() {
   } scope;
   const bool real = machine.config.clock == ClockMode::Real;
   if (real) KeepPaceWithHost();
-  Ticks wanted = std::max(machine.host->Poll(machineClock.now), machineClock.now + 1);
+  Ticks wanted = std::max(hostLink->Poll(machineClock.now), machineClock.now + 1);
   if (real) wanted = std::min(wanted, machineClock.now + kRealPollTicks);
   machine.nextPoll = wanted;
 }
@@ -88,6 +87,7 @@ void DeliverIrq0() {
 }  // namespace
 
 MachineClock machineClock;
+HostLink* hostLink = nullptr;
 
 void ServiceDueEvents() {
   for (;;) {
@@ -110,6 +110,7 @@ void ServiceDueEvents() {
 void ResetMachine(const MachineConfig& config) {
   machine = MachineState{};
   machine.config = config;
+  hostLink = nullptr;
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
   ReleaseAllPorts();
   ResetMemory(config.adapter);
@@ -150,11 +151,11 @@ void IdlePoll() {
 std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
 
 void SetHostLink(HostLink* host) {
-  machine.host = host;
+  hostLink = host;
   machine.nextPoll = machineClock.now;
   Reschedule();
 }
 
-HostLink* CurrentHostLink() { return machine.host; }
+HostLink* CurrentHostLink() { return hostLink; }
 
 }  // namespace platform

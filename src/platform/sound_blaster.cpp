@@ -69,8 +69,15 @@ constexpr std::array<std::uint8_t, 256> MakeArgumentCounts() {
 }
 constexpr std::array<std::uint8_t, 256> kArgumentCounts = MakeArgumentCounts();
 
+void TakeCommand(std::uint8_t value);
+
+// How the next byte written to the data port is taken: as a command, as the sample of a direct
+// output, as another command's argument, or not at all while the DSP is held in reset.
+using ByteTaker = void (*)(std::uint8_t value);
+
 struct DspState {
   bool inReset = false;
+  ByteTaker takeByte = TakeCommand;
   std::array<std::uint8_t, 4> readBuffer{};
   int readCount = 0;
   std::uint8_t lastRead = 0;
@@ -94,6 +101,8 @@ std::uint8_t TakeReadByte() {
   return dsp.lastRead;
 }
 
+void IgnoreByte(std::uint8_t) {}
+
 void WriteReset(std::uint8_t value) {
   bool releasing = dsp.inReset && (value & 1) == 0;
   dsp.inReset = (value & 1) != 0;
@@ -101,15 +110,40 @@ void WriteReset(std::uint8_t value) {
     dsp.readCount = 0;
     dsp.argumentsLeft = 0;
     dsp.speakerOn = false;
+    dsp.takeByte = IgnoreByte;
   } else if (releasing) {
     PutReadByte(kResetAnswer);
+    dsp.takeByte = TakeCommand;
   }
 }
 
-void StartCommand(std::uint8_t command) {
+void ToConverter(std::uint8_t value) {
+  if (hostLink != nullptr) hostLink->ConverterByte(machineClock.now, value);
+}
+
+// The direct-output command's one argument: the byte reaches the converter at once.
+void TakeSample(std::uint8_t value) {
+  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.argumentsLeft = 0;
+  dsp.takeByte = TakeCommand;
+  ToConverter(value);
+}
+
+void TakeArgument(std::uint8_t value) {
+  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  if (Command(dsp.command) == Command::TimeConstant) dsp.timeConstant = value;
+  if (--dsp.argumentsLeft == 0) dsp.takeByte = TakeCommand;
+}
+
+void TakeCommand(std::uint8_t command) {
+  dsp.busyUntil = machineClock.now + kDspBusyTicks;
   dsp.command = command;
   dsp.argumentsLeft = kArgumentCounts[command];
-  if (dsp.argumentsLeft != 0) return;  // it acts on its arguments (TakeArgument)
+  if (dsp.argumentsLeft != 0) {
+    // It acts on its arguments.
+    dsp.takeByte = Command(command) == Command::DirectOutput ? TakeSample : TakeArgument;
+    return;
+  }
   switch (Command(command)) {
     case Command::SpeakerOn:
       dsp.speakerOn = true;
@@ -125,34 +159,7 @@ void StartCommand(std::uint8_t command) {
   }
 }
 
-// Out of line, so that the common path of a data write needs no saved registers.
-[[gnu::noinline]] void ToConverter(std::uint8_t value) {
-  if (HostLink* host = CurrentHostLink()) host->ConverterByte(Now(), value);
-}
-
-void TakeArgument(std::uint8_t value) {
-  --dsp.argumentsLeft;
-  switch (Command(dsp.command)) {
-    case Command::DirectOutput:
-      ToConverter(value);
-      break;
-    case Command::TimeConstant:
-      dsp.timeConstant = value;
-      break;
-    default:
-      break;
-  }
-}
-
-void WriteData(std::uint16_t, std::uint8_t value) {
-  if (dsp.inReset) return;
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
-  if (dsp.argumentsLeft > 0) {
-    TakeArgument(value);
-  } else {
-    StartCommand(value);
-  }
-}
+void WriteData(std::uint16_t, std::uint8_t value) { dsp.takeByte(value); }
 
 std::uint8_t Status(bool set) { return set ? kStatusSet : kStatusClear; }
 
