@@ -3,9 +3,10 @@
 #include "platform/ports.h"
 
 namespace platform {
-namespace {
 
-GraphicsState graphics;
+GraphicsState graphicsRegisters;
+
+namespace {
 
 enum class LogicalFunction { Copy, And, Or, Xor };
 
@@ -29,27 +30,25 @@ std::uint32_t Combine(LogicalFunction function, std::uint32_t data, std::uint32_
   return data;
 }
 
-std::uint8_t ReadPort(std::uint16_t port) { return graphics.ReadPort(port == 0x3CE); }
+std::uint8_t ReadPort(std::uint16_t port) { return graphicsRegisters.ReadPort(port == 0x3CE); }
 
 void WritePort(std::uint16_t port, std::uint8_t value) {
-  graphics.WritePort(port == 0x3CE, value, 0x0F);
+  graphicsRegisters.WritePort(port == 0x3CE, value, 0x0F);
 }
 
 }  // namespace
 
-const GraphicsState& GraphicsController() { return graphics; }
+void WriteGraphics(std::uint8_t index, std::uint8_t value) { graphicsRegisters.Set(index, value); }
 
-void WriteGraphics(std::uint8_t index, std::uint8_t value) { graphics.Set(index, value); }
-
-void LoadGraphics(const GraphicsRegisters& registers) { graphics.registers = registers; }
+void LoadGraphics(const GraphicsRegisters& registers) { graphicsRegisters.registers = registers; }
 
 void ClaimGraphicsPorts() {
-  graphics = {};
+  graphicsRegisters = {};
   ClaimPorts(0x3CE, 0x3CF, {ReadPort, WritePort});
 }
 
 std::uint32_t GraphicsWriteData(std::uint8_t cpuByte, std::uint32_t latches) {
-  const GraphicsRegisters& r = graphics.registers;
+  const GraphicsRegisters& r = graphicsRegisters.registers;
   const int rotation = r[kGcDataRotate] & 7;
   const auto function = LogicalFunction((r[kGcDataRotate] >> 3) & 3);
   const std::uint32_t setReset = ExpandPlaneBits(r[kGcSetReset]);
@@ -77,7 +76,7 @@ std::uint32_t GraphicsWriteData(std::uint8_t cpuByte, std::uint32_t latches) {
 }
 
 std::uint8_t GraphicsReadData(std::uint32_t latches, int plane) {
-  const GraphicsRegisters& r = graphics.registers;
+  const GraphicsRegisters& r = graphicsRegisters.registers;
   if (!(r[kGcMode] & 0x08)) return PlaneByte(latches, plane);
   // Read mode 1: a bit is set where the pixel's colour matches the compare colour in every
   // plane that "colour don't care" includes.

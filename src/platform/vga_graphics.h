@@ -23,7 +23,9 @@ using GraphicsRegisters = std::array<std::uint8_t, kGraphicsRegisterCount>;
 
 using GraphicsState = IndexedRegisters<kGraphicsRegisterCount>;
 
-const GraphicsState& GraphicsController();
+// The registers, open so that every video memory access reads them without a call.
+extern GraphicsState graphicsRegisters;
+inline const GraphicsState& GraphicsController() { return graphicsRegisters; }
 void WriteGraphics(std::uint8_t index, std::uint8_t value);
 void LoadGraphics(const GraphicsRegisters& registers);  // all registers, as a mode set does
 void ClaimGraphicsPorts();

@@ -17,7 +17,9 @@ using SequencerRegisters = std::array<std::uint8_t, kSequencerRegisterCount>;
 
 using SequencerState = IndexedRegisters<kSequencerRegisterCount>;
 
-const SequencerState& Sequencer();
+// The registers, open so that every video memory access reads them without a call.
+extern SequencerState sequencerRegisters;
+inline const SequencerState& Sequencer() { return sequencerRegisters; }
 void WriteSequencer(std::uint8_t index, std::uint8_t value);
 void LoadSequencer(const SequencerRegisters& registers);  // all registers, as a mode set does
 void ClaimSequencerPorts();
