@@ -135,15 +135,24 @@ void TakeArgument(std::uint8_t value) {
   if (--dsp.argumentsLeft == 0) dsp.takeByte = TakeCommand;
 }
 
+// The taker of the byte after each command: the sample of 10h, another command's first argument,
+// or the next command.
+constexpr std::array<ByteTaker, 256> kNextTaker = [] {
+  std::array<ByteTaker, 256> takers{};
+  for (int command = 0; command < 256; ++command) {
+    takers[command] = command == int(Command::DirectOutput) ? TakeSample
+                      : kArgumentCounts[command] != 0       ? TakeArgument
+                                                            : TakeCommand;
+  }
+  return takers;
+}();
+
 void TakeCommand(std::uint8_t command) {
   dsp.busyUntil = machineClock.now + kDspBusyTicks;
   dsp.command = command;
   dsp.argumentsLeft = kArgumentCounts[command];
-  if (dsp.argumentsLeft != 0) {
-    // It acts on its arguments.
-    dsp.takeByte = Command(command) == Command::DirectOutput ? TakeSample : TakeArgument;
-    return;
-  }
+  dsp.takeByte = kNextTaker[command];
+  if (dsp.argumentsLeft != 0) return;  // it acts on its arguments
   switch (Command(command)) {
     case Command::SpeakerOn:
       dsp.speakerOn = true;
