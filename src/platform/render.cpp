@@ -9,6 +9,8 @@
 //   linear    — RenderLinear: mode 13h through the DAC.
 //   Hercules  — RenderHercules: the shown page, lit pixels white.
 // The colours are worked out once per frame; the overscan border is not drawn.
+// RenderFrameIfChanged keeps a copy of every input of the last picture it rendered and renders
+// only when one of them differs.
 
 #include "platform/render.h"
 
@@ -274,7 +276,74 @@ void RenderHerculesCard(Frame& frame, const VideoModeInfo& mode) {
   }
 }
 
+// Everything RenderFrame reads besides the memories, so that equal inputs are known to give an
+// equal frame. The blinking phase counts only on text screens.
+struct ScreenInputs {
+  Adapter adapter = Adapter::None;
+  const VideoModeInfo* mode = nullptr;
+  DisplayKind kind = DisplayKind::Blank;
+  bool blanked = false;
+  std::array<std::uint32_t, 16> colours{};
+  DacTable dac{};
+  std::uint8_t pelMask = 0;
+  std::array<std::uint8_t, kCrtcRegisterCount> crtc{};
+  std::array<std::uint8_t, kAttributeRegisterCount> attribute{};
+  std::uint8_t herculesModeControl = 0, herculesConfiguration = 0;
+  std::array<std::uint8_t, kHerculesCrtcRegisterCount> herculesCrtc{};
+  std::uint64_t blinkStep = 0;
+  friend bool operator==(const ScreenInputs&, const ScreenInputs&) = default;
+};
+
+struct LastScreen {
+  bool valid = false;
+  ScreenInputs inputs;
+  decltype(VgaMemoryState::planes) planes{};
+  decltype(VgaMemoryState::text) text{};
+  decltype(VgaMemoryState::font) font{};
+  decltype(HerculesState::memory) herculesMemory{};
+};
+LastScreen lastScreen;
+
+ScreenInputs CurrentInputs() {
+  ScreenInputs inputs;
+  inputs.adapter = InstalledAdapter();
+  inputs.mode = CurrentVideoMode();
+  inputs.kind = CurrentDisplay();
+  inputs.blanked = ScreenBlanked();
+  inputs.colours = AttributeColours();
+  inputs.dac = Dac().colours;
+  inputs.pelMask = Dac().pelMask;
+  inputs.crtc = Crtc().registers;
+  inputs.attribute = AttributeController().registers;
+  inputs.herculesModeControl = Hercules().modeControl;
+  inputs.herculesConfiguration = Hercules().configuration;
+  inputs.herculesCrtc = Hercules().crtc.registers;
+  if (inputs.kind == DisplayKind::Text80x25) {
+    inputs.blinkStep = BeamAt(Now()).frame / kCursorBlinkFrames;
+  }
+  return inputs;
+}
+
 }  // namespace
+
+bool RenderFrameIfChanged(Frame& frame) {
+  const ScreenInputs inputs = CurrentInputs();
+  const VgaMemoryState& memory = VgaMemory();
+  const HerculesState& hercules = Hercules();
+  if (lastScreen.valid && inputs == lastScreen.inputs && memory.planes == lastScreen.planes &&
+      memory.text == lastScreen.text && memory.font == lastScreen.font &&
+      hercules.memory == lastScreen.herculesMemory) {
+    return false;
+  }
+  lastScreen.valid = true;
+  lastScreen.inputs = inputs;
+  lastScreen.planes = memory.planes;
+  lastScreen.text = memory.text;
+  lastScreen.font = memory.font;
+  lastScreen.herculesMemory = hercules.memory;
+  RenderFrame(frame);
+  return true;
+}
 
 std::uint32_t PackRgb(DacColour colour) {
   return std::uint32_t(Expand6To8(colour.red)) << 16 |

@@ -48,6 +48,12 @@ struct Frame {
 // includes the mouse pointer.
 void RenderFrame(Frame& frame);
 
+// RenderFrame when what a monitor shows may differ from what it showed at the last call of
+// RenderFrameIfChanged: true, and `frame` rendered. False, and `frame` left alone, when every
+// input of the picture is as it was then (video memory, registers, colours, blinking phase), so
+// that a front end looking at an unchanged screen spends almost nothing.
+bool RenderFrameIfChanged(Frame& frame);
+
 // The 4:3 display aspect the window stretches the frame to (320×200 and 640×350 modes are shown
 // as a CRT shows them).
 inline constexpr int kDisplayAspectWidth = 4, kDisplayAspectHeight = 3;

@@ -318,13 +318,14 @@ void WindowHost::ShowNote(std::string text) {
 // Renders the frame; when anything visible changed, composes the pointer and the note over it
 // and presents it through the two scaling steps. Returns whether it did.
 bool WindowHost::Present() {
-  platform::RenderFrame(frame_);
+  // An unchanged screen is not rendered again: its picture is the one shown.
+  const bool rendered = platform::RenderFrameIfChanged(frame_);
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
-  if (!redraw_ && SamePicture(frame_, shown_) && SamePointer(pointer, shownPointer_) &&
-      note_ == shownNote_)
+  const bool samePicture = !rendered || SamePicture(frame_, shown_);
+  if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note_ == shownNote_)
     return false;
-  std::swap(frame_, shown_);
+  if (rendered) std::swap(frame_, shown_);
   shownPointer_ = pointer;
   shownNote_ = note_;
   redraw_ = false;
