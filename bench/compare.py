@@ -221,7 +221,7 @@ def picture(figure, file, benchmark, target, peers):
             theirs = lambda: (lambda u, s: s / u)(*peer_loop(make, 50))
         elif name == "FFmpeg":
             their_instr = passes_difference(lambda n: ffmpeg_command(path, n), low=0, high=2)
-            theirs = lambda: ffmpeg_loop_seconds(path, 20)
+            theirs = lambda: ffmpeg_loop_seconds(path, 200)
         elif name.startswith("netpbm"):
             tool = name.split()[1]
             their_instr = instructions([tool, path])
