@@ -1,12 +1,8 @@
-// The WAV recorder. Time is counted in units of a machine tick × 8,008, so that one sample lasts
-// exactly kPitHz units. Every byte becomes one sample; when a byte comes later than the end of
-// the time the samples written so far cover, the whole sample periods of the gap are filled
-// with silence first. A steady stream at the timer's 8,007.9 Hz thus gives exactly one sample
-// per byte, and a pause gives its length in silence.
+// The WAV recorder: the converter timeline's samples, written in blocks after a header whose
+// sizes are filled in at the end.
 
 #include "host/wav_writer.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -16,8 +12,6 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t kSilence = 0x80;
-constexpr std::uint64_t kSampleUnits = platform::kPitHz;
 constexpr long kHeaderBytes = 44;
 constexpr std::size_t kFlushBytes = 1 << 16;
 
@@ -55,40 +49,30 @@ WavWriter::WavWriter(const std::filesystem::path& path) {
 }
 
 WavWriter::~WavWriter() {
-  if (!finished_) Finish(coveredUnits_ / kWavRateHz);
+  if (!finished_) Finish(timeline_.CoveredTime());
 }
 
 void WavWriter::Byte(platform::Ticks machineTime, std::uint8_t value) {
   if (finished_) return;
-  const std::uint64_t at = machineTime * kWavRateHz;
-  Silence(at);
-  Put(value);
-  coveredUnits_ = std::max(coveredUnits_, at) + kSampleUnits;
+  timeline_.Byte(machineTime, value, pending_);
+  FlushWhenFull();
 }
 
 void WavWriter::Finish(platform::Ticks machineTime) {
   if (finished_) return;
-  Silence(machineTime * kWavRateHz);
+  timeline_.PadTo(machineTime, pending_);
   finished_ = true;
-  if (samplesWritten_ & 1) pending_.push_back(0);
+  const std::uint64_t samples = timeline_.SamplesEmitted();
+  if (samples & 1) pending_.push_back(0);
   Flush();
-  const auto header = Header(std::uint32_t(samplesWritten_));
+  const auto header = Header(std::uint32_t(samples));
   std::fseek(file_, 0, SEEK_SET);
   std::fwrite(header.data(), 1, header.size(), file_);
   std::fclose(file_);
   file_ = nullptr;
 }
 
-void WavWriter::Silence(std::uint64_t untilUnits) {
-  if (untilUnits <= coveredUnits_) return;
-  const std::uint64_t samples = (untilUnits - coveredUnits_) / kSampleUnits;
-  for (std::uint64_t i = 0; i < samples; ++i) Put(kSilence);
-  coveredUnits_ += samples * kSampleUnits;
-}
-
-void WavWriter::Put(std::uint8_t sample) {
-  pending_.push_back(sample);
-  ++samplesWritten_;
+void WavWriter::FlushWhenFull() {
   if (pending_.size() >= kFlushBytes) Flush();
 }
 

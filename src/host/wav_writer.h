@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/converter_timeline.h"
 #include "platform/pc/machine.h"
 
 namespace host {
 
-inline constexpr std::uint32_t kWavRateHz = 8008;
+inline constexpr std::uint32_t kWavRateHz = kConverterRateHz;
 
 class WavWriter {
  public:
@@ -26,13 +27,11 @@ class WavWriter {
   void Finish(platform::Ticks machineTime);
 
  private:
-  void Silence(std::uint64_t untilUnits);
-  void Put(std::uint8_t sample);
+  void FlushWhenFull();
   void Flush();
 
   std::FILE* file_ = nullptr;
-  std::uint64_t samplesWritten_ = 0;
-  std::uint64_t coveredUnits_ = 0;  // machine time covered by the samples, in ticks × 8,008
+  ConverterTimeline timeline_;
   bool finished_ = false;
   std::vector<std::uint8_t> pending_;
 };

@@ -1,119 +1,36 @@
-// The headless front end: the machine on the virtual clock, driven by a script.
-//
-// The script host hands the actions to the machine at their times: keystrokes go into the BIOS
-// buffer in order, as soon as it has room (a script never loses keys to a full buffer), mouse
-// moves and buttons to the driver, screenshots are rendered at once, `close` stops the program as
-// closing the window does. After the script's last command the program has the time limit; then
-// the host stops it through the program stop and the run ends with kTimeLimitExitCode.
+// The headless front end: the machine on the virtual clock, driven by a script (ScriptHost).
+// After the script's last command the program has the time limit; then the host stops it
+// through the program stop and the run ends with kTimeLimitExitCode.
 
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "host/front_end.h"
 #include "host/headless/script.h"
+#include "host/headless/script_host.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
-#include "platform/pc/host_link.h"
-#include "platform/pc/keyboard.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
 namespace host {
 namespace {
 
-using platform::Ticks;
-
-constexpr Ticks kKeyRetryTicks = platform::MsToTicks(1);
-
-class ScriptHost : public platform::HostLink {
+// The whole run's script: the program has the time limit after its last command, then the host
+// stops it.
+class HeadlessHost final : public ScriptHost {
  public:
-  ScriptHost(const Script& script, const RunOptions& options, WavWriter* wav)
-      : script_(script),
-        options_(options),
-        wav_(wav),
-        deadline_(script.endTime + Ticks(options.timeLimitSeconds * platform::kPitHz)) {}
-
-  Ticks Poll(Ticks machineNow) override {
-    // The commands due now run first, so a last shot is taken even with a time limit of 0.
-    DeliverKeys();
-    while (next_ < script_.actions.size() && script_.actions[next_].time <= machineNow)
-      Perform(script_.actions[next_++]);
-    DeliverKeys();
-    if (machineNow >= deadline_) {
-      timeLimitReached_ = true;
-      platform::Halt(kTimeLimitExitCode);
-    }
-    Ticks wanted = deadline_;
-    if (next_ < script_.actions.size()) wanted = std::min(wanted, script_.actions[next_].time);
-    if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
-    return wanted;
-  }
-
-  void ConverterByte(Ticks machineTime, std::uint8_t value) override {
-    if (wav_ != nullptr) wav_->Byte(machineTime, value);
-  }
-
+  using ScriptHost::ScriptHost;
   bool TimeLimitReached() const { return timeLimitReached_; }
 
  private:
-  struct QueuedKey {
-    bool ctrlBreak;
-    ScriptKey key;
-  };
-
-  void Perform(const ScriptAction& action) {
-    switch (action.kind) {
-      case ScriptAction::Kind::Key:
-        keys_.push_back({false, action.key});
-        break;
-      case ScriptAction::Kind::CtrlBreak:
-        keys_.push_back({true, {}});
-        break;
-      case ScriptAction::Kind::MouseMove:
-        platform::MouseMoveTo(action.x, action.y);
-        break;
-      case ScriptAction::Kind::MouseButton:
-        platform::MouseSetButton(action.button, action.down);
-        break;
-      case ScriptAction::Kind::Shot:
-        Shot(action.shotName);
-        break;
-      case ScriptAction::Kind::Close:
-        platform::Halt(0);
-    }
+  void ReachDeadline(platform::Ticks) override {
+    timeLimitReached_ = true;
+    platform::Halt(kTimeLimitExitCode);
   }
 
-  void DeliverKeys() {
-    while (!keys_.empty() && platform::BufferedKeys() < platform::kKeyBufferSize) {
-      const QueuedKey queued = keys_.front();
-      keys_.pop_front();
-      if (queued.ctrlBreak) {
-        platform::PressCtrlBreak();
-      } else {
-        platform::PushKey(queued.key.character, queued.key.scanCode);
-      }
-    }
-  }
-
-  void Shot(const std::string& name) {
-    platform::Frame frame;
-    platform::RenderFrame(frame);
-    if (options_.onShot) {
-      options_.onShot(name, frame);
-    } else {
-      WritePng(options_.shotDir / name, frame);
-    }
-  }
-
-  const Script& script_;
-  const RunOptions& options_;
-  WavWriter* wav_;
-  const Ticks deadline_;
-  std::size_t next_ = 0;
-  std::deque<QueuedKey> keys_;
   bool timeLimitReached_ = false;
 };
 
@@ -167,7 +84,19 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
     }
   }
 
-  ScriptHost host(script, options, wav ? &*wav : nullptr);
+  HeadlessHost host(
+      [&options](const std::string& name, const platform::Frame& frame) {
+        if (options.onShot) {
+          options.onShot(name, frame);
+        } else {
+          WritePng(options.shotDir / name, frame);
+        }
+      },
+      [&wav](platform::Ticks machineTime, std::uint8_t value) {
+        if (wav) wav->Byte(machineTime, value);
+      });
+  host.SetDeadline(host.Append(script, 0) +
+                   platform::Ticks(options.timeLimitSeconds * platform::kPitHz));
   platform::SetHostLink(&host);
   struct Unlink {
     ~Unlink() { platform::SetHostLink(nullptr); }

@@ -1,0 +1,85 @@
+#include "host/headless/script_host.h"
+
+#include <algorithm>
+
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/runtime.h"
+
+namespace host {
+namespace {
+
+using platform::Ticks;
+
+constexpr Ticks kKeyRetryTicks = platform::MsToTicks(1);
+
+}  // namespace
+
+Ticks ScriptHost::Append(const Script& script, Ticks start) {
+  for (ScriptAction action : script.actions) {
+    action.time += start;
+    actions_.push_back(std::move(action));
+  }
+  return start + script.endTime;
+}
+
+Ticks ScriptHost::Poll(Ticks machineNow) {
+  // The commands due now run first, so a last shot is taken even with a time limit of 0.
+  RunDue(machineNow);
+  while (machineNow >= deadline_) {
+    ReachDeadline(machineNow);
+    RunDue(machineNow);
+  }
+  Ticks wanted = deadline_;
+  if (next_ < actions_.size()) wanted = std::min(wanted, actions_[next_].time);
+  if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
+  return wanted;
+}
+
+void ScriptHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
+  if (onByte_) onByte_(machineTime, value);
+}
+
+void ScriptHost::RunDue(Ticks machineNow) {
+  DeliverKeys();
+  while (next_ < actions_.size() && actions_[next_].time <= machineNow) Perform(actions_[next_++]);
+  DeliverKeys();
+}
+
+void ScriptHost::Perform(const ScriptAction& action) {
+  switch (action.kind) {
+    case ScriptAction::Kind::Key:
+      keys_.push_back({false, action.key});
+      break;
+    case ScriptAction::Kind::CtrlBreak:
+      keys_.push_back({true, {}});
+      break;
+    case ScriptAction::Kind::MouseMove:
+      platform::MouseMoveTo(action.x, action.y);
+      break;
+    case ScriptAction::Kind::MouseButton:
+      platform::MouseSetButton(action.button, action.down);
+      break;
+    case ScriptAction::Kind::Shot: {
+      platform::Frame frame;
+      platform::RenderFrame(frame);
+      onShot_(action.shotName, frame);
+      break;
+    }
+    case ScriptAction::Kind::Close:
+      platform::Halt(0);
+  }
+}
+
+void ScriptHost::DeliverKeys() {
+  while (!keys_.empty() && platform::BufferedKeys() < platform::kKeyBufferSize) {
+    const QueuedKey queued = keys_.front();
+    keys_.pop_front();
+    if (queued.ctrlBreak) {
+      platform::PressCtrlBreak();
+    } else {
+      platform::PushKey(queued.key.character, queued.key.scanCode);
+    }
+  }
+}
+
+}  // namespace host
