@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""Puts the page together: page.html with the zip reader, the page's script and the program
+(emscripten's script with the wasm inside) in place of their markers, so that the page is one
+file that opens from a web server or from the local disk alike."""
+import sys
+
+page_html, page_js, jszip_js, program_js, out = sys.argv[1:6]
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if "</script" in text.lower():
+        sys.exit(f"{path} holds </script and cannot be inlined")
+    return text
+
+
+html = open(page_html, encoding="utf-8").read()
+for marker, path in (("/*JSZIP*/", jszip_js), ("/*PAGE*/", page_js), ("/*PROGRAM*/", program_js)):
+    if marker not in html:
+        sys.exit(f"{page_html} lacks {marker}")
+    html = html.replace(marker, read(path), 1)
+with open(out, "w", encoding="utf-8") as f:
+    f.write(html)

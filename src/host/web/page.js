@@ -1,0 +1,399 @@
+// The page around the program: it chooses the disk (a published one beside the page, the
+// built-in demo disk, a folder or a zip chosen or dropped), shows the frames on the canvas in the
+// chosen scaling, plays the converter's samples through Web Audio, and passes keys and the mouse
+// to the program. With ?test in the address it runs the program on the virtual clock and offers
+// window.diskmagTest to a test driver.
+"use strict";
+
+const diskmagPage = (() => {
+  const testMode = new URLSearchParams(location.search).has("test");
+  const converterRateHz = 8008;
+  // The card's analog output: a second-order low-pass (Butterworth, corner at 3.2 kHz).
+  const cardFilterHz = 3200;
+  const audioLatencyS = 0.08, audioAheadLimitS = 0.5;
+  const keyActions = { none: 0, bios: 1, ctrlBreak: 2, toggleFullscreen: 3, screenshot: 4 };
+
+  const element = (id) => document.getElementById(id);
+  const canvas = element("screen");
+  const screenArea = element("screen-area");
+  const frameCanvas = document.createElement("canvas");
+  const upscaleCanvas = document.createElement("canvas");
+  let pictureRect = { x: 0, y: 0, w: 0, h: 0 };
+  let shotNumber = 0;
+  let pendingRun = null;
+  const shots = {};
+
+  function showMessage(text) {
+    element("message").textContent = text;
+  }
+
+  // --- Picture ---
+
+  // The largest 4:3 rectangle in the area, and the picture's rectangle in it for the scaling.
+  function layOut(frameWidth, frameHeight, areaWidth, areaHeight) {
+    let w = Math.min(areaWidth, Math.floor((areaHeight * 4) / 3));
+    let h = Math.floor((w * 3) / 4);
+    if (element("scaling").value === "integer") {
+      // Whole factors on each axis, as close to 4:3 as they come, with borders.
+      const stretch = (frameWidth * 3) / 4 / frameHeight;
+      let kx = Math.max(1, Math.floor(w / frameWidth));
+      let ky = Math.max(1, Math.round(kx * stretch));
+      while (kx > 1 && frameHeight * ky > areaHeight) {
+        kx -= 1;
+        ky = Math.max(1, Math.round(kx * stretch));
+      }
+      w = frameWidth * kx;
+      h = frameHeight * ky;
+    }
+    return { x: Math.floor((areaWidth - w) / 2), y: Math.floor((areaHeight - h) / 2), w, h };
+  }
+
+  function draw() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(screenArea.clientWidth * ratio));
+    const height = Math.max(1, Math.round(screenArea.clientHeight * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    const context = canvas.getContext("2d");
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, width, height);
+    if (frameCanvas.width === 0) return;
+    const mode = element("scaling").value;
+    pictureRect = layOut(frameCanvas.width, frameCanvas.height, width, height);
+    const r = pictureRect;
+    let source = frameCanvas;
+    if (mode === "sharp") {
+      // Nearest to whole factors of at least the rectangle, then linear down to it.
+      upscaleCanvas.width = frameCanvas.width * Math.max(1, Math.ceil(r.w / frameCanvas.width));
+      upscaleCanvas.height = frameCanvas.height * Math.max(1, Math.ceil(r.h / frameCanvas.height));
+      const up = upscaleCanvas.getContext("2d");
+      up.imageSmoothingEnabled = false;
+      up.drawImage(frameCanvas, 0, 0, upscaleCanvas.width, upscaleCanvas.height);
+      source = upscaleCanvas;
+    }
+    context.imageSmoothingEnabled = mode !== "integer";
+    context.imageSmoothingQuality = "high";
+    context.drawImage(source, r.x, r.y, r.w, r.h);
+  }
+
+  function presentFrame(rgba, width, height) {
+    if (frameCanvas.width !== width || frameCanvas.height !== height) {
+      frameCanvas.width = width;
+      frameCanvas.height = height;
+    }
+    const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    frameCanvas.getContext("2d").putImageData(image, 0, 0);
+    draw();
+  }
+
+  function downloadScreenshot() {
+    if (frameCanvas.width === 0) return;
+    frameCanvas.toBlob((blob) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = `diskmag-${String(++shotNumber).padStart(3, "0")}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, "image/png");
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      screenArea.requestFullscreen().catch(() => showMessage("Fullscreen was refused."));
+    }
+  }
+
+  // --- Sound ---
+
+  let audio = null;
+
+  function startAudio() {
+    if (audio || testMode) return;
+    const context = new AudioContext();
+    const filter = context.createBiquadFilter();
+    filter.type = "lowpass";
+    filter.frequency.value = cardFilterHz;
+    filter.Q.value = Math.SQRT1_2;
+    filter.connect(context.destination);
+    audio = { context, input: filter, offset: null };
+  }
+
+  // Each block is placed by its position in the stream; the offset from stream time to the
+  // context's time is taken again when a block would come too late or too far ahead.
+  function playSamples(startSample, samples) {
+    if (!audio) return;
+    const { context } = audio;
+    const buffer = context.createBuffer(1, samples.length, converterRateHz);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; i += 1) data[i] = (samples[i] - 128) / 128;
+    const streamTime = startSample / converterRateHz;
+    const now = context.currentTime;
+    if (audio.offset === null || streamTime + audio.offset < now ||
+        streamTime + audio.offset > now + audioAheadLimitS) {
+      audio.offset = now + audioLatencyS - streamTime;
+    }
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.input);
+    source.start(streamTime + audio.offset);
+  }
+
+  document.addEventListener("visibilitychange", () => {
+    if (!audio) return;
+    if (document.hidden) {
+      audio.context.suspend();
+    } else {
+      audio.context.resume();
+    }
+  });
+
+  // --- Input ---
+
+  function typingInPageControl(event) {
+    return event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
+  }
+
+  document.addEventListener("keydown", (event) => {
+    startAudio();
+    if (typingInPageControl(event) || !Module.calledRun) return;
+    if (["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock"].includes(event.key)) return;
+    const action = Module.ccall("KeyDown", "number", ["string", "string", "number", "number", "number"],
+      [event.code, event.key, event.ctrlKey, event.altKey, event.shiftKey]);
+    if (action === keyActions.none) return;
+    event.preventDefault();
+    if (action === keyActions.toggleFullscreen) toggleFullscreen();
+    if (action === keyActions.screenshot) downloadScreenshot();
+  });
+
+  function framePoint(event) {
+    const bounds = canvas.getBoundingClientRect();
+    const ratio = canvas.width / Math.max(1, bounds.width);
+    const r = pictureRect;
+    const x = ((event.clientX - bounds.left) * ratio - r.x) * frameCanvas.width / Math.max(1, r.w);
+    const y = ((event.clientY - bounds.top) * ratio - r.y) * frameCanvas.height / Math.max(1, r.h);
+    return {
+      x: Math.min(frameCanvas.width - 1, Math.max(0, Math.floor(x))),
+      y: Math.min(frameCanvas.height - 1, Math.max(0, Math.floor(y))),
+    };
+  }
+
+  canvas.addEventListener("mousemove", (event) => {
+    if (!Module.calledRun || frameCanvas.width === 0) return;
+    const point = framePoint(event);
+    Module._MouseMove(point.x, point.y);
+  });
+  for (const [type, down] of [["mousedown", 1], ["mouseup", 0]]) {
+    canvas.addEventListener(type, (event) => {
+      startAudio();
+      if (!Module.calledRun || event.button > 2 || event.button === 1) return;
+      event.preventDefault();
+      canvas.focus();
+      const point = framePoint(event);
+      Module._MouseMove(point.x, point.y);
+      Module._MouseButton(event.button === 2 ? 1 : 0, down);
+    });
+  }
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  window.addEventListener("resize", draw);
+  document.addEventListener("fullscreenchange", draw);
+  element("scaling").addEventListener("change", draw);
+  element("fullscreen").addEventListener("click", toggleFullscreen);
+  element("screenshot").addEventListener("click", downloadScreenshot);
+
+  // --- Disks ---
+
+  // The disk's files from a list of (path, bytes) with '/' separators: the folder that holds
+  // menu.dat nearest the top is the disk; two such folders at that depth are two disks.
+  function diskFiles(entries) {
+    const menus = entries.map((e) => e.path).filter((p) => p.split("/").pop().toLowerCase() === "menu.dat");
+    if (menus.length === 0) throw new Error("it holds no menu.dat");
+    const depth = (p) => p.split("/").length;
+    const top = Math.min(...menus.map(depth));
+    const roots = menus.filter((p) => depth(p) === top);
+    if (roots.length > 1) throw new Error("it holds two disks (two menu.dat at the same depth)");
+    const prefix = roots[0].slice(0, roots[0].length - roots[0].split("/").pop().length);
+    return entries.filter((e) => e.path.startsWith(prefix))
+      .map((e) => ({ path: e.path.slice(prefix.length), bytes: e.bytes }));
+  }
+
+  function useDisk(name, files) {
+    Module._DiskBegin();
+    for (const file of files) {
+      const at = Module._malloc(Math.max(1, file.bytes.length));
+      Module.HEAPU8.set(file.bytes, at);
+      Module.ccall("DiskAddFile", null, ["string", "number", "number"], [file.path, at, file.bytes.length]);
+      Module._free(at);
+    }
+    Module._DiskUse(0);
+    element("disk-name").textContent = name;
+    document.title = `diskmag — ${name}`;
+    showMessage("");
+    element("chooser").classList.remove("open");
+    canvas.focus();
+  }
+
+  function useBuiltInDisk() {
+    Module._DiskBegin();
+    Module._DiskUse(1);
+    element("disk-name").textContent = "Demo";
+    document.title = "diskmag — Demo";
+    showMessage("");
+    element("chooser").classList.remove("open");
+  }
+
+  async function readZip(file) {
+    let zip;
+    try {
+      zip = await JSZip.loadAsync(file);
+    } catch (error) {
+      throw new Error(`it cannot be read as a zip (${error.message})`);
+    }
+    const entries = [];
+    for (const entry of Object.values(zip.files)) {
+      if (entry.dir) continue;
+      try {
+        entries.push({ path: entry.name, bytes: await entry.async("uint8array") });
+      } catch (error) {
+        throw new Error(`${entry.name} in it cannot be read (${error.message})`);
+      }
+    }
+    return diskFiles(entries);
+  }
+
+  async function readFolder(fileList) {
+    const entries = [];
+    for (const file of fileList) {
+      entries.push({ path: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    }
+    return diskFiles(entries);
+  }
+
+  async function choose(name, reading) {
+    showMessage(`Reading ${name} …`);
+    try {
+      useDisk(name, await reading);
+    } catch (error) {
+      showMessage(`${name} is not a disk: ${error.message}.`);
+    }
+  }
+
+  element("choose").addEventListener("click", () => element("chooser").classList.toggle("open"));
+  element("demo-disk").addEventListener("click", useBuiltInDisk);
+  element("zip-input").addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    if (file) choose(file.name, readZip(file));
+    event.target.value = "";
+  });
+  element("folder-input").addEventListener("change", (event) => {
+    const files = Array.from(event.target.files);
+    if (files.length > 0) choose((files[0].webkitRelativePath || "").split("/")[0] || "folder", readFolder(files));
+    event.target.value = "";
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (file) choose(file.name, readZip(file));
+  });
+
+  // A published page has its disk beside it: disk/files.json lists the files of disk/.
+  async function publishedDisk() {
+    if (location.protocol === "file:") return null;
+    let list;
+    try {
+      const response = await fetch("disk/files.json", { cache: "no-cache" });
+      if (!response.ok) return null;
+      list = await response.json();
+    } catch (error) {
+      return null;
+    }
+    const files = await Promise.all(list.files.map(async (path) => {
+      const response = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
+      if (!response.ok) throw new Error(`disk/${path} cannot be fetched (${response.status})`);
+      return { path, bytes: new Uint8Array(await response.arrayBuffer()) };
+    }));
+    return { name: list.title || "disk", files };
+  }
+
+  async function start() {
+    if (testMode) {
+      window.diskmagTest = testInterface();
+      useBuiltInDisk();
+      return;
+    }
+    try {
+      const published = await publishedDisk();
+      if (published) {
+        useDisk(published.name, published.files);
+        return;
+      }
+    } catch (error) {
+      showMessage(`The published disk cannot be read: ${error.message}. Showing the demo disk.`);
+    }
+    useBuiltInDisk();
+  }
+
+  // --- Test mode ---
+
+  function testInterface() {
+    return {
+      run(scriptText) {
+        if (pendingRun) return Promise.reject(new Error("a script is still running"));
+        const refusal = Module.ccall("TestRun", "string", ["string"], [scriptText]);
+        if (refusal) return Promise.reject(new Error(refusal));
+        return new Promise((resolve) => { pendingRun = resolve; });
+      },
+      frame() {
+        const at = Module._TestFrame();
+        const width = Module._TestFrameWidth(), height = Module._TestFrameHeight();
+        return { width, height, rgba: Module.HEAPU8.slice(at, at + width * height * 4) };
+      },
+      machineMs() {
+        return Module._TestMachineMs();
+      },
+      converterBytes() {
+        const at = Module._TestConverterBytes();
+        return Module.HEAPU8.slice(at, at + Module._TestReadingSize());
+      },
+      shots,
+      useDisk,
+    };
+  }
+
+  function settleRun() {
+    const resolve = pendingRun;
+    pendingRun = null;
+    if (resolve) resolve();
+  }
+
+  return {
+    testMode,
+    start,
+    presentFrame,
+    playSamples,
+    keepShot(name, rgba, width, height) {
+      shots[name] = { width, height, rgba };
+    },
+    scriptFinished: settleRun,
+    programEnded(exitCode) {
+      settleRun();
+      showMessage(`The magazine ended (exit code ${exitCode}). Choose a disk to read again.`);
+    },
+  };
+})();
+
+var Module = {
+  onRuntimeInitialized() {
+    diskmagPage.start();
+  },
+  print(text) {
+    console.log(text);
+  },
+  printErr(text) {
+    console.warn(text);
+  },
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The page's host link in its normal mode: the machine on the real clock, kept to the page's
+// monotonic clock; waits yield to the browser (emscripten_sleep), so the page stays responsive
+// and an idle program costs little. Frames go to the canvas at 60 a second when the picture or
+// the pointer changed; the converter's samples go to Web Audio in blocks of about 50 ms, each
+// placed by its position in the stream. While the tab is hidden the machine sleeps and its clock
+// stands still. A disk chosen on the page ends the program, so the page can run the next.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/converter_timeline.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/mouse.h"
+#include "platform/video/video.h"
+
+namespace host::web {
+
+class PageHost final : public platform::HostLink {
+ public:
+  PageHost();
+
+  platform::Ticks Poll(platform::Ticks machineNow) override;
+  platform::Ticks HostNow() override;
+  void SleepUntil(platform::Ticks hostTime) override;
+  void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
+
+ private:
+  void DeliverInput();
+  void PresentWhenChanged();
+  void SendSamples(platform::Ticks machineNow);
+
+  double startMs_ = 0, pausedMs_ = 0;
+  platform::Ticks nextPresent_ = 0;
+  platform::Frame frame_, composed_;
+  platform::MousePointerView shownPointer_;
+  bool framePresented_ = false;
+
+  ConverterTimeline timeline_;
+  std::vector<std::uint8_t> samples_;  // not yet sent
+  platform::Ticks samplesSentAt_ = 0;
+};
+
+}  // namespace host::web

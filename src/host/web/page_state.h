@@ -1,0 +1,44 @@
+#pragma once
+// What the page's script hands to the program between its steps: input events, a newly chosen
+// disk, and in test mode the next script. The page's calls (web_main.cpp) only queue; the host
+// links take the queued items at their next poll, on the program's own path.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/web/key_map.h"
+#include "platform/pc/mouse.h"
+
+namespace host::web {
+
+struct PageInput {
+  enum class Kind { Key, CtrlBreak, MouseMove, MouseButton };
+  Kind kind = Kind::Key;
+  BiosKey key{};                                               // Key
+  int frameX = 0, frameY = 0;                                  // MouseMove
+  platform::MouseButton button = platform::MouseButton::Left;  // MouseButton
+  bool down = false;                                           // MouseButton
+};
+
+// A disk chosen on the page: the built-in demo disk, or files by their paths in the disk.
+struct ChosenDisk {
+  bool builtIn = true;
+  std::map<std::string, std::vector<std::uint8_t>> files;
+};
+
+struct PageState {
+  bool testMode = false;
+  std::deque<PageInput> input;
+  ChosenDisk filling;                  // the files handed over so far for the next disk
+  std::optional<ChosenDisk> nextDisk;  // chosen, not yet mounted
+  std::optional<Script> nextScript;    // test mode: handed to diskmagTest.run, not yet begun
+};
+
+PageState& Page();
+
+}  // namespace host::web

@@ -1,0 +1,39 @@
+#include "host/web/test_host.h"
+
+#include <emscripten.h>
+
+#include "host/web/browser.h"
+#include "host/web/page_state.h"
+#include "platform/runtime/runtime.h"
+
+namespace host::web {
+namespace {
+
+constexpr int kWaitSleepMs = 5;
+
+}  // namespace
+
+TestHost::TestHost()
+    : ScriptHost(KeepShot, [this](platform::Ticks machineTime, std::uint8_t value) {
+        timeline_.Byte(machineTime, value, samples_);
+      }) {}
+
+std::vector<std::uint8_t> TestHost::ConverterSamples(platform::Ticks machineNow) const {
+  std::vector<std::uint8_t> samples = samples_;
+  ConverterTimeline padded = timeline_;
+  padded.PadTo(machineNow, samples);
+  return samples;
+}
+
+void TestHost::ReachDeadline(platform::Ticks machineNow) {
+  PageState& page = Page();
+  if (scriptRunning_) ScriptFinished();
+  scriptRunning_ = false;
+  while (!page.nextScript && !page.nextDisk) emscripten_sleep(kWaitSleepMs);
+  if (page.nextDisk) platform::Halt(0);
+  SetDeadline(Append(*page.nextScript, machineNow));
+  page.nextScript.reset();
+  scriptRunning_ = true;
+}
+
+}  // namespace host::web

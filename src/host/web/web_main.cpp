@@ -1,0 +1,166 @@
+// main() of the web page's program: it waits for the page to choose a disk, runs the shell on it
+// with the page's host link (the real clock, or the virtual clock in test mode), and starts over
+// with the next disk chosen. The exported functions are the page script's calls into it; they
+// only queue what they are given (page_state.h), except the test mode's readings.
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "app/demo_disk_source.h"
+#include "host/headless/script.h"
+#include "host/web/browser.h"
+#include "host/web/page_host.h"
+#include "host/web/page_state.h"
+#include "host/web/test_host.h"
+#include "platform/pc/host_link.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
+#include "shell/shell.h"
+
+// clang-format off
+EM_JS(int, JsTestMode, (), { return diskmagPage.testMode ? 1 : 0; });
+// clang-format on
+
+namespace host::web {
+namespace {
+
+constexpr int kDiskWaitMs = 20;
+
+TestHost* testHost = nullptr;
+
+void Mount(const ChosenDisk& disk) {
+  if (disk.builtIn) {
+    app::MountBuiltInDemoDisk();
+  } else {
+    platform::MountMemory(disk.files);
+  }
+}
+
+// Runs the shell until it stops; the program's exit code.
+int RunProgram() {
+  platform::MachineConfig config;
+  config.clock = Page().testMode ? platform::ClockMode::Virtual : platform::ClockMode::Real;
+  platform::ResetMachine(config);
+  PageHost pageHost;
+  TestHost scriptHost;
+  testHost = Page().testMode ? &scriptHost : nullptr;
+  platform::SetHostLink(Page().testMode ? static_cast<platform::HostLink*>(&scriptHost)
+                                        : &pageHost);
+  int exitCode = 0;
+  try {
+    shell::RunShell();
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  platform::SetHostLink(nullptr);
+  testHost = nullptr;
+  return exitCode;
+}
+
+void RunPage() {
+  PageState& page = Page();
+  page.testMode = JsTestMode() != 0;
+  for (;;) {
+    while (!page.nextDisk) emscripten_sleep(kDiskWaitMs);
+    const ChosenDisk disk = std::move(*page.nextDisk);
+    page.nextDisk.reset();
+    Mount(disk);
+    const int exitCode = RunProgram();
+    if (!page.nextDisk) ProgramEnded(exitCode);
+  }
+}
+
+std::vector<std::uint8_t> readingBuffer;
+platform::Frame readingFrame;
+
+}  // namespace
+}  // namespace host::web
+
+using host::web::Page;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {false, {}}; }
+
+EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* bytes, int size) {
+  Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
+}
+
+// Runs the disk filled since DiskBegin, or the built-in demo disk.
+EMSCRIPTEN_KEEPALIVE void DiskUse(int builtIn) {
+  host::web::ChosenDisk disk = std::move(Page().filling);
+  disk.builtIn = builtIn != 0;
+  Page().filling = {};
+  Page().nextDisk = std::move(disk);
+}
+
+// A key pressed on the page; the action it is (KeyAction), which the page carries out when it
+// is the page's own (fullscreen, screenshot).
+EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift) {
+  using host::web::KeyAction;
+  const host::web::KeyDownResult result =
+      host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
+  if (result.action == KeyAction::Bios) {
+    Page().input.push_back({host::web::PageInput::Kind::Key, result.key});
+  } else if (result.action == KeyAction::CtrlBreak) {
+    Page().input.push_back({host::web::PageInput::Kind::CtrlBreak});
+  }
+  return int(result.action);
+}
+
+EMSCRIPTEN_KEEPALIVE void MouseMove(int frameX, int frameY) {
+  host::web::PageInput event{host::web::PageInput::Kind::MouseMove};
+  event.frameX = frameX;
+  event.frameY = frameY;
+  Page().input.push_back(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void MouseButton(int right, int down) {
+  host::web::PageInput event{host::web::PageInput::Kind::MouseButton};
+  event.button = right != 0 ? platform::MouseButton::Right : platform::MouseButton::Left;
+  event.down = down != 0;
+  Page().input.push_back(event);
+}
+
+// Test mode: hands over the next script; "" when it parsed, else the reason it was refused.
+EMSCRIPTEN_KEEPALIVE const char* TestRun(const char* scriptText) {
+  static std::string error;
+  try {
+    Page().nextScript = host::ParseScript(scriptText);
+    error.clear();
+  } catch (const host::ScriptError& refused) {
+    error = refused.what();
+  }
+  return error.c_str();
+}
+
+// Test mode readings, taken while the machine stands still between scripts. Each returns the
+// bytes' address; TestReadingSize, TestFrameWidth and TestFrameHeight describe them.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestFrame() {
+  platform::RenderFrame(host::web::readingFrame);
+  host::web::ToRgba(host::web::readingFrame, host::web::readingBuffer);
+  return host::web::readingBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE int TestFrameWidth() { return host::web::readingFrame.width; }
+EMSCRIPTEN_KEEPALIVE int TestFrameHeight() { return host::web::readingFrame.height; }
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestConverterBytes() {
+  host::web::readingBuffer.clear();
+  if (host::web::testHost != nullptr)
+    host::web::readingBuffer = host::web::testHost->ConverterSamples(platform::Now());
+  return host::web::readingBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE int TestReadingSize() { return int(host::web::readingBuffer.size()); }
+
+EMSCRIPTEN_KEEPALIVE double TestMachineMs() {
+  return double(platform::Now()) * 1000.0 / platform::kPitHz;
+}
+
+}  // extern "C"
+
+int main() {
+  host::web::RunPage();
+  return 0;
+}
