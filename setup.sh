@@ -9,17 +9,24 @@
 #                                      each fuzzer for FUZZ_SECONDS (60); --quick runs the normal
 #                                      suite only
 #   ./setup.sh package                 build, then make the Debian package in build/package/
-# Both install the Debian packages they need when run as root, or print the apt-get line.
+#   ./setup.sh web                     build the web page (build-web/index.html, one file that
+#                                      opens from a web server or from the local disk)
+#   ./setup.sh publish DISK OUT        build the web page, then write OUT: the page with DISK
+#                                      beside it, a static folder ready to upload
+# All install the Debian packages they need when run as root, or print the apt-get line.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
   libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm
   desktop-file-utils appstream lintian man-db groff-base)
+# The web page's build and its browser tests.
+web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)
 
+# The packages above and any given as arguments.
 ensure_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -35,6 +42,20 @@ ensure_packages() {
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKMAG_WERROR=ON >/dev/null
   cmake --build build
+}
+
+# The web page from the native build's demo disk; emscripten's tools find their JavaScript
+# modules in Debian's folder.
+web_build() {
+  build
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S src/host/web -B build-web -G Ninja \
+    -DDEMO_DISK_SOURCE="$(pwd)/build/generated/demo_disk_files.cpp" >/dev/null
+  cmake --build build-web
+}
+
+web_tests() {
+  /usr/bin/python3 tests/web/web_test.py build/diskmag build-web/index.html src/host/web/publish.py
 }
 
 # The sanitizer suites over every test, then each libFuzzer harness from its seed corpus, the
@@ -81,9 +102,11 @@ case "$command" in
     exec ./build/diskmag "$@"
     ;;
   test)
-    ensure_packages
+    ensure_packages "${web_packages[@]}"
     build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
+    web_build
+    web_tests
     [ "${1:-}" = "--quick" ] && exit 0
     package
     sanitizer_and_fuzz_suites
@@ -93,8 +116,19 @@ case "$command" in
     build
     package
     ;;
+  web)
+    ensure_packages "${web_packages[@]}"
+    web_build
+    echo "The page: $(pwd)/build-web/index.html (open it in a browser, or serve build-web/)"
+    ;;
+  publish)
+    [ $# -eq 2 ] || { echo "usage: $0 publish DISK OUT" >&2; exit 2; }
+    ensure_packages "${web_packages[@]}"
+    web_build >/dev/null
+    python3 src/host/web/publish.py build-web/index.html "$1" "$2"
+    ;;
   *)
-    echo "usage: $0 run [options] | test [--quick] | package" >&2
+    echo "usage: $0 run [options] | test [--quick] | package | web | publish DISK OUT" >&2
     exit 2
     ;;
 esac

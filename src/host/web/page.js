@@ -23,6 +23,25 @@ const diskmagPage = (() => {
   let pendingRun = null;
   const shots = {};
 
+  // Calls an export of the program with strings as arguments (ccall would wrap the calls made
+  // while the program waits in Promises).
+  function callWithStrings(name, ...args) {
+    const allocated = [];
+    const values = args.map((value) => {
+      if (typeof value !== "string") return value;
+      const size = lengthBytesUTF8(value) + 1;
+      const at = Module._malloc(size);
+      stringToUTF8(value, at, size);
+      allocated.push(at);
+      return at;
+    });
+    try {
+      return Module[`_${name}`](...values);
+    } finally {
+      allocated.forEach((at) => Module._free(at));
+    }
+  }
+
   function showMessage(text) {
     element("message").textContent = text;
   }
@@ -161,8 +180,8 @@ const diskmagPage = (() => {
     startAudio();
     if (typingInPageControl(event) || !Module.calledRun) return;
     if (["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock"].includes(event.key)) return;
-    const action = Module.ccall("KeyDown", "number", ["string", "string", "number", "number", "number"],
-      [event.code, event.key, event.ctrlKey, event.altKey, event.shiftKey]);
+    const action = callWithStrings("KeyDown", event.code, event.key, +event.ctrlKey, +event.altKey,
+      +event.shiftKey);
     if (action === keyActions.none) return;
     event.preventDefault();
     if (action === keyActions.toggleFullscreen) toggleFullscreen();
@@ -225,7 +244,7 @@ const diskmagPage = (() => {
     for (const file of files) {
       const at = Module._malloc(Math.max(1, file.bytes.length));
       Module.HEAPU8.set(file.bytes, at);
-      Module.ccall("DiskAddFile", null, ["string", "number", "number"], [file.path, at, file.bytes.length]);
+      callWithStrings("DiskAddFile", file.path, at, file.bytes.length);
       Module._free(at);
     }
     Module._DiskUse(0);
@@ -300,12 +319,12 @@ const diskmagPage = (() => {
     if (file) choose(file.name, readZip(file));
   });
 
-  // A published page has its disk beside it: disk/files.json lists the files of disk/.
+  // A published page has its disk beside it: disk.json lists the files of disk/.
   async function publishedDisk() {
     if (location.protocol === "file:") return null;
     let list;
     try {
-      const response = await fetch("disk/files.json", { cache: "no-cache" });
+      const response = await fetch("disk.json", { cache: "no-cache" });
       if (!response.ok) return null;
       list = await response.json();
     } catch (error) {
@@ -320,11 +339,7 @@ const diskmagPage = (() => {
   }
 
   async function start() {
-    if (testMode) {
-      window.diskmagTest = testInterface();
-      useBuiltInDisk();
-      return;
-    }
+    if (testMode) window.diskmagTest = testInterface();
     try {
       const published = await publishedDisk();
       if (published) {
@@ -343,7 +358,7 @@ const diskmagPage = (() => {
     return {
       run(scriptText) {
         if (pendingRun) return Promise.reject(new Error("a script is still running"));
-        const refusal = Module.ccall("TestRun", "string", ["string"], [scriptText]);
+        const refusal = UTF8ToString(callWithStrings("TestRun", scriptText));
         if (refusal) return Promise.reject(new Error(refusal));
         return new Promise((resolve) => { pendingRun = resolve; });
       },
@@ -378,6 +393,7 @@ const diskmagPage = (() => {
     keepShot(name, rgba, width, height) {
       shots[name] = { width, height, rgba };
     },
+    pictureRect: () => ({ ...pictureRect }),
     scriptFinished: settleRun,
     programEnded(exitCode) {
       settleRun();

@@ -20,6 +20,7 @@ constexpr Ticks kPresentPeriod = platform::kPitHz / 60;
 constexpr Ticks kSendPeriod = platform::MsToTicks(50);
 constexpr std::size_t kSendSamples = kConverterRateHz / 20;
 constexpr int kHiddenSleepMs = 200;
+constexpr Ticks kMinPress = platform::MsToTicks(50);
 
 bool SamePointer(const platform::MousePointerView& a, const platform::MousePointerView& b) {
   return a.visible == b.visible && a.textMode == b.textMode && a.frameX == b.frameX &&
@@ -32,7 +33,7 @@ PageHost::PageHost() : startMs_(PageNowMs()) {}
 
 Ticks PageHost::Poll(Ticks machineNow) {
   if (Page().nextDisk) platform::Halt(0);
-  DeliverInput();
+  DeliverInput(machineNow);
   if (machineNow >= nextPresent_) {
     PresentWhenChanged();
     nextPresent_ = machineNow + kPresentPeriod;
@@ -60,10 +61,12 @@ void PageHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
   timeline_.Byte(machineTime, value, samples_);
 }
 
-void PageHost::DeliverInput() {
+void PageHost::DeliverInput(Ticks machineNow) {
   std::deque<PageInput>& input = Page().input;
   while (!input.empty()) {
     const PageInput event = input.front();
+    const bool release = event.kind == PageInput::Kind::MouseButton && !event.down;
+    if (release && machineNow < buttonDownAt_ + kMinPress) return;
     input.pop_front();
     switch (event.kind) {
       case PageInput::Kind::Key:
@@ -76,6 +79,7 @@ void PageHost::DeliverInput() {
         platform::MouseMoveToPixel(event.frameX, event.frameY);
         break;
       case PageInput::Kind::MouseButton:
+        if (event.down) buttonDownAt_ = machineNow;
         platform::MouseSetButton(event.button, event.down);
         break;
     }

@@ -4,7 +4,9 @@
 // and an idle program costs little. Frames go to the canvas at 60 a second when the picture or
 // the pointer changed; the converter's samples go to Web Audio in blocks of about 50 ms, each
 // placed by its position in the stream. While the tab is hidden the machine sleeps and its clock
-// stands still. A disk chosen on the page ends the program, so the page can run the next.
+// stands still. A disk chosen on the page ends the program, so the page can run the next. A
+// button is held down for at least kMinPress of machine time, so that a quick click is not lost
+// between two looks of the program at the mouse.
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +28,7 @@ class PageHost final : public platform::HostLink {
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
 
  private:
-  void DeliverInput();
+  void DeliverInput(platform::Ticks machineNow);
   void PresentWhenChanged();
   void SendSamples(platform::Ticks machineNow);
 
@@ -35,6 +37,7 @@ class PageHost final : public platform::HostLink {
   platform::Frame frame_, composed_;
   platform::MousePointerView shownPointer_;
   bool framePresented_ = false;
+  platform::Ticks buttonDownAt_ = 0;
 
   ConverterTimeline timeline_;
   std::vector<std::uint8_t> samples_;  // not yet sent

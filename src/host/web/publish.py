@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Publishes a disk as a static web folder: OUT/index.html (the page, program inside), OUT/disk/
+(the disk's files) and OUT/disk.json (their list and the disk's name), which the page reads when
+a web server serves it. Usage: publish.py PAGE DISK OUT. Exit status 1 when the disk is refused
+or OUT is in the way, 0 when the folder was written."""
+import json
+import os
+import shutil
+import sys
+
+
+def refuse(message):
+    print(f"diskmag publish: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def disk_files(disk):
+    """The disk's regular files, relative with '/' separators; links are left out, so that
+    nothing outside the disk is published."""
+    files = []
+    for folder, subfolders, names in os.walk(disk):
+        subfolders[:] = sorted(s for s in subfolders if not os.path.islink(os.path.join(folder, s)))
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                files.append(os.path.relpath(path, disk).replace(os.sep, "/"))
+    return files
+
+
+def main():
+    if len(sys.argv) != 4:
+        print("usage: publish.py PAGE DISK OUT", file=sys.stderr)
+        sys.exit(2)
+    page, disk, out = sys.argv[1:]
+    if not os.path.isdir(disk):
+        refuse(f"{disk} is not a folder")
+    if not any(name.lower() == "menu.dat" for name in os.listdir(disk)):
+        refuse(f"{disk} holds no menu.dat")
+    if os.path.exists(out) and (not os.path.isdir(out) or os.listdir(out)):
+        refuse(f"{out} is in the way (it exists and is not an empty folder)")
+    files = disk_files(disk)
+    os.makedirs(os.path.join(out, "disk"), exist_ok=True)
+    shutil.copyfile(page, os.path.join(out, "index.html"))
+    for path in files:
+        target = os.path.join(out, "disk", *path.split("/"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(disk, *path.split("/")), target)
+    title = os.path.basename(os.path.abspath(disk))
+    with open(os.path.join(out, "disk.json"), "w", encoding="utf-8") as listing:
+        json.dump({"title": title, "files": files}, listing, ensure_ascii=False, indent=1)
+    print(f"{len(files)} files of {title} published in {out}; serve that folder with any web server")
+
+
+main()
