@@ -16,6 +16,9 @@ EM_JS(void, JsKeepShot, (const char* name, const std::uint8_t* rgba, int width, 
 EM_JS(void, JsScriptFinished, (), { diskmagPage.scriptFinished(); });
 EM_JS(void, JsProgramEnded, (int exitCode), { diskmagPage.programEnded(exitCode); });
 EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
+EM_ASYNC_JS(void, JsSleepOrInput, (double ms), {
+  await new Promise((resolve) => diskmagPage.sleepOrInput(ms, resolve));
+});
 // clang-format on
 
 namespace host::web {
@@ -53,6 +56,7 @@ void KeepShot(const std::string& name, const platform::Frame& frame) {
 void ScriptFinished() { JsScriptFinished(); }
 void ProgramEnded(int exitCode) { JsProgramEnded(exitCode); }
 bool PageHidden() { return JsPageHidden() != 0; }
+void SleepOrInput(double ms) { JsSleepOrInput(ms); }
 double PageNowMs() { return emscripten_get_now(); }
 
 }  // namespace host::web

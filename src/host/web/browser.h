@@ -25,6 +25,8 @@ void ScriptFinished();
 void ProgramEnded(int exitCode);
 // The tab is hidden (the program pauses).
 bool PageHidden();
+// Yields to the browser for `ms` milliseconds, or until input arrives on the page.
+void SleepOrInput(double ms);
 // Milliseconds of the page's monotonic clock.
 double PageNowMs();
 

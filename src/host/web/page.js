@@ -22,6 +22,10 @@ const diskmagPage = (() => {
   let shotNumber = 0;
   let pendingRun = null;
   const shots = {};
+  // When the page's parts were reached (performance.now()), for the benchmarks: the program
+  // given its disk, and the first frames presented.
+  const timings = { diskGiven: null, presented: [] };
+  const keptPresentTimes = 1000;
 
   // Calls an export of the program with strings as arguments (ccall would wrap the calls made
   // while the program waits in Promises).
@@ -98,6 +102,7 @@ const diskmagPage = (() => {
   }
 
   function presentFrame(rgba, width, height) {
+    if (timings.presented.length < keptPresentTimes) timings.presented.push(performance.now());
     if (frameCanvas.width !== width || frameCanvas.height !== height) {
       frameCanvas.width = width;
       frameCanvas.height = height;
@@ -162,6 +167,7 @@ const diskmagPage = (() => {
   }
 
   document.addEventListener("visibilitychange", () => {
+    wakeProgram();
     if (!audio) return;
     if (document.hidden) {
       audio.context.suspend();
@@ -171,6 +177,23 @@ const diskmagPage = (() => {
   });
 
   // --- Input ---
+
+  // The program's sleep, which input on the page ends early.
+  let wake = null;
+  function sleepOrInput(ms, resolve) {
+    const timer = setTimeout(() => {
+      wake = null;
+      resolve();
+    }, ms);
+    wake = () => {
+      clearTimeout(timer);
+      wake = null;
+      resolve();
+    };
+  }
+  function wakeProgram() {
+    if (wake) wake();
+  }
 
   function typingInPageControl(event) {
     return event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
@@ -184,6 +207,7 @@ const diskmagPage = (() => {
       +event.shiftKey);
     if (action === keyActions.none) return;
     event.preventDefault();
+    wakeProgram();
     if (action === keyActions.toggleFullscreen) toggleFullscreen();
     if (action === keyActions.screenshot) downloadScreenshot();
   });
@@ -204,6 +228,7 @@ const diskmagPage = (() => {
     if (!Module.calledRun || frameCanvas.width === 0) return;
     const point = framePoint(event);
     Module._MouseMove(point.x, point.y);
+    wakeProgram();
   });
   for (const [type, down] of [["mousedown", 1], ["mouseup", 0]]) {
     canvas.addEventListener(type, (event) => {
@@ -214,6 +239,7 @@ const diskmagPage = (() => {
       const point = framePoint(event);
       Module._MouseMove(point.x, point.y);
       Module._MouseButton(event.button === 2 ? 1 : 0, down);
+      wakeProgram();
     });
   }
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
@@ -240,6 +266,7 @@ const diskmagPage = (() => {
   }
 
   function useDisk(name, files) {
+    timings.diskGiven = performance.now();
     Module._DiskBegin();
     for (const file of files) {
       const at = Module._malloc(Math.max(1, file.bytes.length));
@@ -248,6 +275,7 @@ const diskmagPage = (() => {
       Module._free(at);
     }
     Module._DiskUse(0);
+    wakeProgram();
     element("disk-name").textContent = name;
     document.title = `diskmag — ${name}`;
     showMessage("");
@@ -256,8 +284,10 @@ const diskmagPage = (() => {
   }
 
   function useBuiltInDisk() {
+    timings.diskGiven = performance.now();
     Module._DiskBegin();
     Module._DiskUse(1);
+    wakeProgram();
     element("disk-name").textContent = "Demo";
     document.title = "diskmag — Demo";
     showMessage("");
@@ -390,10 +420,12 @@ const diskmagPage = (() => {
     start,
     presentFrame,
     playSamples,
+    sleepOrInput,
     keepShot(name, rgba, width, height) {
       shots[name] = { width, height, rgba };
     },
     pictureRect: () => ({ ...pictureRect }),
+    timings,
     scriptFinished: settleRun,
     programEnded(exitCode) {
       settleRun();

@@ -21,6 +21,9 @@ constexpr Ticks kSendPeriod = platform::MsToTicks(50);
 constexpr std::size_t kSendSamples = kConverterRateHz / 20;
 constexpr int kHiddenSleepMs = 200;
 constexpr Ticks kMinPress = platform::MsToTicks(50);
+// Sleeps shorter than a few milliseconds cost more in waking than they save; an idle page
+// sleeps longer still.
+constexpr double kMinSleepMs = 10, kIdleSleepMs = 100, kIdleAfterMs = 500;
 
 bool SamePointer(const platform::MousePointerView& a, const platform::MousePointerView& b) {
   return a.visible == b.visible && a.textMode == b.textMode && a.frameX == b.frameX &&
@@ -49,7 +52,8 @@ Ticks PageHost::HostNow() {
 void PageHost::SleepUntil(Ticks hostTime) {
   const Ticks now = HostNow();
   const double ms = hostTime > now ? double(hostTime - now) * 1000.0 / platform::kPitHz : 0;
-  emscripten_sleep(unsigned(std::ceil(ms)));
+  const bool idle = PageNowMs() - lastActivityMs_ > kIdleAfterMs;
+  SleepOrInput(std::max(ms, idle ? kIdleSleepMs : kMinSleepMs));
   while (PageHidden() && !Page().nextDisk) {
     const double before = PageNowMs();
     emscripten_sleep(kHiddenSleepMs);
@@ -59,10 +63,12 @@ void PageHost::SleepUntil(Ticks hostTime) {
 
 void PageHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
   timeline_.Byte(machineTime, value, samples_);
+  lastActivityMs_ = PageNowMs();
 }
 
 void PageHost::DeliverInput(Ticks machineNow) {
   std::deque<PageInput>& input = Page().input;
+  if (!input.empty()) lastActivityMs_ = PageNowMs();
   while (!input.empty()) {
     const PageInput event = input.front();
     const bool release = event.kind == PageInput::Kind::MouseButton && !event.down;
@@ -92,6 +98,7 @@ void PageHost::PresentWhenChanged() {
   if (framePresented_ && !pictureChanged && SamePointer(pointer, shownPointer_)) return;
   shownPointer_ = pointer;
   framePresented_ = true;
+  lastActivityMs_ = PageNowMs();
   composed_ = frame_;
   sdl::DrawPointer(composed_, pointer);
   PresentFrame(composed_);

@@ -26,7 +26,7 @@ EM_JS(int, JsTestMode, (), { return diskmagPage.testMode ? 1 : 0; });
 namespace host::web {
 namespace {
 
-constexpr int kDiskWaitMs = 20;
+constexpr int kDiskWaitMs = 10;
 
 TestHost* testHost = nullptr;
 
