@@ -9,6 +9,7 @@ import functools
 import hashlib
 import http.server
 import json
+import math
 import os
 import pathlib
 import shutil
@@ -225,6 +226,22 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(web[span], native[span])
         self.assertGreater(len(set(web[start:span.stop])), 16, "music 1 is playing")
 
+    def test_sound_output_answers_as_the_windows_card_model(self):
+        # The window's model: the converter's held steps (sin x / x) and a second-order
+        # Butterworth low-pass with its corner at 3.8 kHz.
+        def model_db(f):
+            x = math.pi * f / 8008
+            return 20 * math.log10(math.sin(x) / x) - 10 * math.log10(1 + (f / 3800) ** 4)
+
+        frequencies = [250, 500, 1000, 1500, 2000, 2500, 3000]
+        self.open_test_page()
+        gains = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "diskmagPage.cardOutputResponse(arguments[0]).then(done);", frequencies)
+        for f, gain in zip(frequencies, gains):
+            with self.subTest(hz=f):
+                self.assertAlmostEqual(gain, model_db(f), delta=1.0)
+
     # --- disks from the page ---
 
     def test_zip_and_folder_show_their_menu(self):
@@ -255,7 +272,7 @@ class WebPageTest(unittest.TestCase):
 
     # --- normal mode: the real clock, a real click ---
 
-    def test_canvas_shows_menu_with_pointer_and_a_click_opens_an_entry(self):
+    def test_canvas_shows_menu_with_pointer_and_clicks_play_music_and_open_an_entry(self):
         self.driver.get(self.base + "index.html")
         canvas = self.driver.find_element(By.ID, "screen")
         self.wait_for("return diskmagPage.pictureRect().w > 0")
@@ -281,6 +298,14 @@ class WebPageTest(unittest.TestCase):
         ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(500, 120)).perform()
         time.sleep(0.5)
         self.assertNotEqual(with_pointer, around(*spot), "the pointer is drawn where the mouse is")
+        # The music button 1: its samples reach Web Audio (counted on their way).
+        self.driver.execute_script(
+            "window.samplesPlayed = 0; const play = diskmagPage.playSamples;"
+            "diskmagPage.playSamples = (start, samples) => { samplesPlayed += samples.length; play(start, samples); };")
+        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(598, 192)).click().perform()
+        time.sleep(2)
+        self.assertGreater(self.driver.execute_script("return samplesPlayed"), 8008)
+
         logo = around(300, 60)  # the menu's title picture, which an opened article covers
         ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(320, 238)).click().perform()
         deadline = time.time() + 10

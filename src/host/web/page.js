@@ -8,8 +8,13 @@
 const diskmagPage = (() => {
   const testMode = new URLSearchParams(location.search).has("test");
   const converterRateHz = 8008;
-  // The card's analog output: a second-order low-pass (Butterworth, corner at 3.2 kHz).
-  const cardFilterHz = 3200;
+  // The card's output stage as the window models it: the converter's held steps, then a
+  // second-order Butterworth low-pass with its corner at 3.8 kHz (-0.24 dB at 1 kHz, -1.23 dB at
+  // 2 kHz, -3.53 dB at 3 kHz in all). Chromium interpolates an 8,008 Hz buffer linearly to its
+  // own rate, which loses more than the held steps (-1.8 dB at 2 kHz, -4.1 dB at 3 kHz); a
+  // low-pass at 4 kHz with a resonance of 0.9 gives the window's response within 0.1 dB up to
+  // 3 kHz on top of that.
+  const cardFilterHz = 4000, cardFilterResonance = 0.9;
   const audioLatencyS = 0.08, audioAheadLimitS = 0.5;
   const keyActions = { none: 0, bios: 1, ctrlBreak: 2, toggleFullscreen: 3, screenshot: 4 };
 
@@ -135,15 +140,45 @@ const diskmagPage = (() => {
 
   let audio = null;
 
-  function startAudio() {
-    if (audio || testMode) return;
-    const context = new AudioContext();
+  // The card's output stage from the browser's nodes: the converter's samples enter as an 8,008 Hz
+  // buffer, which the browser interpolates to its own rate, and one low-pass biquad shapes the
+  // sum so that it answers as the window's model does.
+  function connectCardOutput(context, destination) {
     const filter = context.createBiquadFilter();
     filter.type = "lowpass";
     filter.frequency.value = cardFilterHz;
-    filter.Q.value = Math.SQRT1_2;
-    filter.connect(context.destination);
-    audio = { context, input: filter, offset: null };
+    filter.Q.value = 20 * Math.log10(cardFilterResonance);  // a low-pass biquad's Q is in dB
+    filter.connect(destination);
+    return filter;
+  }
+
+  function startAudio() {
+    if (audio || testMode) return;
+    const context = new AudioContext();
+    audio = { context, input: connectCardOutput(context, context.destination), offset: null };
+  }
+
+  // The gain in dB of the whole output stage for sines at `frequencies` (Hz), measured by
+  // rendering them offline.
+  async function cardOutputResponse(frequencies) {
+    const rate = 48000, seconds = 0.5;
+    const gains = [];
+    for (const frequency of frequencies) {
+      const context = new OfflineAudioContext(1, rate * seconds, rate);
+      const buffer = context.createBuffer(1, converterRateHz * seconds, converterRateHz);
+      const data = buffer.getChannelData(0);
+      for (let i = 0; i < data.length; i += 1) data[i] = 0.5 * Math.sin((2 * Math.PI * frequency * i) / converterRateHz);
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(connectCardOutput(context, context.destination));
+      source.start();
+      const out = (await context.startRendering()).getChannelData(0);
+      let sum = 0;
+      const from = Math.floor(out.length / 4), to = Math.floor((out.length * 3) / 4);
+      for (let i = from; i < to; i += 1) sum += out[i] * out[i];
+      gains.push(20 * Math.log10(Math.sqrt(sum / (to - from)) / (0.5 / Math.SQRT2)));
+    }
+    return gains;
   }
 
   // Each block is placed by its position in the stream; the offset from stream time to the
@@ -425,6 +460,7 @@ const diskmagPage = (() => {
       shots[name] = { width, height, rgba };
     },
     pictureRect: () => ({ ...pictureRect }),
+    cardOutputResponse,
     timings,
     scriptFinished: settleRun,
     programEnded(exitCode) {
