@@ -196,7 +196,7 @@ void LoadPalette() {
 
 }  // namespace
 
-void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPicture) {
+void ShowIlbm(const platform::String255& fileName, IlbmParts parts) {
   state = IlbmState{};
   LoadFileImage(fileName);
 
@@ -208,8 +208,8 @@ void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPi
   ChunkSearch body = FindChunk("BODY");
 
   if (allFound && cmap.found && body.found) {
-    if (withPicture) DrawPicture(body.dataOffset);
-    if (withPalette) LoadPalette();
+    if (parts != IlbmParts::PaletteOnly) DrawPicture(body.dataOffset);
+    if (parts != IlbmParts::PictureOnly) LoadPalette();
   }
   FreeMem(state.image, state.blockBytes);
   state.image = nullptr;

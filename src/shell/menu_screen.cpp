@@ -21,7 +21,6 @@
 #include "platform/runtime.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
 
 namespace shell {
 

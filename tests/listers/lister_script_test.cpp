@@ -10,7 +10,7 @@
 #include "listers/lister_font_8x8.h"
 #include "listers/lister_test_support.h"
 #include "listers/text_mode_font.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
 #include "support/run_script.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "music_test_support.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 #include "support/menu_fixture.h"
 #include "support/mod_fixture.h"
 #include "support/pcx_fixture.h"

@@ -21,6 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<std::uint8_t>;  // 320 × 200 colour indices
+using pictures::IlbmParts;
 
 constexpr int kWidth = 320, kHeight = 200;
 
@@ -112,7 +113,8 @@ struct FileOptions {
 Bytes MakeIlbmFile(const IlbmPicture& picture, const FileOptions& options = {}) {
   Bytes form;
   AppendId(form, options.formType);
-  Bytes bmhd = {0x01, 0x40, 0x00, 0xC8, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 10, 11, 0x01, 0x40, 0x00, 0xC8};
+  Bytes bmhd = {0x01, 0x40, 0x00, 0xC8, 0,  0,  0,    0,    8,    0,
+                1,    0,    0,    0,    10, 11, 0x01, 0x40, 0x00, 0xC8};
   AppendChunk(form, "BMHD", bmhd);
   AppendChunk(form, "CMAP", picture.cmap);
   if (!options.chunkBeforeBody.empty()) AppendChunk(form, "CRNG", options.chunkBeforeBody);
@@ -134,19 +136,21 @@ class IlbmViewerTest : public ::testing::Test {
     platform::Intr(0x10, regs);
   }
 
-  static void ShowOnCurrentScreen(const Bytes& file, bool withPalette, bool withPicture) {
+  static void ShowOnCurrentScreen(const Bytes& file,
+                                  IlbmParts parts = IlbmParts::PictureAndPalette) {
     platform::MountMemory({{"pic.lbm", file}});
-    pictures::ShowIlbm("PIC.LBM", withPalette, withPicture);
+    pictures::ShowIlbm("PIC.LBM", parts);
   }
 
-  static void Show(const Bytes& file, bool withPalette = true, bool withPicture = true) {
+  static void Show(const Bytes& file, IlbmParts parts = IlbmParts::PictureAndPalette) {
     SetMode13h();
-    ShowOnCurrentScreen(file, withPalette, withPicture);
+    ShowOnCurrentScreen(file, parts);
   }
 
   static Pixels Screen() {
     Pixels screen(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) screen[i] = platform::MemRead(0xA000, std::uint16_t(i));
+    for (int i = 0; i < kWidth * kHeight; ++i)
+      screen[i] = platform::MemRead(0xA000, std::uint16_t(i));
     return screen;
   }
 
@@ -218,12 +222,12 @@ TEST_F(IlbmViewerTest, FlagsChooseWhatIsLoaded) {
   IlbmPicture picture = TestPicture();
   Bytes file = MakeIlbmFile(picture);
 
-  Show(file, /*withPalette=*/false, /*withPicture=*/true);
+  Show(file, IlbmParts::PictureOnly);
   EXPECT_EQ(Screen(), picture.pixels);
   EXPECT_EQ(Dac(), Bytes(768, 0));
 
   platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
-  ShowOnCurrentScreen(file, /*withPalette=*/true, /*withPicture=*/false);
+  ShowOnCurrentScreen(file, IlbmParts::PaletteOnly);
   EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
   EXPECT_EQ(Dac(), SixBit(picture.cmap));
 }
@@ -233,8 +237,7 @@ struct DamagedCase {
   std::size_t keepBytes;  // the file cut after this many bytes
 };
 
-class IlbmDamagedTest : public IlbmViewerTest,
-                        public ::testing::WithParamInterface<DamagedCase> {};
+class IlbmDamagedTest : public IlbmViewerTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 // Cut files never read outside the image: rows whose data are missing decode from zero bytes.
 TEST_P(IlbmDamagedTest, CutFileShowsWhatItHolds) {

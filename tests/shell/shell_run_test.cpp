@@ -10,8 +10,8 @@
 
 #include "host/front_end.h"
 #include "platform/video.h"
+#include "shell/menu_screen.h"
 #include "shell/menu_test_support.h"
-#include "shell/shell.h"
 #include "support/run_script.h"
 
 namespace {
