@@ -29,9 +29,9 @@ struct ChannelState {
 
 struct SequencerState {
   // Timing values, fixed for the song.
-  std::uint16_t TimerDivisor = 0;
-  std::uint16_t SamplesPerTick = 0;
-  std::uint32_t StepNumerator = 0;
+  std::uint16_t timerDivisor = 0;
+  std::uint16_t samplesPerTick = 0;
+  std::uint32_t stepNumerator = 0;
 
   std::uint8_t songPosition = 0;
   const std::uint8_t* currentPattern = nullptr;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pictures/pcx_header.h"
 #include "platform/crt.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
@@ -33,7 +34,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kHeaderBytes = 128;
 constexpr std::uint16_t kBufferBytes = 4096;
 // The last run of a line can pass the line's end by 62 bytes; beyond this the line buffer would
 // overflow.
@@ -44,7 +44,7 @@ constexpr std::uint16_t kVideoSegment = 0xA000;
 
 struct FullScreenPcxState {
   String255 name;
-  std::array<std::uint8_t, kHeaderBytes> header{};
+  PcxHeader header;
   bool is256Colour = false;
   bool palette256Read = false;  // this picture carried the 0Ch marker
   std::array<std::uint8_t, kPaletteBytes> palette256{};
@@ -63,17 +63,6 @@ struct FullScreenPcxState {
 };
 
 FullScreenPcxState state;
-
-std::uint16_t HeaderWord(int offset) {
-  return std::uint16_t(state.header[offset] | (state.header[offset + 1] << 8));
-}
-std::uint8_t Version() { return state.header[1]; }
-std::uint8_t BitsPerPixel() { return state.header[3]; }
-std::uint16_t HRes() { return HeaderWord(12); }
-std::uint16_t VRes() { return HeaderWord(14); }
-const std::uint8_t* HeaderPalette() { return state.header.data() + 16; }
-std::uint8_t NPlanes() { return state.header[65]; }
-std::uint16_t BytesPerLine() { return HeaderWord(66); }
 
 [[noreturn]] void FileFault(std::string_view message) {
   ClrScr();
@@ -99,11 +88,12 @@ void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
 
 void SetBiosMode(std::uint8_t mode) { VideoBios(mode); }
 
-// A line of NPlanes × BytesPerLine bytes (counted without 16-bit wrap) must leave room for the
+// A line of nPlanes × bytesPerLine bytes (counted without 16-bit wrap) must leave room for the
 // overshoot of its last run, and must hold at least one byte.
 bool HeaderFitsBuffers() {
-  std::uint32_t trueScanLineBytes = std::uint32_t(NPlanes()) * BytesPerLine();
-  return trueScanLineBytes > 0 && trueScanLineBytes <= kMaxScanLineBytes && BytesPerLine() < 0x8000;
+  std::uint32_t trueScanLineBytes = std::uint32_t(state.header.nPlanes) * state.header.bytesPerLine;
+  return trueScanLineBytes > 0 && trueScanLineBytes <= kMaxScanLineBytes &&
+         state.header.bytesPerLine < 0x8000;
 }
 
 void ReadPictureHeader() {
@@ -115,8 +105,11 @@ void ReadPictureHeader() {
     result = IOResult();
   }
   if (result != 0) FileFault("Lesefehler in Datei: ");
-  BlockRead(state.file, state.header.data(), kHeaderBytes);
-  state.is256Colour = NPlanes() == 1 && Version() == 5 && BitsPerPixel() == 8;
+  std::array<std::uint8_t, kPcxHeaderBytes> block;
+  BlockRead(state.file, block.data(), kPcxHeaderBytes);
+  state.header = ReadPcxHeader(block.data());
+  state.is256Colour =
+      state.header.nPlanes == 1 && state.header.version == 5 && state.header.bitsPerPixel == 8;
   state.palette256Read = false;
   if (state.is256Colour) {
     Seek(state.file, FileSize(state.file) - (kPaletteBytes + 1));
@@ -128,9 +121,9 @@ void ReadPictureHeader() {
     }
   }
   Close(state.file);
-  state.pictureWidth = std::uint16_t(HeaderWord(8) - HeaderWord(4) + 1);
-  state.pictureHeight = std::uint16_t(HeaderWord(10) - HeaderWord(6) + 1);
-  state.scanLineBytes = std::uint16_t(NPlanes() * BytesPerLine());
+  state.pictureWidth = state.header.Width();
+  state.pictureHeight = state.header.Height();
+  state.scanLineBytes = std::uint16_t(state.header.nPlanes * state.header.bytesPerLine);
   if (!HeaderFitsBuffers()) FileFault("Fehler in Datei ");
 }
 
@@ -147,19 +140,19 @@ void SetPicturePalette() {
   for (int i = 0; i < 16; ++i) registers[i] = std::uint8_t(i);
   VideoBios(0x1002, 0, 0, registers.data());
   std::array<std::uint8_t, 48> dac;
-  for (int i = 0; i < 48; ++i) dac[i] = HeaderPalette()[i] >> 2;
+  for (int i = 0; i < 48; ++i) dac[i] = state.header.palette[i] >> 2;
   VideoBios(0x1012, 0, 16, dac.data());
 }
 
 void ChooseMode() {
-  bool version5 = Version() == 5;
-  if (NPlanes() == 1 && BitsPerPixel() == 1) {
+  bool version5 = state.header.version == 5;
+  if (state.header.nPlanes == 1 && state.header.bitsPerPixel == 1) {
     SetBiosMode(0x11);
-  } else if (HRes() == 640 && VRes() <= 350 && NPlanes() == 4) {
+  } else if (state.header.hRes == 640 && state.header.vRes <= 350 && state.header.nPlanes == 4) {
     state.rowLimit = 350;
     SetBiosMode(0x10);
     if (version5) SetPicturePalette();
-  } else if (HRes() == 320 && VRes() == 200 && NPlanes() == 4) {
+  } else if (state.header.hRes == 320 && state.header.vRes == 200 && state.header.nPlanes == 4) {
     state.rowLimit = 200;
     state.screenRowBytes = 40;
     SetBiosMode(0x0D);
@@ -207,7 +200,7 @@ void OpenPictureData() {
 // Fills the read buffer from the file position of the byte being taken (the data start at
 // offset 128); a short read at the end of the file leaves the rest of the buffer as it was.
 void RefillReadBuffer() {
-  Seek(state.file, state.bytesConsumed + (kHeaderBytes - 1));
+  Seek(state.file, state.bytesConsumed + (kPcxHeaderBytes - 1));
   int result;
   {
     IoChecksOff unchecked;
@@ -227,17 +220,17 @@ void WriteScanLine(std::uint16_t n) {
   if (state.is256Colour) {
     state.pictureWidth = std::min<std::uint16_t>(state.pictureWidth, 320);
     MoveToMem(kVideoSegment, std::uint16_t(320 * n), state.lineBuffer, state.pictureWidth);
-  } else if (NPlanes() == 1) {
+  } else if (state.header.nPlanes == 1) {
     state.pictureWidth = std::min<std::uint16_t>(state.pictureWidth, 640);
     MoveToMem(kVideoSegment, std::uint16_t(80 * n), state.lineBuffer, state.pictureWidth >> 3);
   } else {
     auto rowBytes = std::int16_t(state.screenRowBytes);
-    auto k = std::uint16_t(std::min(std::int16_t(BytesPerLine()), rowBytes));
-    for (int p = 0; p < NPlanes(); ++p) {
+    auto k = std::uint16_t(std::min(std::int16_t(state.header.bytesPerLine), rowBytes));
+    for (int p = 0; p < state.header.nPlanes; ++p) {
       PortOut(0x3C4, 2);
       PortOut(0x3C5, std::uint8_t(p < 8 ? 1u << p : 0u));
       MoveToMem(kVideoSegment, std::uint16_t((n + 1) * state.screenRowBytes),
-                state.lineBuffer + p * BytesPerLine(), k);
+                state.lineBuffer + p * state.header.bytesPerLine, k);
     }
   }
 }
@@ -263,7 +256,7 @@ void DecodeToScreen() {
   const std::uint8_t* const buffer = state.readBuffer.data();
   std::ptrdiff_t readPos = state.readPos;
   std::ptrdiff_t bufferStart = state.bytesConsumed - readPos;  // bytes before the read buffer's
-  std::ptrdiff_t endPos = state.fileSize - kHeaderBytes - bufferStart;  // end of the data
+  std::ptrdiff_t endPos = state.fileSize - kPcxHeaderBytes - bufferStart;  // end of the data
   // Where a literal stretch must stop at the latest: the buffer's or the data's end.
   std::ptrdiff_t stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
   std::uint16_t linePos = state.linePos;
@@ -343,7 +336,7 @@ void ShowFullScreenPcx(const String255& fileName) {
   state.screenRowBytes = 80;
   std::int16_t driver = kVgaDriver, mode = kVgaHi;
   InitGraph(driver, mode, "");
-  if (Version() == 5) SetPicturePalette();
+  if (state.header.version == 5) SetPicturePalette();
   ChooseMode();
   OpenPictureData();
   for (std::uint8_t i = 0; i < 16; ++i) {

@@ -30,9 +30,9 @@ inline void ResetMusicMachine(std::map<std::string, Bytes> files = {},
 
 // The timing values of the shell's 8,000 samples per second.
 inline void SetTiming8000() {
-  music::sequencer.TimerDivisor = 149;
-  music::sequencer.SamplesPerTick = 160;
-  music::sequencer.StepNumerator = 114'432;
+  music::sequencer.timerDivisor = 149;
+  music::sequencer.samplesPerTick = 160;
+  music::sequencer.stepNumerator = 114'432;
 }
 
 inline std::vector<std::uint8_t> Render(std::size_t count) {

@@ -143,7 +143,7 @@ class WriteDspCases : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteDspCases, WaitsAtMost60000Polls) {
   SetUpCards({FakeCard{.present = true, .busyPolls = GetParam().busyPolls}});
-  music::dsp.OutputPort = 0x21C;
+  music::dsp.outputPort = 0x21C;
   music::WriteDsp(0x40);
   const std::vector<PortAccess> log = Accesses(0x21C, 0x21C);
   const std::size_t polls = std::size_t(std::min(GetParam().busyPolls + 1, 60'000));
@@ -166,7 +166,7 @@ class SampleOutputTest : public testing::Test {
   void Interrupt(FakeCard card) {
     SetUpCards({card});
     musictest::ClaimSystemPorts();
-    music::dsp.OutputPort = 0x21C;
+    music::dsp.outputPort = 0x21C;
     music::sequencer.tickCountdown = 1000;
     music::MusicInterrupt();
   }
