@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "pictures/pcx_header.h"
+#include "platform/byte_moves.h"
 #include "platform/crt.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
@@ -55,11 +56,7 @@ struct FullScreenPcxState {
   File file;
   std::int32_t fileSize = 0;
   std::array<std::uint8_t, kBufferBytes> readBuffer{};
-  std::uint16_t readPos = kBufferBytes;
-  std::int32_t bytesConsumed = 0;
   std::uint8_t* lineBuffer = nullptr;
-  std::uint16_t linePos = 0;
-  std::uint16_t linesDone = 0;
 };
 
 FullScreenPcxState state;
@@ -191,16 +188,12 @@ void OpenPictureData() {
   }
   state.fileSize = FileSize(state.file);
   state.readBuffer.fill(0);
-  state.readPos = kBufferBytes;
-  state.linePos = 0;
-  state.linesDone = 0;
-  state.bytesConsumed = 0;
 }
 
-// Fills the read buffer from the file position of the byte being taken (the data start at
-// offset 128); a short read at the end of the file leaves the rest of the buffer as it was.
-void RefillReadBuffer() {
-  Seek(state.file, state.bytesConsumed + (kPcxHeaderBytes - 1));
+// Fills the read buffer from the file position of byte `taking` (from 1) of the picture data;
+// a short read at the end of the file leaves the rest of the buffer as it was.
+void RefillReadBuffer(std::int32_t taking) {
+  Seek(state.file, taking + (kPcxHeaderBytes - 1));
   int result;
   {
     IoChecksOff unchecked;
@@ -212,7 +205,6 @@ void RefillReadBuffer() {
     CloseUnchecked();
     FileFault("Fehler beim Lesen der Datei ");
   }
-  state.readPos = 0;
 }
 
 // Line n (from 1) of the picture to the screen.
@@ -235,95 +227,55 @@ void WriteScanLine(std::uint16_t n) {
   }
 }
 
-// Stores `count` (0 … 63) copies of `value` at `target`, eight at a time: the line buffer has room
-// for the last group's overshoot, and the bytes past a run are not yet part of the line (they are
-// written again before they are used).
-void StoreRun(std::uint8_t* target, std::uint8_t value, int count) {
-  const std::uint64_t eight = value * 0x0101010101010101u;
-  std::memcpy(target, &eight, 8);
-  for (int i = 8; i < count; i += 8) std::memcpy(target + i, &eight, 8);
+// Line n (from 1) is complete: to the screen with it, and the overshoot of its last run to the
+// front of the line buffer.
+void CompleteScanLine(std::uint16_t n, std::uint16_t& linePos) {
+  WriteScanLine(n);
+  const auto beyond = std::uint16_t(linePos - state.scanLineBytes);
+  std::memmove(state.lineBuffer, state.lineBuffer + state.scanLineBytes, beyond);
+  linePos = beyond;
 }
 
-// The decoding loop with its counters in locals (the line buffer's bytes could otherwise alias
-// them). bytesConsumed is kept as the read position plus the bytes of the buffers read before,
-// so that taking a byte is one increment and the end of the data is a read position.
-// A literal byte is followed at once by the literals after it in the read buffer: between them
-// nothing but storing can happen (no refill, no completed line, no end of the data).
+// One code at a time: a byte of C0h + n stores n copies of the byte after it (as far as the line
+// buffer reaches), any other byte stands for itself. A literal takes the literals that follow it
+// in the read buffer at once, up to the line's or the data's end: between them nothing but
+// storing can happen. The counters are locals, which the line buffer's bytes cannot alias.
 void DecodeToScreen() {
   const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
+  const std::int32_t dataBytes = state.fileSize - kPcxHeaderBytes;
   const std::uint16_t scanLineBytes = state.scanLineBytes;
   std::uint8_t* const line = state.lineBuffer;
   const std::uint8_t* const buffer = state.readBuffer.data();
-  std::ptrdiff_t readPos = state.readPos;
-  std::ptrdiff_t bufferStart = state.bytesConsumed - readPos;  // bytes before the read buffer's
-  std::ptrdiff_t endPos = state.fileSize - kPcxHeaderBytes - bufferStart;  // end of the data
-  // Where a literal stretch must stop at the latest: the buffer's or the data's end.
-  std::ptrdiff_t stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
-  std::uint16_t linePos = state.linePos;
-  std::uint16_t linesDone = state.linesDone;
+  std::int32_t consumed = 0;  // bytes of picture data taken
+  std::uint16_t readPos = kBufferBytes, linePos = 0, linesDone = 0;
   const auto NextPictureByte = [&] {
+    ++consumed;
     if (readPos >= kBufferBytes) {
-      state.bytesConsumed = std::int32_t(bufferStart + readPos + 1);
-      RefillReadBuffer();
-      bufferStart += readPos;
-      endPos -= readPos;
-      stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
+      RefillReadBuffer(consumed);
       readPos = 0;
     }
     return buffer[readPos++];
   };
   do {
-    // While a run's two bytes are both in the read buffer, no refill can come between them.
-    const bool inBuffer = readPos <= kBufferBytes - 2;
-    const std::uint8_t b = inBuffer ? buffer[readPos++] : NextPictureByte();
-    if (b >= 0xC0) {
-      // A count of 0 stores nothing.
-      const std::uint8_t value = inBuffer ? buffer[readPos++] : NextPictureByte();
-      const int count = b - 0xC0;
-      if (linePos <= kBufferBytes - 64) {
-        StoreRun(line + linePos, value, count);
-        linePos = std::uint16_t(linePos + count);
-      } else {
-        // A line shorter than 63 bytes lets the overshoot of long runs pile up; what would pass
-        // the buffer's end is dropped.
-        const int stored = std::min(count, kBufferBytes - linePos);
-        std::fill_n(line + linePos, stored, value);
-        linePos = std::uint16_t(linePos + stored);
-      }
+    const std::uint8_t code = NextPictureByte();
+    if (code >= 0xC0) {
+      const std::uint8_t value = NextPictureByte();
+      const int stored = std::min(code - 0xC0, kBufferBytes - linePos);
+      FillChar(line + linePos, stored, value);
+      linePos = std::uint16_t(linePos + stored);
     } else if (linePos < kBufferBytes) {
-      // A literal, and the literals after it.
-      line[linePos++] = b;
-      if (linesDone < lineLimit) {
-        const std::ptrdiff_t room =
-            std::min<std::ptrdiff_t>(stretchEnd - readPos, scanLineBytes - linePos);
-        const std::uint8_t* const first = buffer + readPos;
-        const std::uint8_t* const end = first + std::max<std::ptrdiff_t>(room, 0);
-        const std::uint8_t* literal = first;
-        std::uint8_t* target = line + linePos;
-        // Eight at a time while none of them has both top bits set.
-        for (std::uint64_t eight; end - literal >= 8; literal += 8, target += 8) {
-          std::memcpy(&eight, literal, 8);
-          if (eight & (eight << 1) & 0x8080808080808080u) break;
-          std::memcpy(target, &eight, 8);
-        }
-        while (literal != end && *literal < 0xC0) *target++ = *literal++;
-        const std::ptrdiff_t length = literal - first;
-        readPos += length;
-        linePos = std::uint16_t(linePos + length);
+      line[linePos++] = code;
+      const int room =
+          std::min({kBufferBytes - readPos, dataBytes - consumed, scanLineBytes - linePos});
+      if (linesDone < lineLimit && room > 0) {
+        const auto moved = std::uint16_t(MoveLiterals(line + linePos, buffer + readPos, room));
+        readPos = std::uint16_t(readPos + moved);
+        consumed += moved;
+        linePos = std::uint16_t(linePos + moved);
       }
     }
-    if (linePos >= scanLineBytes) {
-      ++linesDone;
-      WriteScanLine(linesDone);
-      const auto beyond = std::uint16_t(linePos - scanLineBytes);
-      std::memmove(line, line + scanLineBytes, beyond);
-      linePos = beyond;
-    }
-  } while (readPos < endPos && linesDone < lineLimit);
-  state.readPos = std::uint16_t(readPos);
-  state.bytesConsumed = std::int32_t(bufferStart + readPos);
-  state.linePos = linePos;
-  state.linesDone = linesDone;
+    if (linePos >= scanLineBytes) CompleteScanLine(++linesDone, linePos);
+  } while (consumed < dataBytes && linesDone < lineLimit);
 }
 
 }  // namespace
