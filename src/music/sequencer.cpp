@@ -231,7 +231,7 @@ void ReadCell(int channelNumber) {
   if (period != 0) {
     channel.period = period;
     channel.step = StepFor(period);
-    channel.position &= ~0xFFu;  // positionFraction := 0
+    channel.position &= ~0xFFu;  // the fraction of the position starts at 0
     if (sampleNumber != 0) {
       channel.sampleNumber = sampleNumber;
       channel.volume = std::min(song.sampleInfo[sampleNumber].volume, kMaxVolume);

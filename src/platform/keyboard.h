@@ -20,7 +20,7 @@ void PressCtrlBreak();
 // Console operations.
 bool KeyPressed();            // a key waiting (or the second half of an extended key)
 std::uint8_t ReadKey();       // waits; an extended key gives 0, then its scan code
-void SetCheckBreak(bool on);  // CheckBreak := on; on after a reset
+void SetCheckBreak(bool on);  // sets CheckBreak; on after a reset
 bool CheckBreak();
 // Called by console keyboard and screen operations: ends the program with the Ctrl-Break stop
 // when a Ctrl-Break is pending and CheckBreak is on.
