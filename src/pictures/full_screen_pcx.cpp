@@ -229,9 +229,9 @@ void WriteScanLine(std::uint16_t n) {
 
 // Line n (from 1) is complete: to the screen with it, and the overshoot of its last run to the
 // front of the line buffer.
-void CompleteScanLine(std::uint16_t n, std::uint16_t& linePos) {
+void CompleteScanLine(std::uint16_t n, std::ptrdiff_t& linePos) {
   WriteScanLine(n);
-  const auto beyond = std::uint16_t(linePos - state.scanLineBytes);
+  const std::ptrdiff_t beyond = linePos - state.scanLineBytes;
   std::memmove(state.lineBuffer, state.lineBuffer + state.scanLineBytes, beyond);
   linePos = beyond;
 }
@@ -239,19 +239,20 @@ void CompleteScanLine(std::uint16_t n, std::uint16_t& linePos) {
 // One code at a time: a byte of C0h + n stores n copies of the byte after it (as far as the line
 // buffer reaches), any other byte stands for itself. A literal takes the literals that follow it
 // in the read buffer at once, up to the line's or the data's end: between them nothing but
-// storing can happen. The counters are locals, which the line buffer's bytes cannot alias.
+// storing can happen. The counters are locals, which the line buffer's bytes cannot alias; the
+// end of the data is kept as a position in the read buffer, which moves back with every refill.
 void DecodeToScreen() {
   const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
-  const std::int32_t dataBytes = state.fileSize - kPcxHeaderBytes;
-  const std::uint16_t scanLineBytes = state.scanLineBytes;
+  const std::ptrdiff_t dataBytes = state.fileSize - kPcxHeaderBytes;
+  const std::ptrdiff_t scanLineBytes = state.scanLineBytes;
   std::uint8_t* const line = state.lineBuffer;
   const std::uint8_t* const buffer = state.readBuffer.data();
-  std::int32_t consumed = 0;  // bytes of picture data taken
-  std::uint16_t readPos = kBufferBytes, linePos = 0, linesDone = 0;
+  std::ptrdiff_t readPos = kBufferBytes, dataEnd = kBufferBytes + dataBytes, linePos = 0;
+  std::uint16_t linesDone = 0;
   const auto NextPictureByte = [&] {
-    ++consumed;
     if (readPos >= kBufferBytes) {
-      RefillReadBuffer(consumed);
+      RefillReadBuffer(std::int32_t(dataBytes - dataEnd + readPos + 1));
+      dataEnd -= readPos;
       readPos = 0;
     }
     return buffer[readPos++];
@@ -260,22 +261,21 @@ void DecodeToScreen() {
     const std::uint8_t code = NextPictureByte();
     if (code >= 0xC0) {
       const std::uint8_t value = NextPictureByte();
-      const int stored = std::min(code - 0xC0, kBufferBytes - linePos);
+      const std::ptrdiff_t stored = std::min<std::ptrdiff_t>(code - 0xC0, kBufferBytes - linePos);
       FillChar(line + linePos, stored, value);
-      linePos = std::uint16_t(linePos + stored);
+      linePos += stored;
     } else if (linePos < kBufferBytes) {
       line[linePos++] = code;
-      const int room =
-          std::min({kBufferBytes - readPos, dataBytes - consumed, scanLineBytes - linePos});
+      const std::ptrdiff_t room = std::min(
+          std::min<std::ptrdiff_t>(kBufferBytes, dataEnd) - readPos, scanLineBytes - linePos);
       if (linesDone < lineLimit && room > 0) {
-        const auto moved = std::uint16_t(MoveLiterals(line + linePos, buffer + readPos, room));
-        readPos = std::uint16_t(readPos + moved);
-        consumed += moved;
-        linePos = std::uint16_t(linePos + moved);
+        const std::ptrdiff_t moved = MoveLiterals(line + linePos, buffer + readPos, room);
+        readPos += moved;
+        linePos += moved;
       }
     }
     if (linePos >= scanLineBytes) CompleteScanLine(++linesDone, linePos);
-  } while (consumed < dataBytes && linesDone < lineLimit);
+  } while (readPos < dataEnd && linesDone < lineLimit);
 }
 
 }  // namespace
