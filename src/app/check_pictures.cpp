@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pictures/pcx_header.h"
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 
 namespace app {
 namespace {

@@ -13,13 +13,12 @@
 #include <string_view>
 
 #include "shell/menu_catalogue.h"
+#include "version.h"
 
 namespace app {
 namespace {
 
 using platform::Adapter;
-
-constexpr std::string_view kVersion = "0.1.0";
 
 enum class Scope { Everywhere, ViewOnly, ConvertOnly };
 

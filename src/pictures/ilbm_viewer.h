@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace pictures {
 // What ShowIlbm puts on the screen once it has found every id it needs.
 enum class IlbmParts { PictureAndPalette, PictureOnly, PaletteOnly };

@@ -16,12 +16,12 @@
 #include <algorithm>
 
 #include "pictures/pcx_viewer_state.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace pictures {
 

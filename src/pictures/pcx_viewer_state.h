@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pictures/pcx_header.h"
-#include "platform/dos_files.h"
+#include "platform/runtime/dos_files.h"
 
 namespace pictures {
 

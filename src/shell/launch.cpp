@@ -12,11 +12,11 @@
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
 #include "pictures/pcx_viewer.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_screen.h"
 
 namespace shell {

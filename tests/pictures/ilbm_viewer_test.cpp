@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // up to a few groups, at every alignment, with the bytes around the target checked untouched and,
 // for the literal copy, a run marker (C0h … FFh) at every position of the stretch.
 
-#include "platform/byte_moves.h"
+#include "platform/runtime/byte_moves.h"
 
 #include <gtest/gtest.h>
 
