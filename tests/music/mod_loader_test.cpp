@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "music_test_support.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ using fixtures::BuildMod;
 using fixtures::ModModule;
 using fixtures::ModPattern;
 using fixtures::ModSample;
-using musictest::Bytes;
-using musictest::ResetMusicMachine;
+using support::Bytes;
+using support::ResetMusicMachine;
 
 std::uint8_t LoadFile(const Bytes& file, std::uint32_t memoryKb = 400) {
   platform::MachineConfig config;

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
-#include "music_test_support.h"
 #include "platform/pc/interrupts.h"
 #include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ class MusicControlTest : public testing::Test {
                {"mod2.mod", fixtures::BuildMod(SpeedSong(4))}});
   }
 
-  void SetUpWith(std::map<std::string, musictest::Bytes> files, std::uint32_t memoryKb = 400) {
+  void SetUpWith(std::map<std::string, support::Bytes> files, std::uint32_t memoryKb = 400) {
     platform::MachineConfig config;
     config.soundCardPresent = false;
     config.memoryKb = memoryKb;
-    musictest::ResetMusicMachine(std::move(files), config);
+    support::ResetMusicMachine(std::move(files), config);
     startVector = platform::GetIntVec(8);
     musictest::ClaimCards({musictest::FakeCard{}, musictest::FakeCard{.present = true}});
     musictest::ClaimSystemPorts();

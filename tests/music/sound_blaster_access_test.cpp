@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
-#include "music_test_support.h"
 #include "platform/pc/sound_blaster.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr FakeCard kCard{.present = true};
 void SetUpCards(std::array<FakeCard, 6> cards) {
   platform::MachineConfig config;
   config.soundCardPresent = false;
-  musictest::ResetMusicMachine({}, config);
+  support::ResetMusicMachine({}, config);
   musictest::ClaimCards(cards);
 }
 
@@ -128,7 +128,7 @@ TEST(DetectSoundBlasterTest, TwoCallsGiveTheSamePortAndResetTheCardEachTime) {
 TEST(DetectSoundBlasterTest, FindsTheEmulatedCard) {
   platform::MachineConfig config;
   config.soundBlasterBase = 0x240;
-  musictest::ResetMusicMachine({}, config);
+  support::ResetMusicMachine({}, config);
   EXPECT_EQ(music::DetectSoundBlaster(), 0x24C);
   EXPECT_TRUE(platform::SpeakerOn());
 }

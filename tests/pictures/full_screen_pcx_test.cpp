@@ -35,16 +35,10 @@ using fixtures::Bytes;
 using fixtures::PcxPicture;
 using platform::DisplayKind;
 
-struct Stop {
-  bool stopped = false;
-  int exitCode = -1;
-  std::string output;
-};
+using support::Stop;
 
 Stop Show(const std::string& name) {
-  testing::internal::CaptureStdout();
-  std::optional<int> exitCode = support::CatchStop([&name] { pictures::ShowFullScreenPcx(name); });
-  return {exitCode.has_value(), exitCode.value_or(-1), testing::internal::GetCapturedStdout()};
+  return support::CatchStop([&name] { pictures::ShowFullScreenPcx(name); });
 }
 
 void MountPicture(const std::string& name, const Bytes& bytes) {
@@ -68,9 +62,8 @@ std::uint8_t LinearPixel(int x, int y) {
 // Stripes of colour (line + x / 40) mod 16, so that every line and every column band differs.
 std::uint8_t Stripes(int x, int line) { return std::uint8_t((line + x / 40) % 16); }
 
-class FullScreenPcxTest : public ::testing::Test {
+class FullScreenPcxTest : public support::TestMachine {
  protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
 };
 
 struct ModeCase {

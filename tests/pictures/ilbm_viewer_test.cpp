@@ -18,6 +18,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -128,10 +129,8 @@ Bytes MakeIlbmFile(const IlbmPicture& picture, const FileOptions& options = {}) 
   return file;
 }
 
-class IlbmViewerTest : public ::testing::Test {
+class IlbmViewerTest : public support::TestMachine {
  protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
-
   static void SetMode13h() {
     platform::Registers regs;
     regs.ax = 0x0013;

@@ -19,6 +19,7 @@
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -102,13 +103,9 @@ Bytes Encode16(const Picture& picture) {
   return file;
 }
 
-class PcxViewerTest : public ::testing::Test {
+class PcxViewerTest : public support::TestMachine {
  protected:
-  void Boot(Adapter adapter) {
-    platform::MachineConfig config;
-    config.adapter = adapter;
-    platform::ResetMachine(config);
-  }
+  static void Boot(Adapter adapter) { Restart(WithAdapter(adapter)); }
 
   // Shows the file with a key already waiting; returns the exit code of a stop, or -1.
   int Show(const Bytes& file, Adapter adapter = Adapter::Vga) {

@@ -13,11 +13,11 @@
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/vga_crtc.h"
 #include "platform/video/video.h"
-#include "video_test_support.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Adapter;
 using platform::DisplayKind;
 using platform::Frame;

@@ -13,11 +13,11 @@
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/cp437.h"
-#include "video_test_support.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Adapter;
 
 std::filesystem::path ShotFolder() {

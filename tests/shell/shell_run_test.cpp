@@ -11,12 +11,12 @@
 #include "host/front_end.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"
-#include "shell/menu_test_support.h"
+#include "support/menu_machine.h"
 #include "support/run_script.h"
 
 namespace {
 
-using namespace shell_test;
+using namespace support;
 using fixtures::Bytes;
 
 using Files = support::DiskFiles;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the music tests: a fresh machine with the given disk files and the music
-// modules' state records back at their start.
+// The music modules on a test machine: a fresh machine with the given disk files and the music
+// modules' state records back at their start, the shell's timing, and samples mixed into memory.
 
 #include <cstdint>
 #include <map>
@@ -12,17 +12,12 @@
 #include "music/sequencer.h"
 #include "music/sound_blaster_access.h"
 #include "platform/pc/machine.h"
-#include "platform/runtime/disk.h"
-#include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
-namespace musictest {
+namespace support {
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline void ResetMusicMachine(std::map<std::string, Bytes> files = {},
-                              platform::MachineConfig config = {}) {
-  platform::MountMemory(std::move(files));
-  platform::ResetMachine(config);
+inline void ResetMusicMachine(DiskFiles files = {}, platform::MachineConfig config = {}) {
+  ResetTestMachine(config, std::move(files));
   music::song = music::Song{};
   music::sequencer = music::SequencerState{};
   music::dsp = music::DspState{};
@@ -36,10 +31,10 @@ inline void SetTiming8000() {
   music::sequencer.stepNumerator = 114'432;
 }
 
-inline std::vector<std::uint8_t> Render(std::size_t count) {
+inline std::vector<std::uint8_t> RenderedSamples(std::size_t count) {
   std::vector<std::uint8_t> out(count);
   music::RenderSamples(out.data(), out.size());
   return out;
 }
 
-}  // namespace musictest
+}  // namespace support
