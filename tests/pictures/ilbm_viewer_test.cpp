@@ -17,6 +17,7 @@
 #include "platform/pc/ports.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "support/test_machine.h"
 
@@ -236,24 +237,45 @@ TEST_F(IlbmViewerTest, FlagsChooseWhatIsLoaded) {
 struct DamagedCase {
   const char* name;
   std::size_t keepBytes;  // the file cut after this many bytes
+  bool allIdsKept;        // the five ids survive the cut: the picture is drawn
+  int rowsKept;           // rows at the top whose data survive
 };
 
 class IlbmDamagedTest : public IlbmViewerTest, public ::testing::WithParamInterface<DamagedCase> {};
 
-// Cut files never read outside the image: rows whose data are missing decode from zero bytes.
+// A cut file without all five ids leaves the screen as it was and every colour black; one that
+// keeps them is drawn, its missing rows decoded from zero bytes (colour 0), with its palette. No
+// cut ends the program, and the file's block goes back to the heap.
 TEST_P(IlbmDamagedTest, CutFileShowsWhatItHolds) {
+  const DamagedCase& c = GetParam();
   IlbmPicture picture = TestPicture();
   Bytes file = MakeIlbmFile(picture);
-  file.resize(std::min(file.size(), GetParam().keepBytes));
-  Show(file);
-  SUCCEED();
+  ASSERT_EQ(std::string(file.begin() + 816, file.begin() + 820), "BODY");
+  file.resize(std::min(file.size(), c.keepBytes));
+  SetMode13h();
+  platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
+  const std::uint32_t freeBefore = platform::MaxAvail();
+  EXPECT_FALSE(support::CatchStop([&] { ShowOnCurrentScreen(file); }).stopped);
+  EXPECT_EQ(platform::MaxAvail(), freeBefore);
+  const Pixels screen = Screen();
+  if (!c.allIdsKept) {
+    EXPECT_EQ(screen, Pixels(kWidth * kHeight, 7));
+    EXPECT_EQ(Dac(), Bytes(768, 0));
+    return;
+  }
+  EXPECT_EQ(Dac(), SixBit(picture.cmap));
+  const auto kept = std::ptrdiff_t(c.rowsKept) * kWidth;
+  EXPECT_EQ(Pixels(screen.begin(), screen.begin() + kept),
+            Pixels(picture.pixels.begin(), picture.pixels.begin() + kept));
+  EXPECT_EQ(Pixels(screen.end() - kWidth, screen.end()), Pixels(kWidth, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, IlbmDamagedTest,
-                         ::testing::Values(DamagedCase{"Empty", 0}, DamagedCase{"IdOnly", 4},
-                                           DamagedCase{"InsideCmap", 60},
-                                           DamagedCase{"BodyHeaderOnly", 820},
-                                           DamagedCase{"HalfBody", 20000}),
+                         ::testing::Values(DamagedCase{"Empty", 0, false, 0},
+                                           DamagedCase{"IdOnly", 4, false, 0},
+                                           DamagedCase{"InsideCmap", 60, false, 0},
+                                           DamagedCase{"BodyHeaderOnly", 820, true, 0},
+                                           DamagedCase{"HalfBody", 20000, true, 1}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(IlbmViewerTest, CutBodyLeavesTheMissingRowsAtColourZero) {
