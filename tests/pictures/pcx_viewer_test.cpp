@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -301,14 +302,29 @@ INSTANTIATE_TEST_SUITE_P(
                       EgaColourCase{85, 85, 85, 0x38}, EgaColourCase{255, 255, 255, 0x3F},
                       EgaColourCase{14, 15, 95, 0x18}, EgaColourCase{96, 175, 176, 0x0F}));
 
-// Exact weighted sums, halves rounded up, checked over every grey and primary level.
-TEST(GreyLevelTest, WeighsAndRoundsEveryGreyAndPrimary) {
+// The weighted sum 0.30 R + 0.58 G + 0.11 B rounded with halves up, against a long double
+// computation: its sums are whole hundredths, so a true half sits within a rounding error of .5
+// and any other sum at least 0.01 away; a nudge of 10⁻⁶ takes the halves up. Every grey and
+// primary level, and a grid through the whole colour cube.
+TEST(GreyLevelTest, WeighsAndRoundsHalvesUpOverTheColourCube) {
+  const auto Expected = [](int r, int g, int b) {
+    return int(std::floor(0.30L * r + 0.58L * g + 0.11L * b + 0.5L + 1e-6L));
+  };
+  const auto Check = [&](int r, int g, int b) {
+    ASSERT_EQ(pictures::GreyLevel(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
+              Expected(r, g, b))
+        << r << ", " << g << ", " << b;
+  };
   for (int v = 0; v < 256; ++v) {
-    std::uint8_t u = std::uint8_t(v);
-    EXPECT_EQ(pictures::GreyLevel(u, u, u), (99 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(u, 0, 0), (30 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(0, u, 0), (58 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(0, 0, u), (11 * v + 50) / 100) << v;
+    Check(v, v, v);
+    Check(v, 0, 0);
+    Check(0, v, 0);
+    Check(0, 0, v);
+  }
+  for (int r = 0; r < 256; r += 5) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 7) Check(r, g, b);
+    }
   }
   EXPECT_EQ(pictures::GreyLevel(255, 255, 255), 252);
   EXPECT_EQ(pictures::GreyLevel(0, 25, 0), 15);   // 14.5
