@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -232,6 +233,37 @@ TEST_F(IlbmViewerTest, FlagsChooseWhatIsLoaded) {
   ShowOnCurrentScreen(file, IlbmParts::PaletteOnly);
   EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
   EXPECT_EQ(Dac(), SixBit(picture.cmap));
+}
+
+// The ids are looked for at even offsets only. A BODY id moved to an odd offset is not found
+// (the screen stays as it was, the colours black); a CMAP id at an odd offset before the real
+// one is passed over (the real palette is loaded).
+TEST_F(IlbmViewerTest, IdsAtOddOffsetsAreNeverFound) {
+  IlbmPicture picture = TestPicture();
+  const Bytes file = MakeIlbmFile(picture);
+  const auto IdAt = [&file](const char* id) {
+    for (std::size_t at = 0; at + 4 <= file.size(); at += 2) {
+      if (std::equal(id, id + 4, file.begin() + std::ptrdiff_t(at))) return std::ptrdiff_t(at);
+    }
+    return std::ptrdiff_t(-1);
+  };
+
+  Bytes oddBody = file;
+  oddBody.insert(oddBody.begin() + IdAt("BODY"), 0x00);
+  SetMode13h();
+  platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
+  ShowOnCurrentScreen(oddBody);
+  EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
+  EXPECT_EQ(Dac(), Bytes(768, 0));
+
+  Bytes decoy = {0x00, 'C', 'M', 'A', 'P', 0x00, 0x00, 0x03, 0x00};
+  decoy.resize(decoy.size() + 768, 0xFC);
+  decoy.push_back(0x00);  // the real chunks stay at even offsets
+  Bytes oddCmap = file;
+  oddCmap.insert(oddCmap.begin() + IdAt("CMAP"), decoy.begin(), decoy.end());
+  Show(oddCmap);
+  EXPECT_EQ(Dac(), SixBit(picture.cmap));
+  EXPECT_EQ(Screen(), picture.pixels);
 }
 
 struct DamagedCase {

@@ -361,6 +361,33 @@ TEST_F(PcxViewerTest, Hercules256WithBlackPaletteDrawsNothing) {
   }
 }
 
+// Columns past the Hercules screen's 720 are not drawn, but each still draws its random number:
+// the dither of every later pixel is the one of the full sequence. The expected screen comes from
+// the same never-seeded sequence drawn again after a reset, one number for each of the 800
+// columns of each line.
+TEST_F(PcxViewerTest, Hercules256ClippedColumnsStillDrawTheirRandomNumbers) {
+  constexpr int kWidth = 800, kRows = 4;
+  Picture picture = MakePicture(kWidth, kRows, 2);
+  std::fill(picture.pixels.begin(), picture.pixels.end(), 1);
+  std::fill(picture.palette256.begin(), picture.palette256.end(), 0);
+  std::fill_n(picture.palette256.begin() + 3, 3, 128);        // colour 1: grey level 127
+  std::fill_n(picture.palette256.begin() + 3 * 255, 3, 255);  // colour 255: the maximum, 252
+  ASSERT_EQ(Show(Encode256(picture), Adapter::Hercules), -1);
+  std::vector<bool> lit;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < 720; ++column) lit.push_back(HerculesLit(column, row));
+  }
+  Boot(Adapter::Hercules);
+  std::vector<bool> expected;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      const bool on = 127 > platform::Random(252);
+      if (column < 720) expected.push_back(on);
+    }
+  }
+  EXPECT_EQ(lit, expected);
+}
+
 // Headers that would make a writer leave its memory are drawn only where the screen is.
 TEST_F(PcxViewerTest, HugeBytesPerLineStaysInsideEveryBuffer) {
   for (Adapter adapter : {Adapter::Vga, Adapter::Ega, Adapter::Hercules}) {
