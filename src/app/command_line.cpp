@@ -90,7 +90,7 @@ const std::string kViewerKindList = ViewerKindLetters(", ");
 
 void ApplyKind(const std::string& value, CommandLine& line) {
   if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
-    Bad("kind", value, kViewerKindList);
+    Bad("kind", value, "one of " + kViewerKindList);
   line.kind = value[0];
 }
 
