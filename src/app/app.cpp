@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -50,6 +51,24 @@ std::string FolderName(const fs::path& folder) {
   return fs::weakly_canonical(fs::absolute(folder)).filename().string();
 }
 
+// The DOS name under which the program opens a host file: its 8.3 form, when the file is the
+// one that form opens in its folder.
+std::string DosNameOf(const fs::path& file) {
+  const std::string hostName = file.filename().string();
+  const std::vector<platform::DiskName> names = platform::ListDiskNames();
+  auto named = [&](auto matches) { return std::find_if(names.begin(), names.end(), matches); };
+  auto name = named([&](const platform::DiskName& n) { return n.hostName == hostName; });
+  if (name == names.end()) throw UsageError("view: " + file.string() + " is not a file");
+  if (!name->dosName)
+    throw UsageError("view: " + hostName +
+                     " has no DOS name (it begins with a dot or holds only blanks)");
+  auto winner =
+      named([&](const platform::DiskName& n) { return n.chosen && n.dosName == name->dosName; });
+  if (name->chosen || winner == names.end()) return *name->dosName;
+  throw UsageError("view: on DOS the name " + platform::Utf8FromCp437(*name->dosName) + " opens " +
+                   winner->hostName + ", not " + hostName);
+}
+
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
   char kind = line.kind.value_or('g');
@@ -76,7 +95,7 @@ Program ViewProgram(const CommandLine& line) {
   }
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
   platform::MountDirectory(folder);
-  const platform::String255 fileName(platform::Cp437(name));
+  const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
   return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, FolderName(folder)};
 }
 
