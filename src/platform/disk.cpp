@@ -139,14 +139,18 @@ Walked WalkFolders(const std::vector<std::string>& components, int missingError)
 
 }  // namespace
 
+void MountSource(std::unique_ptr<DiskSource> source, std::filesystem::path hostFolder) {
+  disk = DiskState{std::move(source), std::move(hostFolder), {}};
+}
+
 void MountDirectory(const std::filesystem::path& folder) {
   std::error_code error;
   const fs::path real = fs::canonical(folder, error);
-  disk = DiskState{MakeHostFolderSource(folder), error ? fs::absolute(folder, error) : real, {}};
+  MountSource(MakeHostFolderSource(folder), error ? fs::absolute(folder, error) : real);
 }
 
 void MountMemory(std::map<std::string, std::vector<std::uint8_t>> files) {
-  disk = DiskState{MakeMemorySource(std::move(files)), {}, {}};
+  MountSource(MakeMemorySource(std::move(files)));
 }
 
 std::filesystem::path MountedFolder() { return disk.folder; }

@@ -28,6 +28,8 @@
 
 namespace platform {
 
+// Any source; `hostFolder` is what MountedFolder() then answers.
+void MountSource(std::unique_ptr<DiskSource> source, std::filesystem::path hostFolder = {});
 void MountDirectory(const std::filesystem::path& folder);
 // In-memory disk: names are UTF-8 paths with '/' separators, matched as above.
 void MountMemory(std::map<std::string, std::vector<std::uint8_t>> files);
