@@ -83,7 +83,9 @@ std::uint8_t ViewAction(const CommandLine& line) {
 
 Program ViewProgram(const CommandLine& line) {
   std::error_code error;
-  if (!fs::is_regular_file(line.target, error))
+  // A link is left to the disk to follow, so that one leading outside finds nothing.
+  const fs::file_status status = fs::symlink_status(line.target, error);
+  if (!fs::exists(status) || fs::is_directory(status))
     throw UsageError("view: " + line.target.string() + " is not a file");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
