@@ -351,6 +351,14 @@ class ArchiveSource : public platform::DiskSource {
 
   std::optional<std::uint64_t> ChangeStamp(const DiskFolder&) override { return 0; }
 
+  // The paths of the symbolic links whose targets lie outside the disk.
+  std::vector<std::string> LinksLeadingOut() const {
+    std::vector<std::string> out;
+    for (const Entry& entry : entries_)
+      if (entry.type == EntryType::Symlink && !Resolve(entry.path)) out.push_back(entry.path);
+    return out;
+  }
+
   DiskNode Find(const DiskFolder& folder, const std::string& hostName) override {
     const std::string start = FolderPath(folder);
     const std::optional<std::string> path =
@@ -627,6 +635,7 @@ ArchiveMount MountArchive(const std::filesystem::path& archive, const std::strin
   if (!mount.error.empty()) return mount;
   auto source = std::make_unique<ArchiveSource>(
       archive, EntriesBelow(std::move(listing.entries), mount.diskFolder));
+  for (std::string& link : source->LinksLeadingOut()) mount.unreachable.push_back(std::move(link));
   for (int i = 0; i < int(source->Entries().size()); ++i)
     if (source->Entries()[i].cached != nullptr) source->cache.Adopt(i, source->Entries()[i]);
   mount.source = std::move(source);
