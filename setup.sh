@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
-  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm strace)
+  libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang libclang-rt-14-dev netpbm strace)
 
 ensure_packages() {
   local missing=()

@@ -536,6 +536,14 @@ Listing ListArchive(const std::filesystem::path& path, Cache& cache) {
     } else if (entry.type == EntryType::Hardlink) {
       entry.linkTarget = CleanPath(archive_entry_hardlink(header)).value_or("");
     }
+    if (entry.type == EntryType::File && archive_entry_size_is_set(header) &&
+        std::uint64_t(archive_entry_size(header)) >= kEntryLimitBytes) {
+      entry.sizeBytes = std::uint64_t(archive_entry_size(header));
+      entry.refusal = "it holds 2 GiB or more";
+      listing.entries.push_back(std::move(entry));
+      archive_read_data_skip(reader.Handle());
+      continue;
+    }
     listing.entries.push_back(std::move(entry));
     if (listing.entries.back().type == EntryType::File &&
         !TakeData(reader, listing.entries.back(), listing.entries, cache,

@@ -149,6 +149,10 @@ const Format kFormats[] = {
 TEST_F(ArchiveDiskTest, TourGivesTheFoldersScreensAndMusicFromEveryFormat) {
   const std::map<std::string, std::string> expected = Tour(root_ / "folder");
   ASSERT_GT(expected.size(), 20u);
+  // A folder disk never loads libarchive.
+  const Outcome folderRun =
+      Run({"--headless", "--time-limit", "0", (root_ / "folder").string()}, "LD_DEBUG=files");
+  EXPECT_EQ(folderRun.err.find("libarchive"), std::string::npos);
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
     const fs::path archive = root_ / (std::string("mag.") + format.name);
