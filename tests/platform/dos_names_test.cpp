@@ -1,7 +1,7 @@
 // The 8.3 rule: host names and requested names reduce to the same DOS forms, and the names that
 // no DOS name reaches.
 
-#include "platform/dos_names.h"
+#include "platform/runtime/dos_names.h"
 
 #include <gtest/gtest.h>
 
