@@ -15,8 +15,8 @@
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
 #include "shell/shell.h"
 #include "shell/single_view.h"
 
@@ -118,7 +118,7 @@ Program ShellProgram(const CommandLine& line) {
   fs::path folder = line.target;
   std::error_code error;
   if (!folder.empty() && !fs::is_directory(folder, error) && !IsArchivePath(folder))
-    throw UsageError(folder.string() + " is neither a folder nor an archive");
+    throw UsageError(folder.string() + " is not a folder (nor an archive)");
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
   if (!folder.empty()) return {shell::RunShell, MountDisk(folder, line.subfolder).name};
   if (!MountBuiltInDemoDisk())

@@ -15,11 +15,12 @@
 #include "app/check_pictures.h"
 #include "app/disk_mount.h"
 #include "music/mod_loader.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/dos_names.h"
+#include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "archive/archive_source.h"
 #include "host/module_loader.h"
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
 
 namespace app {
 

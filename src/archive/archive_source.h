@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_source.h"
+#include "platform/runtime/disk_source.h"
 
 namespace disk_archive {
 

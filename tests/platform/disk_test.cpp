@@ -4,7 +4,7 @@
 // stay inside work, those that lead out, wherever they stand, find nothing, even while another
 // process swaps them.
 
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "dos_test_support.h"
-#include "platform/host_folder_source.h"
+#include "platform/runtime/host_folder_source.h"
 
 namespace {
 
