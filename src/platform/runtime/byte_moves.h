@@ -11,9 +11,14 @@
 namespace platform {
 
 // for (i = 0; i < count; ++i) target[i] = value;
-// Short counts take two stores that overlap in the middle; longer ones groups of eight and a
-// last group that ends at the count.
+// A single byte (the commonest run of PCX data: every byte of C0h or above is stored as a run of
+// one) is stored as it is; other short counts take two stores that overlap in the middle, longer
+// ones groups of eight and a last group that ends at the count.
 inline void FillChar(std::uint8_t* target, std::size_t count, std::uint8_t value) {
+  if (count <= 1) {
+    if (count == 1) *target = value;
+    return;
+  }
   const std::uint64_t eight = value * 0x0101010101010101u;
   if (count >= 8) {
     for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(target + i, &eight, 8);
@@ -21,11 +26,9 @@ inline void FillChar(std::uint8_t* target, std::size_t count, std::uint8_t value
   } else if (count >= 4) {
     std::memcpy(target, &eight, 4);
     std::memcpy(target + count - 4, &eight, 4);
-  } else if (count >= 2) {
+  } else {
     std::memcpy(target, &eight, 2);
     std::memcpy(target + count - 2, &eight, 2);
-  } else if (count == 1) {
-    *target = value;
   }
 }
 
