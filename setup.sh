@@ -3,11 +3,12 @@
 #   ./setup.sh run [diskmag options]   build, then run the shell on the built-in demo disk in a
 #                                      window; without a display, a headless tour of the disk
 #                                      whose screenshots and music go into ./tour/
-#   ./setup.sh test [--quick]          build, then run every test: the normal suite, the Debian
-#                                      package's checks, the same suite under AddressSanitizer with
+#   ./setup.sh test [--quick]          build, then run every test: the normal suite, the web
+#                                      page's browser tests, the Debian package's checks, the
+#                                      same suite under AddressSanitizer with
 #                                      UndefinedBehaviorSanitizer and under ThreadSanitizer, then
 #                                      each fuzzer for FUZZ_SECONDS (60); --quick runs the normal
-#                                      suite only
+#                                      suite and the browser tests only
 #   ./setup.sh package                 build, then make the Debian package in build/package/
 #   ./setup.sh web                     build the web page (build-web/index.html, one file that
 #                                      opens from a web server or from the local disk)
@@ -18,8 +19,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
-  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm
-  desktop-file-utils appstream lintian man-db groff-base)
+  libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang libclang-rt-14-dev
+  netpbm strace desktop-file-utils appstream lintian man-db groff-base)
 # The web page's build and its browser tests.
 web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)
 

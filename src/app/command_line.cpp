@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/menu_catalogue.h"
 #include "version.h"
 
 namespace app {
@@ -74,13 +75,26 @@ void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   line.run.timeLimitSeconds = seconds;
 }
 
+// The kind letters of the shell's table that have a viewer, joined by `separator`.
+std::string ViewerKindLetters(std::string_view separator) {
+  std::string letters;
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (!shell::HasViewer(kind.action)) continue;
+    if (!letters.empty()) letters += separator;
+    letters += kind.letter;
+  }
+  return letters;
+}
+const std::string kViewerKindChoices = ViewerKindLetters("|");
+const std::string kViewerKindList = ViewerKindLetters(", ");
+
 void ApplyKind(const std::string& value, CommandLine& line) {
-  if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
-    Bad("kind", value, "a, g, p, q or l");
+  if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
+    Bad("kind", value, "one of " + kViewerKindList);
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 18> kOptions{{
+const std::array<OptionRow, 20> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -122,12 +136,17 @@ const std::array<OptionRow, 18> kOptions{{
     {"time-limit", "S", "10", "0 … 86400",
      "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
      ApplyTimeLimit},
-    {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
+    {"kind", kViewerKindChoices, "", kViewerKindList,
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
      "extension: .pcx q, .lbm and .iff l, others g",
      Scope::ViewOnly, ApplyKind},
     {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
      [](const std::string& value, CommandLine& line) { line.article = value; }},
+    {"from", "ARCHIVE", "", "", "view: FILE is a name on the disk inside this archive",
+     Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
+    {"subdir", "NAME", "", "", "the folder inside an archive that is the disk, when several are",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");

@@ -17,7 +17,7 @@
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 
 // clang-format off
 EM_JS(int, JsTestMode, (), { return diskmagPage.testMode ? 1 : 0; });
