@@ -306,6 +306,26 @@ class WebPageTest(unittest.TestCase):
         time.sleep(2)
         self.assertGreater(self.driver.execute_script("return samplesPlayed"), 8008)
 
+        # A hidden tab pauses the program: the stream goes on after it where it stopped.
+        self.driver.execute_script(
+            "window.streamLog = []; window.wasHidden = false; const play = diskmagPage.playSamples;"
+            "document.addEventListener('visibilitychange', () => { wasHidden ||= document.hidden; });"
+            "diskmagPage.playSamples = (start, samples) => { streamLog.push([document.hidden, start + samples.length]);"
+            " play(start, samples); };")
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(2)
+        self.driver.close()
+        self.driver.switch_to.window(page)
+        time.sleep(0.5)
+        log = self.driver.execute_script("return streamLog")
+        self.assertTrue(self.driver.execute_script("return wasHidden"))
+        ends = [end for _, end in log]
+        jumps = [b - a for a, b in zip(ends, ends[1:])]
+        self.assertLess(max(jumps), 8008 // 2, "no second of the music was skipped while hidden")
+        self.assertLess(sum(1 for hidden, _ in log if hidden), 5, "the music stopped while hidden")
+        self.assertGreater(len(log), 5, "and went on after")
+
         logo = around(300, 60)  # the menu's title picture, which an opened article covers
         ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(320, 238)).click().perform()
         deadline = time.time() + 10
