@@ -126,6 +126,10 @@ class WebPageTest(unittest.TestCase):
         cls.damaged = os.path.join(site, "kaputt.zip")
         data = pathlib.Path(cls.zip).read_bytes()
         pathlib.Path(cls.damaged).write_bytes(data[: len(data) // 2])
+        cls.two_disks = os.path.join(site, "zwei.zip")
+        with zipfile.ZipFile(cls.two_disks, "w") as archive:
+            for folder in ("EINS", "ZWEI"):
+                archive.write(os.path.join(cls.own, "menu.dat"), folder + "/MENU.DAT")
         subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, os.path.join(site, "published")],
                        check=True, capture_output=True)
 
@@ -255,13 +259,17 @@ class WebPageTest(unittest.TestCase):
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 
-    def test_damaged_zip_gives_a_message_and_the_page_goes_on(self):
-        self.open_test_page()
-        self.choose_file("zip-input", self.damaged)
-        message = self.wait_for("return document.getElementById('message').textContent")
-        self.assertIn("kaputt.zip is not a disk", message)
-        self.run_script("wait 2s")
-        self.assert_frame_equals(self.native_menu)
+    def test_refused_zips_give_a_message_and_the_page_goes_on(self):
+        for path, message in ((self.damaged, "kaputt.zip is not a disk: it cannot be read as a zip"),
+                              (self.two_disks, "zwei.zip is not a disk: it holds several disks (EINS/, ZWEI/)")):
+            with self.subTest(zip=os.path.basename(path)):
+                self.open_test_page()
+                self.choose_file("zip-input", path)
+                shown = self.wait_for("return document.getElementById('message').textContent.includes('not a disk')"
+                                      " && document.getElementById('message').textContent")
+                self.assertIn(message, shown)
+                self.run_script("wait 2s")
+                self.assert_frame_equals(self.native_menu)
 
     def test_published_folder_shows_its_disk(self):
         native = native_run(self.work, "native-published", self.menu_script, disk=self.own)[0]["menu.png"]

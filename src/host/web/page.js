@@ -286,18 +286,23 @@ const diskmagPage = (() => {
 
   // --- Disks ---
 
-  // The disk's files from a list of (path, bytes) with '/' separators: the folder that holds
-  // menu.dat nearest the top is the disk; two such folders at that depth are two disks.
-  function diskFiles(entries) {
-    const menus = entries.map((e) => e.path).filter((p) => p.split("/").pop().toLowerCase() === "menu.dat");
-    if (menus.length === 0) throw new Error("it holds no menu.dat");
-    const depth = (p) => p.split("/").length;
-    const top = Math.min(...menus.map(depth));
-    const roots = menus.filter((p) => depth(p) === top);
-    if (roots.length > 1) throw new Error("it holds two disks (two menu.dat at the same depth)");
-    const prefix = roots[0].slice(0, roots[0].length - roots[0].split("/").pop().length);
-    return entries.filter((e) => e.path.startsWith(prefix))
-      .map((e) => ({ path: e.path.slice(prefix.length), bytes: e.bytes }));
+  // Which folder of an archive is the disk, from the paths of its files: the root when it holds
+  // menu.dat; else the one folder that holds one (several are refused, named); else the only
+  // folder at the top; else the root. The prefix of the disk's paths ("" for the root).
+  function archiveDiskPrefix(paths) {
+    const folderOf = (path) => path.slice(0, path.length - path.split("/").pop().length);
+    const menus = paths.filter((path) => path.split("/").pop().toLowerCase() === "menu.dat");
+    if (menus.some((path) => !path.includes("/"))) return "";
+    if (menus.length > 1) {
+      throw new Error(`it holds several disks (${menus.map(folderOf).join(", ")}); unpack the one to read`);
+    }
+    if (menus.length === 1) return folderOf(menus[0]);
+    const tops = new Set(paths.map((path) => path.split("/")[0]));
+    return tops.size === 1 && paths.every((path) => path.includes("/")) ? `${[...tops][0]}/` : "";
+  }
+
+  function underPrefix(entries, prefix) {
+    return entries.filter((e) => e.path.startsWith(prefix)).map((e) => ({ ...e, path: e.path.slice(prefix.length) }));
   }
 
   function useDisk(name, files) {
@@ -329,37 +334,71 @@ const diskmagPage = (() => {
     element("chooser").classList.remove("open");
   }
 
+  // Names stored without the zip's UTF-8 flag are code page 437, as DOS wrote them.
+  function cp437Name(bytes) {
+    const at = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    try {
+      return UTF8ToString(Module._Utf8FromCp437Name(at));
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  // An entry of 2 GiB or more, or one that would expand more than 1000 : 1 beyond its first MiB
+  // (an archive bomb), is left out unread; so is a disk of more than maxDiskBytes in all, which
+  // the page's memory would not hold.
+  const maxEntryBytes = 2 ** 31, bombRatio = 1000, bombAllowance = 2 ** 20;
+  const maxDiskBytes = 512 * 2 ** 20;
+
   async function readZip(file) {
     let zip;
     try {
-      zip = await JSZip.loadAsync(file);
+      zip = await JSZip.loadAsync(file, { checkCRC32: true, decodeFileName: cp437Name });
     } catch (error) {
       throw new Error(`it cannot be read as a zip (${error.message})`);
     }
-    const entries = [];
-    for (const entry of Object.values(zip.files)) {
-      if (entry.dir) continue;
+    const all = Object.values(zip.files).filter((entry) => !entry.dir);
+    const prefix = archiveDiskPrefix(all.map((entry) => entry.name));
+    const entries = [], leftOut = [];
+    let total = 0;
+    for (const entry of all.filter((e) => e.name.startsWith(prefix))) {
+      const size = entry._data.uncompressedSize, packed = entry._data.compressedSize;
+      if (size >= maxEntryBytes || size - bombAllowance > packed * bombRatio) {
+        leftOut.push(entry.name);
+        continue;
+      }
+      total += size;
+      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
       try {
         entries.push({ path: entry.name, bytes: await entry.async("uint8array") });
       } catch (error) {
         throw new Error(`${entry.name} in it cannot be read (${error.message})`);
       }
     }
-    return diskFiles(entries);
+    return { files: underPrefix(entries, prefix), leftOut };
   }
 
+  // The chosen folder is the disk: its own name leads every path.
   async function readFolder(fileList) {
     const entries = [];
+    let total = 0;
     for (const file of fileList) {
+      total += file.size;
+      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
       entries.push({ path: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
     }
-    return diskFiles(entries);
+    const top = entries.length > 0 && entries[0].path.includes("/") ? `${entries[0].path.split("/")[0]}/` : "";
+    return { files: underPrefix(entries, top), leftOut: [] };
   }
 
   async function choose(name, reading) {
     showMessage(`Reading ${name} …`);
     try {
-      useDisk(name, await reading);
+      const disk = await reading;
+      useDisk(name, disk.files);
+      if (disk.leftOut.length > 0) showMessage(`Left out of ${name}, too large to read: ${disk.leftOut.join(", ")}.`);
     } catch (error) {
       showMessage(`${name} is not a disk: ${error.message}.`);
     }

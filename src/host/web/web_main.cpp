@@ -14,6 +14,7 @@
 #include "host/web/page_state.h"
 #include "host/web/test_host.h"
 #include "platform/pc/host_link.h"
+#include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
@@ -94,6 +95,13 @@ EMSCRIPTEN_KEEPALIVE void DiskUse(int builtIn) {
   disk.builtIn = builtIn != 0;
   Page().filling = {};
   Page().nextDisk = std::move(disk);
+}
+
+// A zip entry's name stored in code page 437, as UTF-8; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
+  static std::string name;
+  name = platform::Utf8FromCp437(cp437);
+  return name.c_str();
 }
 
 // A key pressed on the page; the action it is (KeyAction), which the page carries out when it
