@@ -50,8 +50,12 @@ build() {
 web_build() {
   build
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S src/host/web -B build-web -G Ninja \
-    -DDEMO_DISK_SOURCE="$(pwd)/build/generated/demo_disk_files.cpp" >/dev/null
+  local log
+  log=$(emcmake cmake -S src/host/web -B build-web -G Ninja \
+    -DDEMO_DISK_SOURCE="$(pwd)/build/generated/demo_disk_files.cpp" 2>&1) || {
+    echo "$log" >&2
+    return 1
+  }
   cmake --build build-web
 }
 
