@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
+#include "app/export_command.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "shell/shell.h"
@@ -119,6 +120,8 @@ int Run(CommandLine& line) {
       return RunConvertCommand(line.target, line.output, line.colours, line.dither);
     case Command::Check:
       return RunCheckCommand(line.target);
+    case Command::Export:
+      return RunExportCommand(line.target, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:
       break;
