@@ -19,9 +19,10 @@
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
-#include "platform/runtime.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {

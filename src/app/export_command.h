@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace app {
 

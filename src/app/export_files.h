@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace app {
 

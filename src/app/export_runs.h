@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/short_string.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/short_string.h"
+#include "platform/video/video.h"
 
 namespace app {
 

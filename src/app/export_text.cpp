@@ -6,8 +6,9 @@
 #include "app/export_runs.h"
 #include "listers/graphics_lister_internal.h"
 #include "listers/text_lister_internal.h"
-#include "platform/cp437.h"
-#include "platform/runtime.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace app {
 namespace {

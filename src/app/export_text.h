@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/short_string.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/short_string.h"
+#include "platform/video/video.h"
 
 namespace app {
 
