@@ -29,6 +29,7 @@ Json StopJson(const std::optional<ProgramStopSeen>& stop) {
 Json EntryJson(const ExportedEntry& entry) {
   Json files = Json::array();
   if (entry.page) files.push_back(FileJson(*entry.page));
+  if (entry.text) files.push_back(FileJson(*entry.text));
   for (const WrittenFile& screen : entry.screens) files.push_back(FileJson(screen));
   if (entry.original) files.push_back(FileJson(entry.original->copy));
   return {{"index", entry.index},

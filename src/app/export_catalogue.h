@@ -18,6 +18,7 @@ struct ExportedEntry {
   std::string fileName;              // UTF-8
   std::string title;                 // UTF-8
   std::optional<WrittenFile> page;   // none for headings
+  std::optional<WrittenFile> text;   // a lister's lines as a UTF-8 text file
   std::vector<WrittenFile> screens;  // the PNGs of its screens
   std::optional<OriginalFile> original;
   std::optional<ProgramStopSeen> stop;

@@ -187,7 +187,11 @@ class Exporter {
       entry.notes.push_back("Nach " + std::to_string(kMaxPageDowns) +
                             " Mal Bild runter änderte sich die Seite noch: der Rest fehlt hier.");
     entry.original = CopyOriginal(article ? String255("artikel.dat") : line.fileName);
-    if (!run.stop) text.lines = ListerLines(machine_, article, line.fileName);
+    if (run.stop) return text;
+    text.lines = ListerLines(machine_, article, line.fileName);
+    std::string joined;
+    for (const std::string& textLine : text.lines) joined += textLine + "\n";
+    entry.text = folder_.Write(base + ".txt", joined, "Text");
     return text;
   }
 

@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view kStyle =
     "body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 1em;"
     "background:#f4f4f0;color:#222}"
-    "img{max-width:100%;image-rendering:pixelated;border:1px solid #888}"
+    "img{width:640px;height:480px;max-width:100%;image-rendering:pixelated;border:1px solid #888}"
+    "h2,li a{white-space:pre-wrap}"
     "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
     "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
@@ -153,6 +154,8 @@ std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, cons
   html += "</p>\n";
   if (entry.stop) html += StopSection(*entry.stop);
   for (const std::string& note : entry.notes) html += "<p>" + HtmlEscaped(note) + "</p>\n";
+  if (entry.text)
+    html += "<p><a href=\"" + HtmlEscaped(entry.text->path) + "\">Der Text als Datei</a></p>\n";
   if (!text.lines.empty()) html += TextBlock(text);
   for (const WrittenFile& screen : entry.screens) html += Figure(screen, entry.title);
   return html + "</body>\n</html>\n";
