@@ -272,19 +272,26 @@ class Exporter {
 
 void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
   std::size_t screens = 0, stops = 0, pieces = 0;
+  // An entry of kind x is there to stop the program; the others are worth a line.
+  const auto stopsUnasked = [](const ExportedEntry& entry) {
+    return entry.stop && entry.kind != 'x';
+  };
   for (const ExportedEntry& entry : disk.entries) {
     screens += entry.screens.size();
-    if (entry.stop) ++stops;
+    if (stopsUnasked(entry)) ++stops;
   }
   for (const ExportedPiece& piece : disk.music) pieces += piece.wav ? 1 : 0;
-  std::printf("diskmag export: %zu entries, %zu screens and %zu pieces of music written to %s\n",
+  std::printf("diskmag export: %zu entries, %zu screens, music pieces: %zu, written to %s\n",
               disk.entries.size(), screens, pieces, out.string().c_str());
   if (disk.menuStop)
     std::printf("  the menu itself stops the program (exit code %d)\n", disk.menuStop->exitCode);
   for (const ExportedEntry& entry : disk.entries) {
-    if (entry.stop)
+    if (stopsUnasked(entry))
       std::printf("  entry %u (%c %s) stops the program with exit code %d\n", unsigned(entry.index),
                   entry.kind, entry.fileName.c_str(), entry.stop->exitCode);
+  }
+  for (const ExportedPiece& piece : disk.music) {
+    if (!piece.wav) std::printf("  music button %d stays silent\n", piece.button);
   }
   if (stops == 0 && !disk.menuStop) std::printf("  no entry stops the program\n");
 }

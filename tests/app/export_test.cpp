@@ -88,6 +88,13 @@ bool SamePixels(const Frame& frame, const fs::path& png) {
   return true;
 }
 
+// The sample count a WAV file's header gives.
+std::size_t WavDataBytes(const std::string& wav) {
+  std::size_t bytes = 0;
+  for (int i = 3; i >= 0; --i) bytes = bytes << 8 | std::uint8_t(wav.at(40 + i));
+  return bytes;
+}
+
 // The script that launches entry `index` first after the menu appears; `then` follows.
 std::string LaunchFirst(int index, const std::string& then) {
   std::string script = "wait 3s\n";
@@ -315,10 +322,7 @@ TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongCome
         shell::RunShell, support::Wav::Record);
     const std::string exported = ReadText(out_ / piece["wav"]["path"].get<std::string>());
     ASSERT_GT(exported.size(), 44u);
-    const std::size_t dataBytes = std::uint8_t(exported[40]) | std::uint8_t(exported[41]) << 8 |
-                                  std::uint8_t(exported[42]) << 16 |
-                                  std::size_t(std::uint8_t(exported[43])) << 24;
-    const std::string samples = exported.substr(44, dataBytes);
+    const std::string samples = exported.substr(44, WavDataBytes(exported));
     const std::string recorded(run.wav.begin() + 44, run.wav.end());
     const auto at = std::search(recorded.begin(), recorded.end(), samples.begin(), samples.end());
     ASSERT_NE(at, recorded.end());
@@ -328,3 +332,136 @@ TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongCome
 }
 
 }  // namespace
+
+TEST(ExportOfASpoiltDisk, PagesSayWhatStopsTheProgramAndTheExportSucceeds) {
+  const fs::path disk = DemoDisk("spoilt"), out = UniqueFolder("spoilt-out");
+  fs::remove(disk / "FRAKTAL.PCX");
+  fs::remove(disk / "artikel.dat");
+  fs::remove(disk / "mod2.mod");
+  const Export result = RunExport(disk, out);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.output.find("entry 5 (p FRAKTAL.PCX) stops the program with exit code 1"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("entry 1 (a VORWORT) stops the program with exit code 2"),
+            std::string::npos);
+  EXPECT_NE(result.output.find("music button 2 stays silent"), std::string::npos);
+  for (const Json& entry : result.catalogue["entries"]) {
+    const std::string kind = entry["kind"];
+    if (kind != "a" && entry["fileName"] != "FRAKTAL.PCX") continue;
+    SCOPED_TRACE(entry.dump());
+    ASSERT_FALSE(entry["stop"].is_null());
+    const std::string message = entry["stop"]["message"];
+    EXPECT_NE(message.find(kind == "a" ? "Runtime error 2" : "Lesefehler in Datei"),
+              std::string::npos);
+    const std::string page = ReadText(out / entry["page"].get<std::string>());
+    EXPECT_NE(page.find("Das Programm hält hier an"), std::string::npos);
+    EXPECT_NE(page.find(app::HtmlEscaped(message.substr(0, message.find('\n')))),
+              std::string::npos);
+    EXPECT_TRUE(entry["original"].is_null() || kind != "a");
+  }
+  EXPECT_TRUE(result.catalogue["music"][1]["wav"].is_null());
+  EXPECT_EQ(result.catalogue["music"][1]["end"], "silent");
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
+struct RefusedOutput {
+  const char* name;
+  std::function<fs::path(const fs::path& disk, const fs::path& scratch)> prepare;  // gives OUT
+  const char* reason;
+};
+
+const RefusedOutput kRefusedOutputs[] = {
+    {"HoldsFiles",
+     [](const fs::path&, const fs::path& scratch) {
+       fs::create_directories(scratch / "out");
+       std::ofstream(scratch / "out" / "old.txt") << "kept";
+       return scratch / "out";
+     },
+     "holds old.txt"},
+    {"IsAFile",
+     [](const fs::path&, const fs::path& scratch) {
+       fs::create_directories(scratch);
+       std::ofstream(scratch / "out") << "kept";
+       return scratch / "out";
+     },
+     "is a file"},
+    {"InsideTheDisk", [](const fs::path& disk, const fs::path&) { return disk / "export"; },
+     "lies inside the disk"},
+    {"TheDiskItself", [](const fs::path& disk, const fs::path&) { return disk / "."; },
+     "lies inside the disk"},
+};
+
+class ExportRefusal : public testing::TestWithParam<RefusedOutput> {};
+
+TEST_P(ExportRefusal, StatusOneListsWhatIsInTheWayAndWritesNothing) {
+  const fs::path disk = DemoDisk(std::string("refused-") + GetParam().name);
+  const fs::path scratch = UniqueFolder(std::string("refused-scratch-") + GetParam().name);
+  const fs::path out = GetParam().prepare(disk, scratch);
+  const auto before = [&] {
+    std::vector<std::string> names;
+    for (const fs::path& folder : {disk, scratch}) {
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  const std::vector<std::string> files = before();
+  const Export result = RunExport(disk, out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find(GetParam().reason), std::string::npos) << result.errors;
+  EXPECT_EQ(before(), files);
+  fs::remove_all(disk);
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExportRefusal, testing::ValuesIn(kRefusedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The demo disk with `module` as mod1.mod, exported; the catalogue's first piece and the count
+// of its WAV's samples.
+std::pair<Json, std::size_t> ExportedPiece(const std::string& name,
+                                           const fixtures::ModModule& module) {
+  const fs::path disk = DemoDisk(name), out = UniqueFolder(name + "-out");
+  const std::vector<std::uint8_t> bytes = fixtures::BuildMod(module);
+  std::ofstream(disk / "mod1.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Export result = RunExport(disk, out);
+  EXPECT_EQ(result.status, 0);
+  const Json piece = result.catalogue["music"][0];
+  const std::string wav = ReadText(out / piece["wav"]["path"].get<std::string>());
+  fs::remove_all(disk);
+  fs::remove_all(out);
+  return {piece, WavDataBytes(wav)};
+}
+
+fixtures::ModModule OneNote(int patterns, std::uint8_t speed) {
+  fixtures::ModModule module;
+  module.samples = {fixtures::SineSample(32, 100)};
+  module.songLength = std::uint8_t(patterns);
+  for (int i = 0; i < patterns; ++i) {
+    module.orders[i] = std::uint8_t(i);
+    fixtures::ModPattern pattern;
+    pattern.At(0, 1) = {1, 428, speed == 6 ? std::uint8_t(0) : std::uint8_t(0xF), speed};
+    module.patterns.push_back(pattern);
+  }
+  return module;
+}
+
+TEST(ExportedMusic, EndsWithTheInterruptWhoseTickWouldPlayARowAgain) {
+  // Speed 6 (the start value), 160 samples a tick: the first row is read in the sixth tick's
+  // interrupt, sample 800; the 64 rows later (960 samples each) the song is back at its start.
+  const auto [piece, samples] = ExportedPiece("loop", OneNote(1, 6));
+  EXPECT_EQ(piece["end"], "repeat");
+  EXPECT_EQ(samples, 800u + 64 * 960 + 1);
+}
+
+TEST(ExportedMusic, StopsAtTenMinutesWhenTheSongIsLonger) {
+  // Two patterns at 255 ticks a row last 652 s; the recording ends with the last interrupt (one
+  // every 149 machine ticks) within 600 s of the first.
+  const auto [piece, samples] = ExportedPiece("limit", OneNote(2, 255));
+  EXPECT_EQ(piece["end"], "limit");
+  EXPECT_EQ(samples, 600ull * platform::kPitHz / 149 + 1);
+}
