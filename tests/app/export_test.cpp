@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +171,40 @@ TEST_F(DemoExport, ListsEveryMenuEntryWithItsPageFilesAndOriginals) {
   EXPECT_TRUE(SamePixels(
       *support::RunScript({}, "wait 3s\nshot menu.png\n", shell::RunShell).Shot("menu.png"),
       out_ / "menu.png"));
+}
+
+// What a headless Chromium makes of a page: its DOM after loading; nullopt without a Chromium.
+std::optional<std::string> BrowserDom(const fs::path& page) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) return std::nullopt;
+  const fs::path profile = UniqueFolder("chromium-profile");
+  std::string command = "chromium --headless";
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command +=
+      " --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
+      " --disable-sync --user-data-dir=" +
+      profile.string() + " --dump-dom 'file://" + fs::absolute(page).string() + "' 2>/dev/null";
+  std::string dom;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      dom.append(buffer, n);
+    ::pclose(pipe);
+  }
+  fs::remove_all(profile);
+  return dom;
+}
+
+TEST_F(DemoExport, ChromiumShowsEveryTitleOnTheIndex) {
+  const std::optional<std::string> dom = BrowserDom(out_ / "index.html");
+  if (!dom) GTEST_SKIP() << "no chromium";
+  ASSERT_NE(dom->find("</html>"), std::string::npos) << *dom;
+  for (const Json& entry : export_.catalogue["entries"]) {
+    const std::string title = entry["title"];
+    EXPECT_NE(dom->find(app::HtmlEscaped(title)), std::string::npos) << title;
+  }
+  EXPECT_NE(dom->find("<img src=\"menu.png\""), std::string::npos);
+  EXPECT_NE(dom->find("<audio controls=\"\" preload=\"none\" src=\"musik-1.wav\""),
+            std::string::npos);
 }
 
 TEST(ExportSha256, KnownDigests) {
