@@ -98,6 +98,19 @@ std::string Numbered(const char* format, unsigned number) {
   return text;
 }
 
+std::string PieceOutcome(const ExportedPiece& piece) {
+  const std::string button =
+      "music button " + std::to_string(piece.button) + " (" + piece.fileName + ")";
+  if (piece.run.stop)
+    return button + ": the program stops with exit code " +
+           std::to_string(piece.run.stop->exitCode);
+  if (!piece.wav) return button + " stays silent";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f s", piece.run.seconds);
+  return button + ": " + seconds +
+         (piece.run.looped ? ", until the song comes back" : ", the limit");
+}
+
 class Exporter {
  public:
   Exporter(const fs::path& out, const platform::MachineConfig& machine)
@@ -149,7 +162,12 @@ class Exporter {
     }
     if (line.action != shell::PlainLine)
       entry.page = folder_.Write(base + ".html", EntryPage(disk, entry, text));
-    Progress(entry);
+    std::string progress = Numbered("[%3u] ", index) + entry.kind + " " + entry.fileName;
+    progress.resize(std::max<std::size_t>(progress.size(), 21), ' ');
+    progress += entry.title;
+    if (entry.stop)
+      progress += " — stops the program with exit code " + std::to_string(entry.stop->exitCode);
+    Progress(progress);
     disk.entries.push_back(std::move(entry));
   }
 
@@ -161,6 +179,7 @@ class Exporter {
     piece.run = RunMusicButton(machine_, button, folder_.Path(wavName));
     if (piece.run.played) piece.wav = folder_.Written(wavName, "Musik " + std::to_string(button));
     piece.original = CopyOriginal(piece.fileName);
+    Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
     disk.music.push_back(std::move(piece));
   }
 
@@ -255,12 +274,9 @@ class Exporter {
     return original;
   }
 
-  void Progress(const ExportedEntry& entry) const {
+  static void Progress(const std::string& line) {
     if (!::isatty(STDOUT_FILENO)) return;
-    std::printf(
-        "[%3u] %c %-12s %s%s\n", unsigned(entry.index), entry.kind, entry.fileName.c_str(),
-        entry.title.c_str(),
-        entry.stop ? (" — stops with " + std::to_string(entry.stop->exitCode)).c_str() : "");
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   }
 
@@ -291,7 +307,7 @@ void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
                   entry.kind, entry.fileName.c_str(), entry.stop->exitCode);
   }
   for (const ExportedPiece& piece : disk.music) {
-    if (!piece.wav) std::printf("  music button %d stays silent\n", piece.button);
+    if (!piece.wav) std::printf("  %s\n", PieceOutcome(piece).c_str());
   }
   if (stops == 0 && !disk.menuStop) std::printf("  no entry stops the program\n");
 }

@@ -146,7 +146,7 @@ std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, cons
   std::string html = Head(entry.title + " — " + disk.name);
   html += "<p><a href=\"index.html\">Zum Menü</a></p>\n";
   html += "<h1>" + HtmlEscaped(entry.title.empty() ? "(ohne Titel)" : entry.title) + "</h1>\n";
-  html += "<p class=\"kind\">Eintrag " + std::to_string(entry.index + 1) + " · " +
+  html += "<p class=\"kind\">Menüzeile " + std::to_string(entry.index + 1) + " · " +
           HtmlEscaped(KindName(entry.kind));
   if (!entry.fileName.empty()) html += " · " + HtmlEscaped(entry.fileName);
   if (entry.original)

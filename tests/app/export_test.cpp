@@ -354,7 +354,7 @@ TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongCome
     const std::string x = piece["button"] == 1 ? "599" : "625";
     const int seconds = int(piece["seconds"].get<double>()) + 3;
     const support::ScriptRun run = support::RunScript(
-        {}, "wait 2s\nclick left " + x + " 190\nwait " + std::to_string(seconds) + "s\n",
+        {}, "wait 3s\nclick left " + x + " 190\nwait " + std::to_string(seconds) + "s\n",
         shell::RunShell, support::Wav::Record);
     const std::string exported = ReadText(out_ / piece["wav"]["path"].get<std::string>());
     ASSERT_GT(exported.size(), 44u);
@@ -363,7 +363,7 @@ TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongCome
     const auto at = std::search(recorded.begin(), recorded.end(), samples.begin(), samples.end());
     ASSERT_NE(at, recorded.end());
     // It starts with the first byte: after the click, not in the silence before it.
-    EXPECT_GE(at - recorded.begin(), 2 * 8008);
+    EXPECT_GE(at - recorded.begin(), 3 * 8008);
   }
 }
 
@@ -381,7 +381,7 @@ TEST(ExportOfASpoiltDisk, PagesSayWhatStopsTheProgramAndTheExportSucceeds) {
       << result.output;
   EXPECT_NE(result.output.find("entry 1 (a VORWORT) stops the program with exit code 2"),
             std::string::npos);
-  EXPECT_NE(result.output.find("music button 2 stays silent"), std::string::npos);
+  EXPECT_NE(result.output.find("music button 2 (mod2.mod) stays silent"), std::string::npos);
   for (const Json& entry : result.catalogue["entries"]) {
     const std::string kind = entry["kind"];
     if (kind != "a" && entry["fileName"] != "FRAKTAL.PCX") continue;
