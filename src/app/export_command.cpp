@@ -231,19 +231,22 @@ class Exporter {
     entry.stop = RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::Frame& frame) {
                    entry.screens.push_back(folder_.WritePng(base + "-vga.png", frame, "VGA"));
                  }).stop;
-    for (const auto& [adapter, name] :
-         {std::pair{Adapter::Ega, "EGA"}, {Adapter::Hercules, "Hercules"}}) {
+    struct OtherAdapter {
+      Adapter adapter;
+      const char* name;
+      const char* suffix;
+    };
+    for (const OtherAdapter& shown : {OtherAdapter{Adapter::Ega, "EGA", "-ega.png"},
+                                      {Adapter::Hercules, "Hercules", "-hercules.png"}}) {
       platform::MachineConfig other = machine_;
-      other.adapter = adapter;
-      std::string fileName = base + "-" + name + ".png";
-      std::transform(fileName.begin(), fileName.end(), fileName.begin(),
-                     [](unsigned char c) { return char(std::tolower(c)); });
+      other.adapter = shown.adapter;
       const ScreenRun run =
           RunPcxViewerAlone(other, line.fileName, [&](int, const platform::Frame& frame) {
-            entry.screens.push_back(folder_.WritePng(fileName, frame, name));
+            entry.screens.push_back(folder_.WritePng(base + shown.suffix, frame, shown.name));
           });
       if (run.stop) {
-        std::string note = std::string(name) + ": der Bildbetrachter zeigt das Bild dort nicht";
+        std::string note =
+            std::string(shown.name) + ": der Bildbetrachter zeigt das Bild dort nicht";
         if (!run.stop->message.empty())
           note += " (" + run.stop->message.substr(0, run.stop->message.find_last_not_of('\n') + 1) +
                   ")";

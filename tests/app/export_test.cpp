@@ -323,20 +323,20 @@ TEST_F(DemoExport, ListerTextIsWhatTheListerShowsOnItsPages) {
       std::istringstream text(ReadText(out_ / textFile));
       for (std::string line; std::getline(text, line);) lines.push_back(line);
       const int count = int(lines.size());
+      const int pageTop = layout.firstRow * layout.glyphRows;
+      std::vector<std::uint32_t> papers;
+      for (const support::ScriptShot& shot : run.shots)
+        papers.push_back(Paper(shot.frame, pageTop, pageTop + layout.pageRows * layout.glyphRows));
       for (std::size_t i = 0; i < lines.size(); ++i) {
         // The page that shows line i first, by the lister's paging, and its row there.
-        std::size_t page = i / layout.pageRows;
+        const std::size_t page = i / layout.pageRows;
         int top = int(page) * layout.pageRows;
         if (layout.kind == "a" && count > layout.pageRows)
           top = std::min(top, count - layout.pageRows);
-        if (page >= pages.size()) page = pages.size() - 1;
-        const Frame& frame = run.shots[page].frame;
-        const int pageTop = layout.firstRow * layout.glyphRows;
-        const std::uint32_t paper =
-            Paper(frame, pageTop, pageTop + layout.pageRows * layout.glyphRows);
+        ASSERT_LT(page, pages.size()) << "line " << i;
         const std::string shown =
-            ReadBackRow(frame, layout.firstRow + int(i) - top, layout.cellWidth, layout.glyphRows,
-                        layout.font, paper);
+            ReadBackRow(run.shots[page].frame, layout.firstRow + int(i) - top, layout.cellWidth,
+                        layout.glyphRows, layout.font, papers[page]);
         std::string expected = platform::Cp437(lines[i]).substr(0, layout.visibleColumns);
         expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
         EXPECT_EQ(shown, expected) << "line " << i;
