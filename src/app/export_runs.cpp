@@ -19,7 +19,10 @@
 
 #include "host/front_end.h"
 #include "host/wav_writer.h"
+#include "listers/text_lister_internal.h"
+#include "music/mod_loader.h"
 #include "music/sequencer.h"
+#include "music/sound_blaster_access.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
@@ -51,8 +54,18 @@ struct RunResult {
   std::string output;
 };
 
+// The program's state records that outlive a call, back at their start as when the program
+// starts: a run that the export ended inside the article lister leaves its cursor flag set.
+void ResetProgramState() {
+  listers::textListerState = listers::TextListerState{};
+  music::song = music::Song{};
+  music::sequencer = music::SequencerState{};
+  music::dsp = music::DspState{};
+}
+
 RunResult RunScript(const platform::MachineConfig& machine, std::string script,
                     const std::function<void()>& program, host::RunOptions options = {}) {
+  ResetProgramState();
   options.machine = machine;
   options.scriptText = std::move(script);
   options.timeLimitSeconds = 0;

@@ -26,6 +26,7 @@
 #include "app/export_html.h"
 #include "authoring/png_reader.h"
 #include "listers/lister_font_8x8.h"
+#include "listers/text_lister_internal.h"
 #include "listers/text_mode_font.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -95,6 +96,15 @@ std::size_t WavDataBytes(const std::string& wav) {
   std::size_t bytes = 0;
   for (int i = 3; i >= 0; --i) bytes = bytes << 8 | std::uint8_t(wav.at(40 + i));
   return bytes;
+}
+
+// A headless run as the program's first: the article lister's cursor flag, which a run ended
+// inside the lister leaves set, back at its start.
+support::ScriptRun FirstRun(host::RunOptions options, const std::string& script,
+                            const std::function<void()>& program,
+                            support::Wav wav = support::Wav::Off) {
+  listers::textListerState = listers::TextListerState{};
+  return support::RunScript(std::move(options), script, program, wav);
 }
 
 // The script that launches entry `index` first after the menu appears; `then` follows.
@@ -168,9 +178,9 @@ TEST_F(DemoExport, ListsEveryMenuEntryWithItsPageFilesAndOriginals) {
   }
   shell::ReleaseMenuCatalogue();
   EXPECT_TRUE(fs::exists(out_ / "index.html"));
-  EXPECT_TRUE(SamePixels(
-      *support::RunScript({}, "wait 3s\nshot menu.png\n", shell::RunShell).Shot("menu.png"),
-      out_ / "menu.png"));
+  EXPECT_TRUE(
+      SamePixels(*FirstRun({}, "wait 3s\nshot menu.png\n", shell::RunShell).Shot("menu.png"),
+                 out_ / "menu.png"));
 }
 
 // What a headless Chromium makes of a page: its DOM after loading; nullopt without a Chromium.
@@ -219,8 +229,7 @@ TEST_F(DemoExport, EachPictureIsTheScreenOfItsEntryLaunchedFirst) {
   ASSERT_EQ(pictures.size(), 5u);
   for (const Json& entry : pictures) {
     SCOPED_TRACE(entry["fileName"].get<std::string>());
-    const support::ScriptRun run =
-        support::RunScript({}, LaunchFirst(entry["index"], ""), shell::RunShell);
+    const support::ScriptRun run = FirstRun({}, LaunchFirst(entry["index"], ""), shell::RunShell);
     const std::string vga = entry["files"][1]["path"];
     EXPECT_TRUE(SamePixels(*run.Shot("first.png"), out_ / vga)) << vga;
   }
@@ -234,7 +243,7 @@ TEST_F(DemoExport, PcxViewerPicturesOnEgaAndHerculesWhereTheViewerShowsThem) {
       host::RunOptions options;
       options.machine.adapter = adapter;
       const std::string fileName = entry["fileName"];
-      const support::ScriptRun run = support::RunScript(options, "wait 3s\nshot view.png\n", [&] {
+      const support::ScriptRun run = FirstRun(options, "wait 3s\nshot view.png\n", [&] {
         shell::ViewSingleFile(shell::PcxViewer, platform::String255(platform::Cp437(fileName)));
       });
       const Json* screen = nullptr;
@@ -312,7 +321,7 @@ TEST_F(DemoExport, ListerTextIsWhatTheListerShowsOnItsPages) {
       for (std::size_t i = 0; i < pages.size(); ++i)
         script += "key PgDn\nwait 1s\nshot page" + std::to_string(i + 1) + ".png\n";
       const support::ScriptRun run =
-          support::RunScript({}, LaunchFirst(entry["index"], script), shell::RunShell);
+          FirstRun({}, LaunchFirst(entry["index"], script), shell::RunShell);
       ASSERT_EQ(run.shots.size(), pages.size() + 1);
       // The last press changed nothing; every page before is the export's.
       EXPECT_EQ(run.shots.back().frame.pixels, run.shots[pages.size() - 1].frame.pixels);
@@ -353,9 +362,9 @@ TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongCome
     EXPECT_EQ(piece["end"], "repeat");
     const std::string x = piece["button"] == 1 ? "599" : "625";
     const int seconds = int(piece["seconds"].get<double>()) + 3;
-    const support::ScriptRun run = support::RunScript(
-        {}, "wait 3s\nclick left " + x + " 190\nwait " + std::to_string(seconds) + "s\n",
-        shell::RunShell, support::Wav::Record);
+    const support::ScriptRun run =
+        FirstRun({}, "wait 3s\nclick left " + x + " 190\nwait " + std::to_string(seconds) + "s\n",
+                 shell::RunShell, support::Wav::Record);
     const std::string exported = ReadText(out_ / piece["wav"]["path"].get<std::string>());
     ASSERT_GT(exported.size(), 44u);
     const std::string samples = exported.substr(44, WavDataBytes(exported));
