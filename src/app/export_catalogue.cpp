@@ -71,6 +71,7 @@ std::string CatalogueJson(const ExportedDisk& disk) {
                         {{"screen", disk.menuScreen ? FileJson(*disk.menuScreen) : Json(nullptr)},
                          {"stop", StopJson(disk.menuStop)},
                          {"originals", menuFiles}}},
+                       {"unreachable", disk.unreachable},
                        {"entries", entries},
                        {"music", music}};
   return catalogue.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -37,7 +37,8 @@ struct ExportedDisk {
   std::string name;
   std::optional<WrittenFile> menuScreen;
   std::optional<ProgramStopSeen> menuStop;
-  std::vector<OriginalFile> menuFiles;  // menu.dat and the menu picture
+  std::vector<OriginalFile> menuFiles;   // menu.dat and the menu picture
+  std::vector<std::string> unreachable;  // archive entries no DOS name reaches
   std::vector<ExportedEntry> entries;
   std::vector<ExportedPiece> music;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/disk_mount.h"
 #include "app/export_catalogue.h"
 #include "app/export_html.h"
 #include "app/export_runs.h"
@@ -312,16 +313,19 @@ void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
   for (const ExportedPiece& piece : disk.music) {
     if (!piece.wav) std::printf("  %s\n", PieceOutcome(piece).c_str());
   }
+  for (const std::string& entry : disk.unreachable)
+    std::printf("  the archive entry %s has no DOS name and is left out\n", entry.c_str());
   if (stops == 0 && !disk.menuStop) std::printf("  no entry stops the program\n");
 }
 
 }  // namespace
 
-int RunExportCommand(const fs::path& disk, const fs::path& out,
+int RunExportCommand(const fs::path& disk, const std::string& subfolder, const fs::path& out,
                      const platform::MachineConfig& machine) {
   std::error_code error;
-  if (!fs::is_directory(disk, error)) {
-    std::fprintf(stderr, "diskmag export: %s is not a folder\n", disk.string().c_str());
+  if (!fs::is_directory(disk, error) && !IsArchivePath(disk)) {
+    std::fprintf(stderr, "diskmag export: %s is neither a folder nor an archive\n",
+                 disk.string().c_str());
     return kRefused;
   }
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
@@ -329,10 +333,11 @@ int RunExportCommand(const fs::path& disk, const fs::path& out,
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
     return kRefused;
   }
+  const MountedDisk mounted = MountDisk(disk, subfolder);
   try {
-    platform::MountDirectory(disk);
     Exporter exporter(out, machine);
-    exporter.disk.name = Resolved(disk).filename().string();
+    exporter.disk.name = mounted.name;
+    exporter.disk.unreachable = mounted.unreachable;
     exporter.ExportMenu();
     const std::vector<MenuLine> lines = ReadMenu(machine);
     for (std::size_t i = 0; i < lines.size(); ++i) exporter.ExportEntry(std::uint16_t(i), lines[i]);

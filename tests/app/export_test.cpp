@@ -72,7 +72,7 @@ Export RunExport(const fs::path& disk, const fs::path& out) {
   Export result;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  result.status = app::RunExportCommand(disk, out, {});
+  result.status = app::RunExportCommand(disk, {}, out, {});
   result.errors = testing::internal::GetCapturedStderr();
   result.output = testing::internal::GetCapturedStdout();
   if (fs::exists(out / "catalogue.json"))
@@ -215,6 +215,38 @@ TEST_F(DemoExport, ChromiumShowsEveryTitleOnTheIndex) {
   EXPECT_NE(dom->find("<img src=\"menu.png\""), std::string::npos);
   EXPECT_NE(dom->find("<audio controls=\"\" preload=\"none\" src=\"musik-1.wav\""),
             std::string::npos);
+}
+
+TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
+  const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
+  ASSERT_EQ(std::system(
+                ("cd '" + disk_.string() + "' && zip -q -r '" + archive.string() + "' .").c_str()),
+            0);
+  // Archives are read by a module that the binary loads from beside itself.
+  const char* binary = std::getenv("DISKMAG_BINARY");
+  if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+  ASSERT_EQ(std::system(("'" + std::string(binary) + "' export '" + archive.string() + "' '" +
+                         out.string() + "' >/dev/null")
+                            .c_str()),
+            0);
+  const Json catalogue = Json::parse(ReadText(out / "catalogue.json"));
+  EXPECT_EQ(catalogue["disk"], archive.filename().string());
+  EXPECT_EQ(catalogue["music"], export_.catalogue["music"]);
+  ASSERT_EQ(catalogue["entries"].size(), export_.catalogue["entries"].size());
+  for (std::size_t i = 0; i < catalogue["entries"].size(); ++i) {
+    for (const char* member : {"kind", "title", "original", "stop"})
+      EXPECT_EQ(catalogue["entries"][i][member], export_.catalogue["entries"][i][member]);
+  }
+  // Every file but the pages, which carry the disk's name, is the folder's.
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(out_)) {
+    const fs::path relative = fs::relative(file.path(), out_);
+    const std::string extension = relative.extension().string();
+    if (file.is_regular_file() && extension != ".json" && extension != ".html") {
+      EXPECT_EQ(ReadText(out / relative), ReadText(file.path())) << relative;
+    }
+  }
+  fs::remove(archive);
+  fs::remove_all(out);
 }
 
 TEST(ExportSha256, KnownDigests) {
