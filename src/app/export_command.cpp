@@ -209,6 +209,10 @@ class Exporter {
     entry.original = CopyOriginal(article ? String255("artikel.dat") : line.fileName);
     if (run.stop) return text;
     text.lines = ListerLines(machine_, article, line.fileName);
+    if (text.lines.empty())
+      entry.notes.push_back(article ? "artikel.dat enthält keinen Artikel dieses Namens: der "
+                                      "Lister zeigt eine leere Seite."
+                                    : "Die Datei ist leer: der Lister zeigt eine leere Seite.");
     std::string joined;
     for (const std::string& textLine : text.lines) joined += textLine + "\n";
     entry.text = folder_.Write(base + ".txt", joined, "Text");

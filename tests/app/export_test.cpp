@@ -443,6 +443,21 @@ TEST(ExportOfASpoiltDisk, PagesSayWhatStopsTheProgramAndTheExportSucceeds) {
   fs::remove_all(out);
 }
 
+TEST(ExportOfASpoiltDisk, AnArticleMissingFromTheArticleFileGetsAPageSayingSo) {
+  const fs::path spoiltMenu = DemoDisk("spoilt-menu");
+  std::ofstream(spoiltMenu / "menu.dat", std::ios::binary | std::ios::app)
+      << "aNIRGENDS    Ein Artikel, den es nicht gibt\r\n";
+  const fs::path out = UniqueFolder("spoilt-menu-out");
+  const Export unknownArticle = RunExport(spoiltMenu, out);
+  ASSERT_EQ(unknownArticle.status, 0);
+  const Json& nowhere = unknownArticle.catalogue["entries"].back();
+  EXPECT_TRUE(nowhere["stop"].is_null());
+  EXPECT_NE(nowhere["notes"].dump().find("keinen Artikel dieses Namens"), std::string::npos);
+  EXPECT_NE(ReadText(out / "e021.html").find("keinen Artikel"), std::string::npos);
+  fs::remove_all(spoiltMenu);
+  fs::remove_all(out);
+}
+
 struct RefusedOutput {
   const char* name;
   std::function<fs::path(const fs::path& disk, const fs::path& scratch)> prepare;  // gives OUT
