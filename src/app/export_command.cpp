@@ -36,7 +36,6 @@ using platform::String255;
 constexpr int kRefused = 1;
 constexpr int kWriteFailed = 74;
 constexpr std::size_t kListedInTheWay = 10;
-constexpr std::string_view kKindLetters = "nagpqlx";
 
 fs::path Resolved(const fs::path& path) {
   std::error_code error;
@@ -91,6 +90,14 @@ std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   return lines;
 }
 
+// The kind letter of an action code; '?' for a line of no known kind.
+char KindLetter(std::uint8_t action) {
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (kind.action == action) return kind.letter;
+  }
+  return '?';
+}
+
 std::string Utf8(const String255& text) { return platform::Utf8FromCp437(text.view()); }
 
 std::string Numbered(const char* format, unsigned number) {
@@ -136,7 +143,7 @@ class Exporter {
   void ExportEntry(std::uint16_t index, const MenuLine& line) {
     ExportedEntry entry;
     entry.index = index;
-    entry.kind = line.action < kKindLetters.size() ? kKindLetters[line.action] : '?';
+    entry.kind = KindLetter(line.action);
     entry.fileName = Utf8(line.fileName);
     entry.title = Utf8(line.title);
     const std::string base = Numbered("e%03u", index);

@@ -26,8 +26,8 @@
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
-#include "shell/single_view.h"
+#include "shell/menu_screen.h"
+#include "shell/launch.h"
 
 namespace app {
 namespace {

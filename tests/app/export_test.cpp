@@ -31,8 +31,8 @@
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
-#include "shell/single_view.h"
+#include "shell/menu_screen.h"
+#include "shell/launch.h"
 #include "support/mod_fixture.h"
 #include "support/run_script.h"
 
