@@ -25,9 +25,9 @@
 #include "music/sound_blaster_access.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
+#include "shell/launch.h"
 #include "shell/menu_catalogue.h"
 #include "shell/menu_screen.h"
-#include "shell/launch.h"
 
 namespace app {
 namespace {

@@ -30,9 +30,9 @@
 #include "listers/text_mode_font.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
+#include "shell/launch.h"
 #include "shell/menu_catalogue.h"
 #include "shell/menu_screen.h"
-#include "shell/launch.h"
 #include "support/mod_fixture.h"
 #include "support/run_script.h"
 
