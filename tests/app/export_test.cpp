@@ -512,6 +512,15 @@ TEST_P(ExportRefusal, StatusOneListsWhatIsInTheWayAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Outputs, ExportRefusal, testing::ValuesIn(kRefusedOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ExportOutput, AnEmptyFolderTakesTheExport) {
+  const fs::path disk = DemoDisk("empty-out"), out = UniqueFolder("empty-out-out");
+  fs::create_directories(out);
+  EXPECT_EQ(RunExport(disk, out).status, 0);
+  EXPECT_TRUE(fs::exists(out / "index.html"));
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
 // The demo disk with `module` as mod1.mod, exported; the catalogue's first piece and the count
 // of its WAV's samples.
 std::pair<Json, std::size_t> ExportedPiece(const std::string& name,
