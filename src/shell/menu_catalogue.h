@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/heap.h"
 #include "platform/short_string.h"
 
 namespace shell {
@@ -29,6 +30,10 @@ struct MenuEntry {
   MenuEntry* next = nullptr;
   MenuEntry* previous = nullptr;
 };
+
+// MenuEntry on the real-mode heap: the action byte, two 255-character strings, two links.
+inline constexpr std::uint32_t kMenuEntryBytes =
+    1 + 2 * platform::ShortStringBytes(255) + 2 * platform::kFarPointerBytes;
 
 struct MenuCatalogue {
   MenuEntry* head = nullptr;

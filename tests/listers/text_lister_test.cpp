@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Reading stops without a message once the largest free block is 300 bytes or less.
 TEST_F(TextListerTest, ReadingStopsAtThe300ByteReserve) {
-  const std::uint32_t record = (sizeof(listers::ArticleLine) + 7) / 8 * 8;
+  const std::uint32_t record = (listers::kArticleLineBytes + 7) / 8 * 8;
   struct Case {
     std::uint32_t freeBytes;
     std::int32_t stored;
