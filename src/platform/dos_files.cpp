@@ -13,6 +13,7 @@
 #include "platform/devices.h"
 #include "platform/disk.h"
 #include "platform/machine.h"
+#include "platform/pace.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -98,7 +99,9 @@ void Assign(OpenFile& file, std::string_view dosName) {
 }
 
 void Reset(TextFile& file) {
-  if (Begin()) Open(file);
+  if (!Begin()) return;
+  ChargeFileOpen();
+  Open(file);
 }
 
 void Reset(File& file, std::uint16_t recordSize) {
@@ -107,6 +110,7 @@ void Reset(File& file, std::uint16_t recordSize) {
     CloseImage(file);
     return Fail(kErrorAccessDenied);
   }
+  ChargeFileOpen();
   Open(file);
 }
 
@@ -124,30 +128,40 @@ std::size_t ReadLineChars(TextFile& file, char* target, std::size_t capacity) {
   std::size_t count = std::min(LineEnd(file) - file.position, capacity);
   std::copy_n(file.bytes.begin() + std::ptrdiff_t(file.position), count, target);
   file.position += count;
+  ChargeFileBytes(count);
   return count;
 }
 
 void ReadLn(TextFile& file) {
   if (!BeginOnOpen(file)) return;
+  const std::size_t start = file.position;
   file.position = LineEnd(file);
   if (file.position < file.bytes.size() && file.bytes[file.position] == kCr) {
     ++file.position;
     if (file.position < file.bytes.size() && file.bytes[file.position] == kLf) ++file.position;
   }
+  ChargeFileBytes(file.position - start);
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count) {
-  if (BeginOnOpen(file) && ReadBlock(file, target, count) < count) Fail(kErrorDiskRead);
+  if (!BeginOnOpen(file)) return;
+  const std::uint32_t done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
+  if (done < count) Fail(kErrorDiskRead);
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count, std::uint32_t& done) {
   done = 0;
-  if (BeginOnOpen(file)) done = ReadBlock(file, target, count);
+  if (!BeginOnOpen(file)) return;
+  done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
 }
 
 void Seek(File& file, std::int32_t position) {
   // DOS takes the position as unsigned; one past the end is allowed and reads nothing there.
-  if (BeginOnOpen(file)) file.position = std::uint32_t(position);
+  if (!BeginOnOpen(file)) return;
+  file.position = std::uint32_t(position);
+  ChargeFileSeek();
 }
 
 std::int32_t FilePos(File& file) {

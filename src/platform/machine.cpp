@@ -25,6 +25,7 @@
 #include "platform/interrupt_controller.h"
 #include "platform/interrupts.h"
 #include "platform/machine_events.h"
+#include "platform/pace.h"
 #include "platform/ports.h"
 #include "platform/timer.h"
 
@@ -114,6 +115,7 @@ void ResetMachine(const MachineConfig& config) {
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
   ReleaseAllPorts();
   ResetMemory(config.adapter);
+  ResetPace(config.pace);
   ResetTimerAndInterruptController();
   ResetKeyboard();
   ResetRuntime();

@@ -21,6 +21,9 @@ constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
 
 enum class ClockMode { Virtual, Real };
 enum class Adapter { Vga, Ega, Hercules, None };
+// Period: the slow parts of the PC the program was written for take their time (platform/pace.h);
+// fast: only the fixed cost of every platform call.
+enum class Pace { Period, Fast };
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
@@ -29,6 +32,7 @@ struct MachineConfig {
   std::uint16_t soundBlasterBase = 0x220;
   std::uint32_t memoryKb = 400;
   ClockMode clock = ClockMode::Virtual;
+  Pace pace = Pace::Period;
 };
 
 // Puts every device, the heap, the open files, the keyboard, the interrupt vectors and the

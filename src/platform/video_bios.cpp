@@ -6,6 +6,7 @@
 
 #include "platform/console_transcript.h"
 #include "platform/memory.h"
+#include "platform/pace.h"
 #include "platform/vga_attribute.h"
 #include "platform/vga_dac.h"
 #include "platform/vga_memory.h"
@@ -123,6 +124,7 @@ void LoadUserFont(const Registers& regs) {
     std::memset(glyph, 0, kFontGlyphBytes);
     std::memcpy(glyph, glyphs + i * height, height);
   }
+  ChargeVideoBytes(std::size_t(count) * kFontGlyphBytes);
 }
 
 void FontFunction(const Registers& regs) {
