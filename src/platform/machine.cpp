@@ -145,6 +145,10 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
+  if (PollAllowed() && hostLink->InputIdle(machineClock.now)) {
+    machine.nextPoll = machineClock.now;
+    ServiceDueEvents();
+  }
   machineClock.now =
       std::max(machineClock.now, std::min(machineClock.now + kIdleTicks, machineClock.nextEvent));
   if (machineClock.now >= machineClock.nextEvent) ServiceDueEvents();

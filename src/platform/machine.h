@@ -77,8 +77,9 @@ void WaitTicks(Ticks duration);
 // inside a timer interrupt handler, so a handler must not wait for input.
 void WaitUntil(bool (*ready)());
 
-// An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
-// machine time pass, so that a program looping on input costs little host CPU.
+// An idle poll that found nothing to do (KeyPressed answering false, or a key wait): tells the
+// host (HostLink::InputIdle), then lets up to a millisecond of machine time pass, so that a
+// program looping on input costs little host CPU.
 void IdlePoll();
 
 // Number of timer interrupts delivered since the reset (for tests and benchmarks).
