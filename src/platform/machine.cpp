@@ -115,7 +115,7 @@ void ResetMachine(const MachineConfig& config) {
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
   ReleaseAllPorts();
   ResetMemory(config.adapter);
-  ResetPace(config.pace);
+  ResetPace(Pace::Fast);  // the power-on state takes no machine time
   ResetTimerAndInterruptController();
   ResetKeyboard();
   ResetRuntime();
@@ -126,6 +126,7 @@ void ResetMachine(const MachineConfig& config) {
   ResetGraph();
   ResetMouse(config.mousePresent);
   ResetSoundBlaster(config.soundCardPresent, config.soundBlasterBase);
+  ResetPace(config.pace);
   Reschedule();
 }
 

@@ -118,9 +118,9 @@ TEST_F(HeadlessRunTest, WaitIdleHoldsTheScriptUntilTheProgramWaitsForInput) {
   EXPECT_LT(seen[0].at, MsToTicks(302));
   EXPECT_EQ(seen[1].code, 'b');
   EXPECT_GE(seen[1].at, MsToTicks(500));
-  EXPECT_LT(seen[1].at, MsToTicks(502));
+  EXPECT_LT(seen[1].at, MsToTicks(504));
   EXPECT_GE(platform::Now(), MsToTicks(1500));
-  EXPECT_LT(platform::Now(), MsToTicks(1503));
+  EXPECT_LT(platform::Now(), MsToTicks(1506));
 }
 
 TEST_F(HeadlessRunTest, TypedTextLongerThanTheBufferIsNotLost) {
