@@ -132,7 +132,7 @@ TEST_P(DemoDiskModule, LoadsWithItsSamplesAndPatterns) {
 
 TEST_P(DemoDiskModule, ItsFirstSecondsAreNotSilence) {
   support::MountTestDisk(DemoDiskFiles());
-  const std::string script = "wait 500ms\nclick left " + std::to_string(GetParam().buttonX) +
+  const std::string script = "wait idle\nclick left " + std::to_string(GetParam().buttonX) +
                              " 192\nwait 4s\nclick left 30 192\n";
   const support::ScriptRun run =
       support::RunScript({}, script, shell::RunShell, support::Wav::Record);
@@ -159,7 +159,7 @@ TEST(DemoDiskMenuPicture, ButtonsLookTheSameAfterAPressAndRelease) {
   support::MountTestDisk(DemoDiskFiles());
   const support::ScriptRun run = support::RunScript(
       {},
-      "wait 500ms\nshot before.png\nclick left 170 192\nwait 300ms\nclick left 380 192\n"
+      "wait idle\nshot before.png\nclick left 170 192\nwait 300ms\nclick left 380 192\n"
       "wait 300ms\nclick left 535 192\nwait 300ms\nshot after.png\nkey Esc\nclick left 30 192\n",
       shell::RunShell);
   EXPECT_EQ(run.exitCode, 0);

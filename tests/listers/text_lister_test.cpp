@@ -65,7 +65,8 @@ std::vector<std::string> NumberedArticle(int stored) {
 
 class TextListerTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(platform::MachineConfig{}); }
+  // The scripts' steps come a few milliseconds apart, so the article is read at once.
+  void SetUp() override { Reset(platform::MachineConfig{.pace = platform::Pace::Fast}); }
 
   void Reset(const platform::MachineConfig& config) {
     platform::ResetMachine(config);
@@ -404,7 +405,7 @@ TEST_F(TextListerTest, RightButtonAloneLeaves) {
 }
 
 TEST_F(TextListerTest, WithoutMouseDriverTheKeyboardWorks) {
-  Reset(platform::MachineConfig{.mousePresent = false});
+  Reset(platform::MachineConfig{.mousePresent = false, .pace = platform::Pace::Fast});
   MountArticles(NumberedArticle(30));
   std::string row1;
   ScriptHost host;

@@ -65,16 +65,16 @@ TEST(ShellRun, PictureEntryShowsUntilAKeyAndTheMenuComesBack) {
   for (int i = 0; i < 16; ++i) toEntry2 += "key Down\nwait 10ms\n";
   for (int i = 0; i < 15; ++i) toEntry2 += "key Up\nwait 10ms\n";
   support::ScriptRun run = RunShellHeadless(DiskWithPicture(), R"(
-wait 200ms
+wait idle
 shot menu.png
 )" + toEntry2 + R"(
 wait 100ms
 shot before.png
 key Enter
-wait 300ms
+wait idle
 shot picture.png
 key Left
-wait 300ms
+wait idle
 shot back.png
 click left 30 190
 )");
@@ -158,8 +158,8 @@ TEST_P(ShellExits, EndWithTheirCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShellExits,
     ::testing::Values(
-        ExitCase{"ExitButton", true, true, 'a', "wait 100ms\nclick left 30 190\n", 0, ""},
-        ExitCase{"QuitEntry", true, true, 'x', "wait 100ms\nclick left 300 252\n", 0, ""},
+        ExitCase{"ExitButton", true, true, 'a', "wait idle\nclick left 30 190\n", 0, ""},
+        ExitCase{"QuitEntry", true, true, 'x', "wait idle\nclick left 300 252\n", 0, ""},
         ExitCase{"MissingMenu", false, true, 'a', "wait 100ms\n", 2, "Runtime error 2"},
         ExitCase{"MissingBackground", true, false, 'a', "wait 100ms\n", 1,
                  "Lesefehler in Datei: bestmenu.pcx"},
