@@ -33,6 +33,9 @@ struct MachineConfig {
   std::uint32_t memoryKb = 400;
   ClockMode clock = ClockMode::Virtual;
   Pace pace = Pace::Period;
+  // PollPortUntil moves on to the poll that sees the change at once; off, every poll is made
+  // (the same machine times, screens and sound: tests compare the two).
+  bool skipStatusPolls = true;
 };
 
 // Puts every device, the heap, the open files, the keyboard, the interrupt vectors and the
