@@ -139,8 +139,8 @@ PollRun PollFromManyStarts(bool skip, bool fastTimer, std::uint8_t mask, std::ui
     platform::PortOut(0x40, 0);
   }
   PollRun run;
-  for (int start = 0; start < 120; ++start) {
-    platform::WaitTicks(Ticks(173 + start % 7));
+  for (int start = 0; start < 150; ++start) {
+    platform::WaitTicks(Ticks(173 + start % 7 * 131));
     run.values.push_back(platform::PollPortUntil(0x3DA, mask, wanted));
     run.returns.push_back(Now());
   }
