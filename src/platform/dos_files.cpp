@@ -160,8 +160,8 @@ void BlockRead(File& file, void* target, std::uint32_t count, std::uint32_t& don
 void Seek(File& file, std::int32_t position) {
   // DOS takes the position as unsigned; one past the end is allowed and reads nothing there.
   if (!BeginOnOpen(file)) return;
+  if (file.position != std::uint32_t(position)) ChargeFileSeek();  // the head moves
   file.position = std::uint32_t(position);
-  ChargeFileSeek();
 }
 
 std::int32_t FilePos(File& file) {

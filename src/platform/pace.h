@@ -5,7 +5,8 @@
 // Period pace (the default): a byte moved to or from video memory by a block operation (Move,
 // FillChar, the video BIOS clearing the screen) costs 1 µs, an ISA bus cycle of a VGA of the
 // early nineties; a byte read from a file 2 µs (a hard disk delivering 500 KB a second through
-// DOS); opening a file 20 ms and a seek 10 ms (the head's move with half a turn at 3,600 rpm).
+// DOS); opening a file 20 ms and a seek that moves the file position 10 ms (the head's move with
+// half a turn at 3,600 rpm).
 // A single port or memory access costs one platform call (0.84 µs, about one bus cycle) at
 // either pace. Fast pace charges nothing beyond the platform calls.
 //
