@@ -12,7 +12,8 @@
 #include "app/demo_disk_source.h"
 #include "bench_support.h"
 #include "host/front_end.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/video/video.h"
 #include "shell/shell.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <optional>
 #include <string_view>
 
+#include "version.h"
+
 namespace app {
 namespace {
 
 using platform::Adapter;
-
-constexpr std::string_view kVersion = "0.1.0";
 
 enum class Scope { Everywhere, ViewOnly, ConvertOnly };
 
@@ -298,5 +298,16 @@ std::string HelpText() {
 }
 
 std::string VersionText() { return "diskmag " + std::string(kVersion) + "\n"; }
+
+std::vector<OptionDescription> DescribeOptions() {
+  std::vector<OptionDescription> options;
+  for (const OptionRow& row : kOptions) {
+    const std::string_view command = row.scope == Scope::ViewOnly      ? "view"
+                                     : row.scope == Scope::ConvertOnly ? "convert"
+                                                                       : "";
+    options.push_back({row.name, row.value, row.fallback, row.allowed, row.help, command});
+  }
+  return options;
+}
 
 }  // namespace app

@@ -10,10 +10,11 @@
 #include "listers/graphics_lister_internal.h"
 #include "listers/lister_test_support.h"
 #include "listers/text_lister_internal.h"
-#include "platform/disk.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
 
 namespace {
