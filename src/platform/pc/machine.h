@@ -21,7 +21,7 @@ constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
 
 enum class ClockMode { Virtual, Real };
 enum class Adapter { Vga, Ega, Hercules, None };
-// Period: the slow parts of the PC the program was written for take their time (platform/pace.h);
+// Period: the slow parts of the PC the program was written for take their time (pc/pace.h);
 // fast: only the fixed cost of every platform call.
 enum class Pace { Period, Fast };
 
