@@ -14,7 +14,7 @@
 #include "host/front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/video/video.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 
 namespace {
 

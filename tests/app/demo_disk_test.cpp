@@ -19,7 +19,7 @@
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 #include "support/run_script.h"
 #include "support/test_machine.h"
 

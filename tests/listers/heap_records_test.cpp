@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "listers/graphics_lister_internal.h"
-#include "listers/lister_test_support.h"
 #include "listers/text_lister_internal.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/disk.h"
@@ -16,10 +15,11 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using lister_test::DosText;
+using support::DosText;
 
 struct RecordCase {
   const char* label;
@@ -88,8 +88,7 @@ TEST_F(HeapFitTest, TextFileFillsTheHeapByRealModeLines) {
     LeaveFree(100 * kTextLineCharge);
     listers::TextFileView view;
     view.fileName = "TEXT.TXT";
-    const lister_test::Stopped stopped =
-        lister_test::CatchStop([&] { listers::LoadTextFile(view); });
+    const support::Stop stopped = support::CatchStop([&] { listers::LoadTextFile(view); });
     if (extra == 0) {
       EXPECT_EQ(stopped.exitCode, -1);
       EXPECT_EQ(view.lineCount, 100);
