@@ -17,7 +17,7 @@
 // Reset of an open file reopens it.
 //
 // An open file reads from the disk on demand, through the reader the disk opened it with; a text
-// file through a buffer of a few kilobytes, so host memory stays bounded whatever the file's size.
+// file through a buffer of 64 KiB, so host memory stays bounded whatever the file's size.
 // A host read that fails reads as the end of the file.
 
 #include <cstddef>
