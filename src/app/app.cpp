@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
+#include "app/disk_mount.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "shell/shell.h"
@@ -81,7 +82,19 @@ std::uint8_t ViewAction(const CommandLine& line) {
   return std::uint8_t(std::string_view("agpql").find(kind) + 1);
 }
 
+// view --from ARCHIVE FILE: FILE is a DOS name on the archive's disk.
+Program ViewInArchive(const CommandLine& line) {
+  const std::uint8_t action = ViewAction(line);
+  if (action == 1 && line.article.empty()) throw UsageError("view --kind a needs --article NAME");
+  const std::string archiveName = MountDisk(line.from, line.subfolder).name;
+  const platform::String255 fileName(
+      platform::Cp437(action == 1 ? line.article : line.target.string()));
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
+          archiveName + " — " + line.target.string()};
+}
+
 Program ViewProgram(const CommandLine& line) {
+  if (!line.from.empty()) return ViewInArchive(line);
   std::error_code error;
   // A link is left to the disk to follow, so that one leading outside finds nothing.
   const fs::file_status status = fs::symlink_status(line.target, error);
@@ -104,13 +117,10 @@ Program ViewProgram(const CommandLine& line) {
 Program ShellProgram(const CommandLine& line) {
   fs::path folder = line.target;
   std::error_code error;
-  if (!folder.empty() && !fs::is_directory(folder, error))
-    throw UsageError(folder.string() + " is not a folder");
+  if (!folder.empty() && !fs::is_directory(folder, error) && !IsArchivePath(folder))
+    throw UsageError(folder.string() + " is not a folder (nor an archive)");
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
-  if (!folder.empty()) {
-    platform::MountDirectory(folder);
-    return {shell::RunShell, FolderName(folder)};
-  }
+  if (!folder.empty()) return {shell::RunShell, MountDisk(folder, line.subfolder).name};
   if (!MountBuiltInDemoDisk())
     throw UsageError(
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
@@ -139,7 +149,7 @@ int Run(CommandLine& line) {
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.colours, line.dither);
     case Command::Check:
-      return RunCheckCommand(line.target);
+      return RunCheckCommand(line.target, line.subfolder);
     case Command::Shell:
     case Command::View:
       break;

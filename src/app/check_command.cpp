@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/check_pictures.h"
+#include "app/disk_mount.h"
 #include "music/mod_loader.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
@@ -241,15 +242,19 @@ class Checker {
 
 }  // namespace
 
-int RunCheckCommand(const std::filesystem::path& disk) {
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(disk, error)) {
+  if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     std::fprintf(stderr, "diskmag check: %s ist kein Verzeichnis\n", disk.string().c_str());
     return 1;
   }
-  platform::MountDirectory(disk);
+  const MountedDisk mounted = MountDisk(disk, subfolder);
   platform::ResetMachine({});
   Checker checker;
+  for (const std::string& entry : mounted.unreachable)
+    checker.problems.push_back({entry,
+                                "no DOS name reaches this archive entry (an absolute path, "
+                                "a \"..\" component, a device or a link leading out)"});
   checker.CheckMenu();
   checker.CheckMenuPicture();
   checker.CheckModule("mod1.mod", "1");

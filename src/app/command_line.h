@@ -31,6 +31,8 @@ struct CommandLine {
   bool dither = false;           // convert --dither
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
+  std::string subfolder;         // --subdir NAME: the disk among several in an archive
+  std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
 };
 
 class UsageError : public std::runtime_error {

@@ -24,7 +24,7 @@ for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/diskmag.png")
 done
 while IFS= read -r doc; do expected+=("share/doc/diskmag/docs/$doc"); done < <(cd "$source/docs" && find . -type f -printf '%P\n')
-while IFS= read -r module; do expected+=("lib/diskmag/$module"); done < <(cd "$build/lib/diskmag" 2>/dev/null && find . -name '*.so' -printf '%P\n')
+while IFS= read -r module; do expected+=("lib/diskmag/$module"); done < <(cd "$build" && find . -maxdepth 1 -name 'diskmag-*.so' -printf '%P\n')
 actual=$(cd "$stage/usr" && find . -type f -printf '%P\n' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$actual" = "$wanted" ] || fail "installed files differ from the expected ones:$(diff <(echo "$wanted") <(echo "$actual") | sed 's/^/ /')"
@@ -38,15 +38,21 @@ tour=$(mktemp -d "$stage/tour-XXXXXX")
 [ -s "$tour/00-menu.png" ] || fail "the tour wrote no menu screenshot"
 [ -s "$tour/music.wav" ] || fail "the tour wrote no music"
 
-# A module is loaded from the installed place, never from the build folder.
-if [ -d "$stage/usr/lib/diskmag" ] && command -v xvfb-run >/dev/null; then
-  log="$stage/window.log"
-  LD_DEBUG=files SDL_AUDIODRIVER=dummy timeout 20 xvfb-run -a "$binary" --time-limit 1 >/dev/null 2>"$log" &
-  sleep 5
-  pkill -TERM -f "$binary" 2>/dev/null || true
-  wait || true
-  grep -q "$stage/usr/lib/diskmag/" "$log" || fail "the window did not load its module from $stage/usr/lib/diskmag"
-  ! grep -q "file=$build" "$log" || fail "the installed binary loaded a module from the build folder"
+# Modules are loaded from the installed place, never from the build folder.
+loaded_from_stage() {  # module name, then the command that makes the binary load it
+  local module="$1" log="$stage/$1.log"
+  shift
+  LD_DEBUG=files "$@" >/dev/null 2>"$log" || true
+  grep -q "file=$stage/usr/lib/diskmag/diskmag-$module.so" "$log" ||
+    fail "the $module module was not loaded from $stage/usr/lib/diskmag"
+  ! grep -q "file=$build/" "$log" || fail "the installed binary loaded a module from the build folder"
+}
+if [ -e "$stage/usr/lib/diskmag/diskmag-archive.so" ]; then
+  (cd "$tour" && "$binary" demo-disk disk >/dev/null && cd disk && zip -qr ../disk.zip .)
+  loaded_from_stage archive "$binary" --headless --time-limit 0 "$tour/disk.zip"
+fi
+if [ -e "$stage/usr/lib/diskmag/diskmag-window.so" ] && command -v xvfb-run >/dev/null; then
+  loaded_from_stage window env SDL_AUDIODRIVER=dummy timeout -s TERM 5 xvfb-run -a "$binary"
 fi
 
 desktop-file-validate "$stage/usr/share/applications/diskmag.desktop" || fail "desktop entry"
