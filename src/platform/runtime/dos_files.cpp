@@ -62,6 +62,7 @@ void CloseImage(OpenFile& file) {
   file.position = 0;
   file.buffer.clear();
   file.bufferStart = 0;
+  file.bufferBytes = 0;
 }
 
 void Open(OpenFile& file) {
@@ -75,12 +76,14 @@ void Open(OpenFile& file) {
 // The bytes of a text file from its position to the end of its buffer, which is refilled from
 // the position when the position has left it; empty at the end of the file.
 std::span<const std::uint8_t> Buffered(TextFile& file) {
-  if (file.position < file.bufferStart || file.position - file.bufferStart >= file.buffer.size()) {
-    file.buffer.resize(kTextBufferBytes);
-    file.buffer.resize(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+  if (file.position < file.bufferStart || file.position - file.bufferStart >= file.bufferBytes) {
+    file.buffer.resize(kTextBufferBytes);  // allocated once per open
+    file.bufferBytes =
+        std::uint32_t(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
     file.bufferStart = file.position;
   }
-  return std::span<const std::uint8_t>(file.buffer).subspan(file.position - file.bufferStart);
+  return std::span<const std::uint8_t>(file.buffer.data(), file.bufferBytes)
+      .subspan(file.position - file.bufferStart);
 }
 
 // The byte at a text file's position, or -1 at its end.

@@ -36,8 +36,9 @@ struct OpenFile {
   bool open = false;
   std::shared_ptr<DiskFileReader> reader;
   std::uint32_t position = 0;
-  std::vector<std::uint8_t> buffer;  // text files: the bytes from bufferStart on
+  std::vector<std::uint8_t> buffer;  // text files: bufferBytes bytes from bufferStart on
   std::uint32_t bufferStart = 0;
+  std::uint32_t bufferBytes = 0;
 };
 
 struct TextFile : OpenFile {};
