@@ -6,13 +6,13 @@
 #include <string>
 
 #include "host/front_end.h"
-#include "shell/menu_test_support.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
+#include "support/menu_machine.h"
 #include "support/run_script.h"
 
 namespace {
 
-using namespace shell_test;
+using support::BackgroundFile;
 
 struct EntryCase {
   const char* name;
