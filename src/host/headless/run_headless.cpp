@@ -54,6 +54,7 @@ class ScriptHost : public platform::HostLink {
 
   void ConverterByte(Ticks machineTime, std::uint8_t value) override {
     if (wav_ != nullptr) wav_->Byte(machineTime, value);
+    if (options_.onConverterByte) options_.onConverterByte(machineTime, value);
   }
 
   bool TimeLimitReached() const { return timeLimitReached_; }
