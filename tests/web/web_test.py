@@ -77,7 +77,7 @@ def read_png(path):
     return width, height, pixels
 
 
-def native_run(work, name, script, disk=None, wav=False):
+def native_run(work, name, script, disk=None, wav=False, options=()):
     """Runs the native program headless on `script` (no time after it); its shots by name as
     (width, height, RGBA) and the WAV's samples."""
     folder = os.path.join(work, name)
@@ -85,7 +85,8 @@ def native_run(work, name, script, disk=None, wav=False):
     script_path = os.path.join(folder, "script.txt")
     with open(script_path, "w", encoding="utf-8") as f:
         f.write(script)
-    command = [DISKMAG, "--headless", "--script", script_path, "--shot-dir", folder, "--time-limit", "0"]
+    command = [DISKMAG, "--headless", "--script", script_path, "--shot-dir", folder, "--time-limit", "0",
+               *options]
     if wav:
         command += ["--wav", os.path.join(folder, "out.wav")]
     subprocess.run(command + ([disk] if disk else []), check=False, capture_output=True, timeout=120)
@@ -156,8 +157,8 @@ class WebPageTest(unittest.TestCase):
 
     # --- helpers ---
 
-    def open_test_page(self, path="index.html"):
-        self.driver.get(self.base + path + "?test")
+    def open_test_page(self, path="index.html", query=""):
+        self.driver.get(self.base + path + "?test" + query)
         self.wait_for("return !!window.diskmagTest")
 
     def wait_for(self, condition, timeout=WAIT_S):
@@ -202,6 +203,16 @@ class WebPageTest(unittest.TestCase):
         self.run_script("wait 2s")
         self.assertAlmostEqual(self.driver.execute_script("return diskmagTest.machineMs()"), 2000, delta=1)
         self.assert_frame_equals(self.native_menu)
+
+    def test_both_paces_give_the_native_screens_while_the_menu_is_drawn(self):
+        script = "wait 5ms\nshot a.png\nwait 15ms\nshot b.png\nwait 30ms\nshot c.png\n"
+        for pace in ("period", "fast"):
+            with self.subTest(pace=pace):
+                native = native_run(self.work, f"native-pace-{pace}", script, options=("--pace", pace))[0]
+                self.open_test_page(query="" if pace == "period" else "&pace=fast")
+                self.run_script(script)
+                for name in native:
+                    self.assert_frame_equals(native[name], f"diskmagTest.shots[{json.dumps(name)}]")
 
     def test_tour_gives_the_native_screens(self):
         tour = pathlib.Path(__file__).parents[2].joinpath("disk", "tour.txt").read_text(encoding="utf-8")

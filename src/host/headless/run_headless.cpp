@@ -92,8 +92,9 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
           WritePng(options.shotDir / name, frame);
         }
       },
-      [&wav](platform::Ticks machineTime, std::uint8_t value) {
+      [&wav, &options](platform::Ticks machineTime, std::uint8_t value) {
         if (wav) wav->Byte(machineTime, value);
+        if (options.onConverterByte) options.onConverterByte(machineTime, value);
       });
   host.SetDeadline(host.Append(script, 0) +
                    platform::Ticks(options.timeLimitSeconds * platform::kPitHz));

@@ -16,7 +16,7 @@ constexpr Ticks kKeyRetryTicks = platform::MsToTicks(1);
 
 Ticks ScriptHost::Append(const Script& script, Ticks start) {
   for (ScriptAction action : script.actions) {
-    action.time += start;
+    action.time = action.time + start - shift_;
     actions_.push_back(std::move(action));
   }
   return start + script.endTime;
@@ -25,14 +25,22 @@ Ticks ScriptHost::Append(const Script& script, Ticks start) {
 Ticks ScriptHost::Poll(Ticks machineNow) {
   // The commands due now run first, so a last shot is taken even with a time limit of 0.
   RunDue(machineNow);
-  while (machineNow >= deadline_) {
+  while (machineNow >= Deadline()) {
     ReachDeadline(machineNow);
     RunDue(machineNow);
   }
-  Ticks wanted = deadline_;
-  if (next_ < actions_.size()) wanted = std::min(wanted, actions_[next_].time);
+  Ticks wanted = Deadline();
+  if (!waitingForIdle_ && next_ < actions_.size()) wanted = std::min(wanted, TimeOf(next_));
   if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
   return wanted;
+}
+
+// Ends a `wait idle` once every key of the script before it has reached the buffer.
+bool ScriptHost::InputIdle(Ticks machineNow) {
+  if (!waitingForIdle_ || !keys_.empty()) return false;
+  waitingForIdle_ = false;
+  shift_ += machineNow - idleFrom_;
+  return true;
 }
 
 void ScriptHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
@@ -41,7 +49,8 @@ void ScriptHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
 
 void ScriptHost::RunDue(Ticks machineNow) {
   DeliverKeys();
-  while (next_ < actions_.size() && actions_[next_].time <= machineNow) Perform(actions_[next_++]);
+  while (!waitingForIdle_ && next_ < actions_.size() && TimeOf(next_) <= machineNow)
+    Perform(actions_[next_++]);
   DeliverKeys();
 }
 
@@ -67,6 +76,9 @@ void ScriptHost::Perform(const ScriptAction& action) {
     }
     case ScriptAction::Kind::Close:
       platform::Halt(0);
+    case ScriptAction::Kind::WaitIdle:
+      waitingForIdle_ = true;
+      idleFrom_ = action.time + shift_;
   }
 }
 

@@ -3,8 +3,10 @@
 // go into the BIOS buffer in order, as soon as it has room (a script never loses keys to a full
 // buffer), mouse moves and buttons to the driver, screenshots are rendered at once and handed to
 // the shot sink, `close` stops the program as closing the window does, converter bytes go to the
-// byte sink. When machine time reaches the deadline, ReachDeadline decides what happens: the
-// headless runner stops the program there; the web page's test mode waits for the next script.
+// byte sink. At `wait idle` the actions after it wait until the program next asks for input and
+// finds none; all later times, the deadline's included, move on by how long that took. When
+// machine time reaches the deadline, ReachDeadline decides what happens: the headless runner
+// stops the program there; the web page's test mode waits for the next script.
 
 #include <cstdint>
 #include <deque>
@@ -26,12 +28,15 @@ class ScriptHost : public platform::HostLink {
   ScriptHost(ShotSink onShot, ByteSink onByte)
       : onShot_(std::move(onShot)), onByte_(std::move(onByte)) {}
 
-  // Adds the script's actions, its times counted from `start`, and returns the time its last
-  // command is reached.
+  // Adds the script's actions, its times counted from machine time `start`, and returns the time
+  // its last command is reached (idle waits counted as 0).
   platform::Ticks Append(const Script& script, platform::Ticks start);
-  void SetDeadline(platform::Ticks deadline) { deadline_ = deadline; }
+  // The deadline in machine time as it stands now; later idle waits move it on.
+  void SetDeadline(platform::Ticks deadline) { deadline_ = deadline - shift_; }
+  platform::Ticks Deadline() const { return deadline_ + shift_; }
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
+  bool InputIdle(platform::Ticks machineNow) override;
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
 
  protected:
@@ -45,16 +50,20 @@ class ScriptHost : public platform::HostLink {
     ScriptKey key;
   };
 
+  platform::Ticks TimeOf(std::size_t action) const { return actions_[action].time + shift_; }
   void RunDue(platform::Ticks machineNow);
   void Perform(const ScriptAction& action);
   void DeliverKeys();
 
   ShotSink onShot_;
   ByteSink onByte_;
-  std::vector<ScriptAction> actions_;  // in time order
+  std::vector<ScriptAction> actions_;  // in time order, at their times before idle waits
   std::size_t next_ = 0;
   std::deque<QueuedKey> keys_;
-  platform::Ticks deadline_ = 0;
+  platform::Ticks deadline_ = 0;  // before idle waits
+  bool waitingForIdle_ = false;
+  platform::Ticks idleFrom_ = 0;  // the machine time the idle wait began at
+  platform::Ticks shift_ = 0;     // how much later than written the actions come, from idle waits
 };
 
 }  // namespace host

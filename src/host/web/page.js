@@ -2,11 +2,12 @@
 // built-in demo disk, a folder or a zip chosen or dropped), shows the frames on the canvas in the
 // chosen scaling, plays the converter's samples through Web Audio, and passes keys and the mouse
 // to the program. With ?test in the address it runs the program on the virtual clock and offers
-// window.diskmagTest to a test driver.
+// window.diskmagTest to a test driver; ?pace=fast runs it at the fast pace (as --pace fast).
 "use strict";
 
 const diskmagPage = (() => {
-  const testMode = new URLSearchParams(location.search).has("test");
+  const address = new URLSearchParams(location.search);
+  const testMode = address.has("test"), fastPace = address.get("pace") === "fast";
   const converterRateHz = 8008;
   // The card's output stage as the window models it: the converter's held steps, then a
   // second-order Butterworth low-pass with its corner at 3.8 kHz (-0.24 dB at 1 kHz, -1.23 dB at
@@ -491,6 +492,7 @@ const diskmagPage = (() => {
 
   return {
     testMode,
+    fastPace,
     start,
     presentFrame,
     playSamples,

@@ -33,6 +33,7 @@ struct ChosenDisk {
 
 struct PageState {
   bool testMode = false;
+  bool fastPace = false;  // ?pace=fast: the machine charges only each platform call's cost
   std::deque<PageInput> input;
   ChosenDisk filling;                  // the files handed over so far for the next disk
   std::optional<ChosenDisk> nextDisk;  // chosen, not yet mounted

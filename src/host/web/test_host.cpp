@@ -25,13 +25,15 @@ std::vector<std::uint8_t> TestHost::ConverterSamples(platform::Ticks machineNow)
   return samples;
 }
 
-void TestHost::ReachDeadline(platform::Ticks machineNow) {
+void TestHost::ReachDeadline(platform::Ticks) {
   PageState& page = Page();
   if (scriptRunning_) ScriptFinished();
   scriptRunning_ = false;
   while (!page.nextScript && !page.nextDisk) emscripten_sleep(kWaitSleepMs);
   if (page.nextDisk) platform::Halt(0);
-  SetDeadline(Append(*page.nextScript, machineNow));
+  // The script goes on from where the previous one was due to end, as the rest of one long
+  // script would, even when the machine's last step took it past that time.
+  SetDeadline(Append(*page.nextScript, Deadline()));
   page.nextScript.reset();
   scriptRunning_ = true;
 }

@@ -22,6 +22,7 @@
 
 // clang-format off
 EM_JS(int, JsTestMode, (), { return diskmagPage.testMode ? 1 : 0; });
+EM_JS(int, JsFastPace, (), { return diskmagPage.fastPace ? 1 : 0; });
 // clang-format on
 
 namespace host::web {
@@ -43,6 +44,7 @@ void Mount(const ChosenDisk& disk) {
 int RunProgram() {
   platform::MachineConfig config;
   config.clock = Page().testMode ? platform::ClockMode::Virtual : platform::ClockMode::Real;
+  config.pace = Page().fastPace ? platform::Pace::Fast : platform::Pace::Period;
   platform::ResetMachine(config);
   PageHost pageHost;
   TestHost scriptHost;
@@ -63,6 +65,7 @@ int RunProgram() {
 void RunPage() {
   PageState& page = Page();
   page.testMode = JsTestMode() != 0;
+  page.fastPace = JsFastPace() != 0;
   for (;;) {
     while (!page.nextDisk) emscripten_sleep(kDiskWaitMs);
     const ChosenDisk disk = std::move(*page.nextDisk);
