@@ -56,9 +56,9 @@ def wait_for(driver, condition, timeout=60):
     raise TimeoutError(condition)
 
 
-def first_complete_menu_ms(driver, base):
+def first_complete_menu_ms(driver, base, query):
     """The earliest machine millisecond whose frame equals the frame at 2 s, in test mode."""
-    driver.get(base + "?test")
+    driver.get(base + "?test" + query)
     wait_for(driver, "return !!window.diskmagTest")
     return driver.execute_async_script("""
       const done = arguments[arguments.length - 1];
@@ -79,10 +79,10 @@ def first_complete_menu_ms(driver, base):
       })();""")
 
 
-def navigation_to_menu_ms(driver, base):
+def navigation_to_menu_ms(driver, base, query):
     """Normal mode: from navigation to the last frame presented before the screen stayed quiet,
     and to the program's start (its disk given)."""
-    driver.get(base)
+    driver.get(base + query)
     wait_for(driver, "return diskmagPage.timings.presented.length > 0")
     while True:
         presented = driver.execute_script("return diskmagPage.timings.presented")
@@ -131,14 +131,14 @@ def idle_cpu_percent(driver, base):
     return 100 * (cpu_seconds(pids) - start) / CPU_SECONDS
 
 
-def native_start_to_menu_ms(menu_ms, work):
+def native_start_to_menu_ms(menu_ms, work, pace):
     script = pathlib.Path(work, "menu.txt")
     script.write_text(f"wait {menu_ms}ms\nshot menu.png\nclose\n")
     best = float("inf")
     for _ in range(5):
         started = time.perf_counter()
-        subprocess.run([DISKMAG, "--headless", "--script", str(script), "--shot-dir", work], check=True,
-                       capture_output=True)
+        subprocess.run([DISKMAG, "--headless", "--pace", pace, "--script", str(script), "--shot-dir", work],
+                       check=True, capture_output=True)
         best = min(best, (time.perf_counter() - started) * 1000)
     return best
 
@@ -155,10 +155,12 @@ def main():
     driver = start_browser(work)
     try:
         page = pathlib.Path(PAGE).read_bytes()
-        menu_ms = first_complete_menu_ms(driver, base)
-        menu_at, started_at = navigation_to_menu_ms(driver, base)
         cpu = idle_cpu_percent(driver, base)
-        native_ms = native_start_to_menu_ms(menu_ms, work)
+        figures = {}
+        for pace, query in (("period", ""), ("fast", "?pace=fast")):
+            menu_ms = first_complete_menu_ms(driver, base, query.replace("?", "&"))
+            menu_at, started_at = navigation_to_menu_ms(driver, base, query)
+            figures[pace] = (menu_ms, menu_at, started_at, native_start_to_menu_ms(menu_ms, work, pace))
     finally:
         driver.quit()
         server.shutdown()
@@ -167,12 +169,13 @@ def main():
     print(f"{'figure':58} {'web':>10} {'native':>10}  goal")
     print(f"{'page size, bytes':58} {len(page):>10}")
     print(f"{'page size gzip -9, bytes':58} {len(gzip.compress(page, 9)):>10} {'':>10}  < 2000000")
-    print(f"{'first complete menu, machine ms':58} {menu_ms:>10} {menu_ms:>10}")
-    print(f"{'navigation to the program given its disk, ms':58} {started_at:>10.0f}")
-    print(f"{'navigation (process start) to the first complete menu, ms':58} {menu_at:>10.0f} "
-          f"{native_ms:>10.0f}")
-    print(f"{'overhead beyond the machine time, ms':58} {menu_at - menu_ms:>10.0f} {'':>10}  < 300")
+    for pace, (menu_ms, menu_at, started_at, native_ms) in figures.items():
+        print(f"{pace} pace:")
+        print(f"{'  first complete menu, machine ms':58} {menu_ms:>10} {menu_ms:>10}")
+        print(f"{'  navigation to the program given its disk, ms':58} {started_at:>10.0f}")
+        print(f"{'  navigation (process start) to the first complete menu, ms':58} {menu_at:>10.0f} "
+              f"{native_ms:>10.0f}")
+        print(f"{'  overhead beyond the machine time, ms':58} {menu_at - menu_ms:>10.0f} {'':>10}  < 300")
     print(f"{'idle menu, % of a core (native: bench/window_cpu.sh)':58} {cpu:>10.1f} {'':>10}  < 3")
-
 
 main()

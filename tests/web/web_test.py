@@ -222,6 +222,11 @@ class WebPageTest(unittest.TestCase):
         self.run_script(tour)
         names = self.driver.execute_script("return Object.keys(diskmagTest.shots).sort()")
         self.assertEqual(names, sorted(native))
+        self.assertIn("ended (exit code 0)", self.driver.find_element(By.ID, "message").text)
+        refusal = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "diskmagTest.run('wait 1s').then(() => done('settled'), (e) => done(String(e)));")
+        self.assertIn("the program has ended", refusal)
         for name in names:
             with self.subTest(shot=name):
                 self.assert_frame_equals(native[name], f"diskmagTest.shots[{json.dumps(name)}]")

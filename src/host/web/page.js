@@ -27,6 +27,7 @@ const diskmagPage = (() => {
   let pictureRect = { x: 0, y: 0, w: 0, h: 0 };
   let shotNumber = 0;
   let pendingRun = null;
+  let programRunning = false;
   const shots = {};
   // When the page's parts were reached (performance.now()), for the benchmarks: the program
   // given its disk, and the first frames presented.
@@ -316,6 +317,7 @@ const diskmagPage = (() => {
       Module._free(at);
     }
     Module._DiskUse(0);
+    programRunning = true;
     wakeProgram();
     element("disk-name").textContent = name;
     document.title = `diskmag — ${name}`;
@@ -328,6 +330,7 @@ const diskmagPage = (() => {
     timings.diskGiven = performance.now();
     Module._DiskBegin();
     Module._DiskUse(1);
+    programRunning = true;
     wakeProgram();
     element("disk-name").textContent = "Demo";
     document.title = "diskmag — Demo";
@@ -463,6 +466,7 @@ const diskmagPage = (() => {
     return {
       run(scriptText) {
         if (pendingRun) return Promise.reject(new Error("a script is still running"));
+        if (!programRunning) return Promise.reject(new Error("the program has ended; choose a disk"));
         const refusal = UTF8ToString(callWithStrings("TestRun", scriptText));
         if (refusal) return Promise.reject(new Error(refusal));
         return new Promise((resolve) => { pendingRun = resolve; });
@@ -505,6 +509,7 @@ const diskmagPage = (() => {
     timings,
     scriptFinished: settleRun,
     programEnded(exitCode) {
+      programRunning = false;
       settleRun();
       showMessage(`The magazine ended (exit code ${exitCode}). Choose a disk to read again.`);
     },
