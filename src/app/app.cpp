@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "app/check_command.h"
 #include "app/command_line.h"
@@ -62,10 +64,23 @@ std::uint8_t ViewAction(const CommandLine& line) {
   return std::uint8_t(std::string_view("agpql").find(kind) + 1);
 }
 
+// PNG and JPEG files start with these bytes; no viewer shows them.
+bool IsPngOrJpeg(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char start[4] = {};
+  in.read(start, sizeof start);
+  const std::string_view bytes(start, std::size_t(in.gcount()));
+  return bytes.starts_with("\x89PNG") || bytes.starts_with("\xFF\xD8\xFF");
+}
+
 Program ViewProgram(const CommandLine& line) {
   std::error_code error;
   if (!fs::is_regular_file(line.target, error))
     throw UsageError("view: " + line.target.string() + " is not a file");
+  if (IsPngOrJpeg(line.target))
+    throw UsageError("view: " + line.target.string() +
+                     " is a PNG or JPEG picture, which no viewer shows; make it a PCX or ILBM "
+                     "picture with \"diskmag convert\" first");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
   if (action == 1) {

@@ -25,6 +25,7 @@ namespace {
 
 using platform::String255;
 
+constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
 
@@ -202,8 +203,10 @@ class Checker {
 int RunCheckCommand(const std::filesystem::path& disk) {
   std::error_code error;
   if (!std::filesystem::is_directory(disk, error)) {
-    std::fprintf(stderr, "diskmag check: %s ist kein Verzeichnis\n", disk.string().c_str());
-    return 1;
+    const bool exists = std::filesystem::exists(disk, error);
+    std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
+                 exists ? "ist kein Verzeichnis" : "gibt es nicht");
+    return kRefusalExitCode;
   }
   platform::MountDirectory(disk);
   platform::ResetMachine({});

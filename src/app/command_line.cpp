@@ -141,9 +141,11 @@ const std::array<OptionRow, 18> kOptions{{
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
-// What CLI11 fills in: one string per option with a value, one flag per flag.
+// What CLI11 fills in: one string per option with a value (and the option, which knows whether
+// it was given at all), one flag per flag.
 struct Parsed {
   std::map<std::string_view, std::string> values;
+  std::map<std::string_view, const CLI::Option*> given;
   std::map<std::string_view, bool> flags;
 };
 
@@ -154,7 +156,7 @@ void Register(CLI::App& app, Scope scope, Parsed& parsed) {
     if (row.value.empty()) {
       app.add_flag(name, parsed.flags[row.name], std::string(row.help));
     } else {
-      app.add_option(name, parsed.values[row.name], std::string(row.help));
+      parsed.given[row.name] = app.add_option(name, parsed.values[row.name], std::string(row.help));
     }
   }
 }
@@ -166,9 +168,11 @@ void Apply(const Parsed& parsed, CommandLine& line) {
   for (const OptionRow& row : kOptions) {
     if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
       row.apply("", line);
-    if (const auto value = parsed.values.find(row.name);
-        value != parsed.values.end() && !value->second.empty())
-      row.apply(value->second, line);
+    const auto option = parsed.given.find(row.name);
+    if (option == parsed.given.end() || option->second->count() == 0) continue;
+    const std::string& value = parsed.values.at(row.name);
+    if (value.empty()) throw UsageError("--" + std::string(row.name) + " needs a value");
+    row.apply(value, line);
   }
 }
 
@@ -285,7 +289,8 @@ std::string HelpText() {
   }
   text +=
       "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
-      "a headless run reached its time limit.\n";
+      "a headless run reached its time limit, 74 when a screenshot or the WAV could not be\n"
+      "written after the program ended with 0.\n";
   return text;
 }
 

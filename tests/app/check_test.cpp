@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),
 
 TEST(CheckCommand, RefusesAPathThatIsNoFolder) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::RunCheckCommand("/nonexistent/diskmag/folder"), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("kein Verzeichnis"), std::string::npos);
+  EXPECT_EQ(app::RunCheckCommand("/nonexistent/diskmag/folder"), 2);  // not "problems found"
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("gibt es nicht"), std::string::npos);
 }
 
 }  // namespace
