@@ -30,6 +30,7 @@
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -209,14 +210,12 @@ class WindowTest : public ::testing::Test {
     stopHookRan = false;
     options.scale = 1;
     options.windowTitle = "diskmag test";
-    options.shotDir =
-        std::filesystem::path(testing::TempDir()) /
-        ("window_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(options.shotDir);
+    options.shotDir = folder.path();
   }
 
   static inline VirtualDisplay* display = nullptr;
   static inline bool available = false;
+  support::TempFolder folder{"window-test"};
   host::RunOptions options;
 };
 
@@ -312,7 +311,6 @@ TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
 }
 
 TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
-  std::filesystem::create_directories(options.shotDir);
   std::filesystem::path deviceFile = options.shotDir / "device.raw";
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", deviceFile.string());
