@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "support/menu_fixture.h"
@@ -59,11 +61,12 @@ class DiskmagBinaryTest : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display.
+  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display;
+  // one that hangs is killed after a minute.
   Outcome Run(const std::string& arguments) {
     const std::string command = "cd '" + folder_.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary_ + "' " +
-                                arguments + " >out.txt 2>err.txt";
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 60 '" +
+                                binary_ + "' " + arguments + " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(folder_ / "out.txt"),
             ReadText(folder_ / "err.txt")};
@@ -194,6 +197,60 @@ TEST_F(DiskmagBinaryTest, OutputFailureLeavesTheProgramsOwnCodeAlone) {
   EXPECT_NE(outcome.status, 0);
   EXPECT_NE(outcome.status, 74);
   EXPECT_NE(outcome.err.find("/dev/full"), std::string::npos) << outcome.err;
+}
+
+// Every file and link of `folder` (not followed) with its kind and contents, to see that nothing
+// changed.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "out.txt" || name == "err.txt") continue;
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      entries[name] = ReadText(entry.path());
+    } else {
+      entries[name] = entry.is_fifo() ? "pipe" : "other";
+    }
+  }
+  return entries;
+}
+
+TEST_F(DiskmagBinaryTest, DemoDiskOverTheUsersFilesChangesNothingAndListsThem) {
+  fs::create_directories(folder_ / "target");
+  fs::create_directories(folder_ / "outside");
+  std::ofstream(folder_ / "target" / "MENU.DAT") << "nMy own menu\r\n";
+  std::ofstream(folder_ / "target" / "notes.txt") << "mine";
+  std::ofstream(folder_ / "outside" / "victim") << "precious";
+  fs::create_symlink(folder_ / "outside" / "victim", folder_ / "target" / "mod1.mod");
+  fs::create_symlink(folder_ / "outside" / "nowhere", folder_ / "target" / "Mod2.Mod");
+  ASSERT_EQ(::mkfifo((folder_ / "target" / "artikel.dat").c_str(), 0644), 0);
+  const auto before = Snapshot(folder_ / "target");
+
+  const Outcome outcome = Run("demo-disk target");
+  EXPECT_EQ(outcome.status, 1);
+  for (const char* listed :
+       {"MENU.DAT (file)", "mod1.mod (link)", "Mod2.Mod (link)", "artikel.dat (named pipe)"})
+    EXPECT_NE(outcome.err.find(listed), std::string::npos) << listed << "\n" << outcome.err;
+  EXPECT_EQ(outcome.err.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(Snapshot(folder_ / "target"), before);
+  EXPECT_EQ(ReadText(folder_ / "outside" / "victim"), "precious");
+  EXPECT_FALSE(fs::exists(folder_ / "outside" / "nowhere"));
+}
+
+TEST_F(DiskmagBinaryTest, DemoDiskGoesIntoANewOrAnEmptyFolderAndAFolderOfOtherFiles) {
+  fs::create_directories(folder_ / "empty");
+  fs::create_directories(folder_ / "other");
+  std::ofstream(folder_ / "other" / "notes.txt") << "mine";
+  for (const char* target : {"new/nested", "empty", "other"}) {
+    const Outcome outcome = Run(std::string("demo-disk ") + target);
+    EXPECT_EQ(outcome.status, 0) << target << ": " << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / target / "menu.dat")) << target;
+    EXPECT_EQ(Run(std::string("check ") + target).status, 0) << target;
+  }
+  EXPECT_EQ(ReadText(folder_ / "other" / "notes.txt"), "mine");
+  EXPECT_EQ(Run("demo-disk empty").status, 1);  // a second time: all of it is in the way
 }
 
 }  // namespace
