@@ -131,7 +131,7 @@ int Run(CommandLine& line) {
     case Command::DemoDisk:
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
     case Command::Convert:
-      return RunConvertCommand(line.target, line.output, line.colours, line.dither);
+      return RunConvertCommand(line.target, line.output, line.convert);
     case Command::Check:
       return RunCheckCommand(line.target);
     case Command::Shell:

@@ -80,7 +80,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 18> kOptions{{
+const std::array<OptionRow, 19> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -131,10 +131,13 @@ const std::array<OptionRow, 18> kOptions{{
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
-       line.colours = std::stoi(value);
+       line.convert.colours = std::stoi(value);
      }},
     {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
-     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.dither = true; }},
+     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.convert.dither = true; }},
+    {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
+     Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
     {"version", "", "", "", "print the version and stop", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
     {"help", "", "", "", "print this help and stop", Scope::Everywhere,
@@ -272,7 +275,7 @@ std::string HelpText() {
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
-      "                                 --dither)\n"
+      "                                 --dither, --keep-size)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {

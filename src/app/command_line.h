@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/convert_command.h"
 #include "host/front_end.h"
 
 namespace app {
@@ -25,8 +26,7 @@ struct CommandLine {
   bool headless = false;         // --headless, or implied by --script
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, or convert's IN
   std::filesystem::path output;  // convert's OUT
-  int colours = 256;             // convert --colours
-  bool dither = false;           // convert --dither
+  ConvertOptions convert;        // convert --colours, --dither, --keep-size
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
 };
