@@ -67,11 +67,11 @@ bool BodyHoldsAllRows(const FileBytes& file, std::size_t at) {
 
 }  // namespace
 
-std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> FullScreenPictureProblems(const PictureSample& file) {
+  if (file.sizeBytes < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (Laufzeitfehler 100)"};
   }
-  const PcxFields pcx = ReadPcxFields(file);
+  const PcxFields pcx = ReadPcxFields(file.head);
   std::vector<std::string> problems;
   const std::uint32_t lineBytes = std::uint32_t(pcx.planes) * pcx.bytesPerLine;
   if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
@@ -81,9 +81,9 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   }
   const bool is256Colour = pcx.planes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
   if (is256Colour) {
-    if (file.size() < kPaletteBytes + 1) {
+    if (file.sizeBytes < kPaletteBytes + 1) {
       problems.push_back("256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)");
-    } else if (file[file.size() - kPaletteBytes - 1] != 0x0C) {
+    } else if (file.tail.front() != 0x0C) {
       problems.push_back(
           "256-Farben-Bild ohne Palette (0Ch und 768 Bytes) am Ende: falsche Farben");
     }
@@ -91,10 +91,10 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
+std::vector<std::string> MenuPictureProblems(const PictureSample& file) {
   std::vector<std::string> problems = FullScreenPictureProblems(file);
-  if (file.size() < kPcxHeaderBytes) return problems;
-  const PcxFields pcx = ReadPcxFields(file);
+  if (file.sizeBytes < kPcxHeaderBytes) return problems;
+  const PcxFields pcx = ReadPcxFields(file.head);
   if (pcx.width != 640 || pcx.height != 480 || pcx.planes != 4 || pcx.bitsPerPixel != 1 ||
       pcx.version != 5) {
     problems.push_back(
@@ -104,27 +104,29 @@ std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> PcxViewerProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> PcxViewerProblems(const PictureSample& file) {
+  if (file.sizeBytes < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (\"Fehler beim Lesen\")"};
   }
-  const PcxFields pcx = ReadPcxFields(file);
+  const PcxFields pcx = ReadPcxFields(file.head);
   const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.planes == 1;
   const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.planes == 4;
   if (!is256Colour && !is16Colour) {
     return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.planes) +
             " Ebenen: der Bildbetrachter zeigt nur 8 Bit mit 1 Ebene oder 1 Bit mit 4 Ebenen"};
   }
-  if (is256Colour && file.size() < kPcxHeaderBytes + kPaletteBytes) {
+  if (is256Colour && file.sizeBytes < kPcxHeaderBytes + kPaletteBytes) {
     return {"256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)"};
   }
   return {};
 }
 
-std::vector<std::string> IlbmViewerProblems(const FileBytes& file) {
+// The chunks are looked for in the part of the file that the viewer's block holds.
+std::vector<std::string> IlbmViewerProblems(const PictureSample& sample) {
+  const FileBytes& file = sample.head;
   std::vector<std::string> problems;
-  if (file.size() + kIlbmSpareBytes > platform::kMaxBlockBytes) {
-    problems.push_back(Number(file.size()) + " Bytes: der ILBM-Betrachter hält höchstens " +
+  if (sample.sizeBytes + kIlbmSpareBytes > platform::kMaxBlockBytes) {
+    problems.push_back(Number(sample.sizeBytes) + " Bytes: der ILBM-Betrachter hält höchstens " +
                        Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " Bytes");
   }
   bool allFound = true;
