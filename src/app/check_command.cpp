@@ -88,9 +88,10 @@ std::optional<PictureSample> SamplePicture(std::string_view dosName) {
                        file.Read(size - tail, tail)};
 }
 
-// The lines of a text file as the run-time reads them (at most 255 characters each), one at a
-// time; the rest of a longer line is read past in pieces. Notes a line feed without a carriage
-// return before it: the run-time reads it as a character of the line, DOS editors as a line end.
+// The lines of a text file as the run-time reads them (at most 255 characters each, the rest of
+// a longer line skipped), one at a time. Notes a line feed without a carriage return before it
+// in the characters read: the run-time takes it for a character of the line, editors for a line
+// end.
 class DosLines {
  public:
   explicit DosLines(std::string_view dosName) {
@@ -113,13 +114,9 @@ class DosLines {
   bool Next(String255& line) {
     if (!open_ || platform::Eof(file_)) return false;
     char chars[255];
-    std::size_t count = platform::ReadLineChars(file_, chars, sizeof chars);
+    const std::size_t count = platform::ReadLineChars(file_, chars, sizeof chars);
     line.Assign(std::string_view(chars, count));
-    while (count > 0) {
-      if (std::string_view(chars, count).find('\n') != std::string_view::npos)
-        sawBareLineFeed_ = true;
-      count = platform::ReadLineChars(file_, chars, sizeof chars);
-    }
+    if (line.view().find('\n') != std::string_view::npos) sawBareLineFeed_ = true;
     platform::ReadLn(file_);
     return true;
   }

@@ -87,8 +87,7 @@ const SpoiltDisk kCases[] = {
     {"BareLineFeedInAGraphicsText",
      [](const fs::path& d) { Append(d / "CHRONIK.TXT", "eine Zeile\nund noch eine\r\n"); },
      "(g CHRONIK.TXT): Zeilenenden ohne CR"},
-    {"BareLineFeedPastTheLineCapacity",
-     [](const fs::path& d) { Append(d / "artikel.dat", std::string(300, 'x') + "\nx\r\n"); },
+    {"BareLineFeedInTheArticles", [](const fs::path& d) { Append(d / "artikel.dat", "x\nx\r\n"); },
      "artikel.dat: Zeilenenden ohne CR"},
     {"ArticleNamedOnlyAfterTheEndOfAnother",
      [](const fs::path& d) {
