@@ -22,12 +22,15 @@
 #include <vector>
 
 #include "app/check_pictures.h"
+#include "app/disk_mount.h"
 #include "music/mod_loader.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/dos_names.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {
@@ -42,6 +45,49 @@ constexpr std::size_t kModuleHeaderBytes = 1084;
 constexpr int kHeapExhausted = 203;
 
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
+
+struct Problem {
+  std::string where;  // UTF-8
+  std::string what;
+};
+
+// Host names in the disk folder that DOS does not see as they are written (they leave the status
+// alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
+// form opens another file.
+std::vector<Problem> NameNotes() {
+  std::vector<Problem> notes;
+  for (const platform::DiskName& name : platform::ListDiskNames()) {
+    if (!name.dosName) {
+      notes.push_back({name.hostName, "kein DOS-Name erreicht diese Datei"});
+    } else if (!name.chosen) {
+      notes.push_back({name.hostName, "DOS öffnet unter " + Utf8(*name.dosName) +
+                                          " eine andere Datei dieses Namens"});
+    } else if (!name.dosValid) {
+      notes.push_back({name.hostName, "kein DOS-Name: DOS öffnet sie als " + Utf8(*name.dosName)});
+    }
+  }
+  return notes;
+}
+
+// When a menu entry writes the host name of a file that loses its 8.3 name to another file of
+// its folder: the host name of the file DOS opens instead.
+std::optional<std::string> OpenedInstead(const String255& requested) {
+  const std::string_view name = requested.view();
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
+  const std::string written = platform::DosUpper(name.substr(slash + 1));
+  const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
+  auto writes = [&](const platform::DiskName& n) {
+    return platform::DosUpper(platform::Cp437(n.hostName)) == written;
+  };
+  for (const platform::DiskName& loser : names) {
+    if (loser.chosen || !writes(loser)) continue;
+    for (const platform::DiskName& winner : names)
+      if (winner.chosen && winner.dosName == loser.dosName && !writes(winner))
+        return winner.hostName;
+  }
+  return std::nullopt;
+}
 
 // An untyped file of the disk, open for reading pieces of it; closed when it goes.
 class DiskFile {
@@ -252,6 +298,8 @@ class Checker {
         name.view().find('.') == std::string_view::npos) {
       name += ".PCX";
     }
+    if (const std::optional<std::string> instead = OpenedInstead(name))
+      Add(where, "DOS öffnet unter diesem Namen " + *instead + ", nicht " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
       DosLines lines(name.view());
       if (!lines.Open()) return AddMissing(where, name, entry.fileName, text);
@@ -313,18 +361,24 @@ class Checker {
 
 }  // namespace
 
-int RunCheckCommand(const std::filesystem::path& disk) {
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(disk, error)) {
+  if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
                  exists ? "ist kein Verzeichnis" : "gibt es nicht");
     return kRefusalExitCode;
   }
-  platform::MountDirectory(disk);
+  const MountedDisk mounted = MountDisk(disk, subfolder);
   platform::ResetMachine({});
   std::printf("diskmag check: %s\n", disk.string().c_str());
+  for (const Problem& note : NameNotes())
+    std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
   Checker checker;
+  for (const std::string& entry : mounted.unreachable)
+    checker.Add(entry,
+                "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
+                "device or a link leading out)");
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const auto& [name, button] : {std::pair{"mod1.mod", "1"}, {"mod2.mod", "2"}}) {

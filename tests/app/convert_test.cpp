@@ -20,7 +20,7 @@
 #include "app/picture_fit.h"
 #include "authoring/quantize.h"
 #include "host/png_writer.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "shell/single_view.h"
 #include "support/run_script.h"
 #include "support/temp_folder.h"

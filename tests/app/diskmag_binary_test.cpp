@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyMemory", "--memory '' .", "--memory needs a value"},
         UsageCase{"EmptyAdapter", "--adapter '' .", "--adapter needs a value"},
         UsageCase{"CheckMissingFolder", "check nowhere", "nowhere gibt es nicht"},
-        UsageCase{"CheckOnAFile", "check bad.txt", "bad.txt ist kein Verzeichnis"},
+        UsageCase{"CheckOnAFileThatIsNoArchive", "check bad.txt", "cannot be opened as a disk"},
         UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert"},
         UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert"},
         UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir"}),
