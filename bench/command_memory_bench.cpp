@@ -2,9 +2,10 @@
 // meet: each iteration runs the command in a child process of its own and reports the child's
 // peak resident size (counter peak_MB; the bounds are 64 MB for check, 256 MB for convert).
 //
-// The inputs are made once in a temporary folder: for check, the demo disk with an 8 MiB
-// menu.dat and artikel.dat of nothing but line ends, and the demo disk whose pictures, texts and
-// modules are followed by zeros up to 2,000,000,000 bytes (sparse files); for convert, PNGs of
+// The inputs are made once in a temporary folder: for check, the demo disk with a menu.dat of
+// 8 MiB of line ends (the catalogue fills the heap), with 8 MiB of line ends after its articles
+// and a text of one 8 MiB line, and with its pictures, texts and modules followed by zeros up to
+// 2,000,000,000 bytes (sparse files); for convert, PNGs of
 // 8192 × 8192 pixels, plain and interlaced, and a picture of noise at the largest size
 // --keep-size takes.
 
@@ -87,11 +88,14 @@ class Inputs {
     char pattern[] = "/tmp/diskmag-memory-bench-XXXXXX";
     folder_ = mkdtemp(pattern);
     std::fflush(stdout);
-    app::WriteBuiltInDemoDisk(folder_ / "long-text");
-    std::ofstream(folder_ / "long-text" / "menu.dat", std::ios::trunc)
+    app::WriteBuiltInDemoDisk(folder_ / "long-menu");
+    std::ofstream(folder_ / "long-menu" / "menu.dat", std::ios::trunc)
         << std::string(kTextBytes, '\r');
-    std::ofstream(folder_ / "long-text" / "artikel.dat", std::ios::trunc)
+    app::WriteBuiltInDemoDisk(folder_ / "long-texts");
+    std::ofstream(folder_ / "long-texts" / "artikel.dat", std::ios::app)
         << std::string(kTextBytes, '\r');
+    std::ofstream(folder_ / "long-texts" / "CHRONIK.TXT", std::ios::app)
+        << std::string(kTextBytes, 'x');
     app::WriteBuiltInDemoDisk(folder_ / "sparse");
     for (const char* name : {"FRAKTAL.PCX", "LANDSCH.PCX", "ABEND.LBM", "CHRONIK.TXT",
                              "artikel.dat", "mod1.mod", "mod2.mod"})
@@ -119,8 +123,13 @@ void Measure(benchmark::State& state, const std::function<void()>& command) {
   state.counters["peak_MB"] = peak;
 }
 
+void BM_CheckLongMenu(benchmark::State& state) {
+  const fs::path disk = TheInputs().Path("long-menu");
+  Measure(state, [&] { app::RunCheckCommand(disk); });
+}
+
 void BM_CheckLongTexts(benchmark::State& state) {
-  const fs::path disk = TheInputs().Path("long-text");
+  const fs::path disk = TheInputs().Path("long-texts");
   Measure(state, [&] { app::RunCheckCommand(disk); });
 }
 
@@ -137,6 +146,7 @@ void BM_ConvertLargest(benchmark::State& state, const char* input, const char* o
 
 }  // namespace
 
+BENCHMARK(BM_CheckLongMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckLongTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckSparseFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertLargest, Pcx256, "plain.png", "out.pcx", {256})

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kIlbmViewerLimit = platform::kMaxBlockBytes - 30;  // file + 30 spare bytes
 // Larger pictures are refused from their header, before anything is decoded.
 constexpr int kLargestSide = 8192;
-// With --keep-size the whole picture goes through the quantiser, which needs about 70 bytes a
-// pixel at worst (every pixel another colour): this keeps that under 256 MB.
+// With --keep-size the whole picture goes through the quantiser, which needs about 50 bytes a
+// pixel at worst (every pixel another colour; bench/command_memory_bench): this keeps it under
+// 256 MB.
 constexpr std::int64_t kLargestKeptPixels = 2048 * 1536;
 
 enum class Format { Pcx, Ilbm, Unknown };
