@@ -311,6 +311,20 @@ TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   EXPECT_TRUE(headless.pixels == shown.pixels);
 }
 
+TEST_F(WindowTest, AWavThatCannotBeWrittenTurnsTheProgramsZeroInto74) {
+  options.wavPath = "/dev/full";
+  testing::internal::CaptureStderr();
+  const int exitCode = host::RunWindow(options, [] {
+    StartCard();
+    PlayLevel(0xFC, 300);
+    CloseAndWait();
+  });
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, host::kOutputFailureExitCode);
+  EXPECT_NE(message.find("cannot write /dev/full: No space left on device"), std::string::npos)
+      << message;
+}
+
 TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
   std::filesystem::path deviceFile = options.shotDir / "device.raw";
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
