@@ -370,20 +370,25 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
     return kRefusalExitCode;
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
+  return CheckMountedDisk(disk.string(), mounted.unreachable);
+}
+
+int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
   platform::ResetMachine({});
-  std::printf("diskmag check: %s\n", disk.string().c_str());
+  std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
   Checker checker;
-  for (const std::string& entry : mounted.unreachable)
+  for (const std::string& entry : unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
                 "device or a link leading out)");
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
-  for (const auto& [name, button] : {std::pair{"mod1.mod", "1"}, {"mod2.mod", "2"}}) {
-    const std::string where = std::string(name) + " (Musikknopf " + button + ")";
-    checker.Guarded(where, [&] { checker.CheckModule(name, where); });
+  for (const char* button : {"1", "2"}) {
+    const std::string name = std::string("mod") + button + ".mod";
+    const std::string where = name + " (Musikknopf " + button + ")";
+    checker.Guarded(where, [&] { checker.CheckModule(name.c_str(), where); });
   }
   if (checker.problemCount == 0) {
     std::printf("keine Probleme gefunden\n");
