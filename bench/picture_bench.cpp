@@ -74,7 +74,7 @@ void BM_ShowIlbm(benchmark::State& state) {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
-    pictures::ShowIlbm("ABEND.LBM", true, true);
+    pictures::ShowIlbm("ABEND.LBM");
   }
 }
 DISKMAG_BENCHMARK(BM_ShowIlbm)->Unit(benchmark::kMicrosecond);

@@ -20,10 +20,12 @@
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
+#include "app/export_command.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
-#include "shell/shell.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
+#include "shell/menu_catalogue.h"
+#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
@@ -84,7 +86,7 @@ std::uint8_t ViewAction(const CommandLine& line) {
     if (extension == ".pcx") kind = 'q';
     if (extension == ".lbm" || extension == ".iff") kind = 'l';
   }
-  return std::uint8_t(std::string_view("agpql").find(kind) + 1);
+  return shell::ActionOfKind(kind);
 }
 
 // PNG and JPEG files start with these bytes; no viewer shows them. Only a plain file is looked
@@ -125,7 +127,7 @@ Program ViewProgram(const CommandLine& line) {
                      "picture with \"diskmag convert\" first");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
-  if (action == 1) {
+  if (action == shell::TextLister) {
     if (line.article.empty()) throw UsageError("view --kind a needs --article NAME");
     if (!SameLetters(name, "artikel.dat"))
       throw UsageError("view --kind a: FILE must be the disk's artikel.dat");
@@ -173,6 +175,8 @@ int Run(CommandLine& line) {
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::Check:
       return RunCheckCommand(line.target, line.subfolder);
+    case Command::Export:
+      return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:
       break;
@@ -180,7 +184,6 @@ int Run(CommandLine& line) {
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
   line.run.windowTitle = "diskmag — " + program.diskName;
   if (line.headless || !DisplayAvailable()) return host::RunHeadless(line.run, program.run);
-  line.run.machine.clock = platform::ClockMode::Real;
   return host::RunWindow(line.run, program.run);
 }
 

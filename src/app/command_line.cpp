@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/menu_catalogue.h"
 #include "version.h"
 
 namespace app {
@@ -74,13 +75,26 @@ void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   line.run.timeLimitSeconds = seconds;
 }
 
+// The kind letters of the shell's table that have a viewer, joined by `separator`.
+std::string ViewerKindLetters(std::string_view separator) {
+  std::string letters;
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (!shell::HasViewer(kind.action)) continue;
+    if (!letters.empty()) letters += separator;
+    letters += kind.letter;
+  }
+  return letters;
+}
+const std::string kViewerKindChoices = ViewerKindLetters("|");
+const std::string kViewerKindList = ViewerKindLetters(", ");
+
 void ApplyKind(const std::string& value, CommandLine& line) {
-  if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
-    Bad("kind", value, "a, g, p, q or l");
+  if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
+    Bad("kind", value, "one of " + kViewerKindList);
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 21> kOptions{{
+const std::array<OptionRow, 22> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -95,6 +109,14 @@ const std::array<OptionRow, 21> kOptions{{
        const std::optional<long> kb = Integer(value, 64, 640);
        if (!kb) Bad("memory", value, "a number of KB from 64 to 640");
        line.run.machine.memoryKb = std::uint32_t(*kb);
+     }},
+    {"pace", "period|fast", "period", "period, fast",
+     "period: disk, video memory and block moves take the time they took on the PC of the "
+     "time; fast: pictures at once",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       if (value != "period" && value != "fast") Bad("pace", value, "period or fast");
+       line.run.machine.pace = value == "period" ? platform::Pace::Period : platform::Pace::Fast;
      }},
     {"scale", "N", "0", "0 … 16", "initial window scale; 0 picks the largest that fits",
      Scope::Everywhere,
@@ -122,7 +144,7 @@ const std::array<OptionRow, 21> kOptions{{
     {"time-limit", "S", "10", "0 … 86400",
      "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
      ApplyTimeLimit},
-    {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
+    {"kind", kViewerKindChoices, "", kViewerKindList,
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
      "extension: .pcx q, .lbm and .iff l, others g",
      Scope::ViewOnly, ApplyKind},
@@ -217,7 +239,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_help_flag();  // --help is a row of the table
   Parsed parsed;
   Register(app, Scope::Everywhere, parsed);
-  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir;
+  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir, exportDisk, exportOut;
   app.add_option("DISK_DIR", diskDir);
 
   CLI::App* view = app.add_subcommand("view");
@@ -239,6 +261,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   check->fallthrough();
   check->set_help_flag();
   check->add_option("DIR", checkDir)->required();
+  CLI::App* exporter = app.add_subcommand("export");
+  exporter->fallthrough();
+  exporter->set_help_flag();
+  exporter->add_option("DISK", exportDisk)->required();
+  exporter->add_option("OUT", exportOut)->required();
 
   CommandLine line;
   try {
@@ -266,6 +293,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (check->parsed()) {
     line.command = Command::Check;
     line.target = checkDir;
+  } else if (exporter->parsed()) {
+    line.command = Command::Export;
+    line.target = exportDisk;
+    line.output = exportOut;
   } else {
     line.target = diskDir;
   }
@@ -282,6 +313,8 @@ std::string HelpText() {
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
       "                                 --dither, --keep-size)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
+      "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
+      "                                 catalogue.json (OUT missing or empty)\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
     std::string left = "  --" + std::string(row.name);

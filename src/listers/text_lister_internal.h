@@ -19,6 +19,9 @@ struct ArticleLine {
   ArticleLine* next = nullptr;
   ArticleLine* prev = nullptr;
 };
+// ArticleLine on the real-mode heap: the 200-character string and two links.
+inline constexpr std::uint32_t kArticleLineBytes =
+    platform::ShortStringBytes(200) + 2 * platform::kFarPointerBytes;
 
 // The state of one call of ShowArticle.
 struct ArticleView {
@@ -51,7 +54,7 @@ extern const char kArticleBanner[];
 void LoadArticle(ArticleView& view);
 // Draws rows 1–24 from view.top and the position field of row 25.
 void DrawArticlePage(const ArticleView& view);
-// Console attribute := (foreground + 16 × background) mod 256.
+// Sets the console attribute to (foreground + 16 × background) mod 256.
 void SetTextAttr(std::uint8_t foreground, std::uint8_t background);
 // Writes `text` on `row` from column 40 − (length div 2).
 void WriteCentred(int row, std::string_view text);

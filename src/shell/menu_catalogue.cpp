@@ -41,7 +41,7 @@ String255 TitleOf(const String255& line) {
 }
 
 MenuEntry* NewEntry(const String255& line) {
-  auto* entry = new (GetMem(sizeof(MenuEntry))) MenuEntry;
+  auto* entry = new (GetMem(kMenuEntryBytes, sizeof(MenuEntry))) MenuEntry;
   // An empty line has no kind letter; it gets NoAction.
   entry->action = line.empty() ? std::uint8_t(NoAction) : ActionOfKind(line[0]);
   entry->fileName = FileNameOf(line);
@@ -63,27 +63,6 @@ void Append(MenuEntry* entry) {
 }
 
 }  // namespace
-
-std::uint8_t ActionOfKind(char kindLetter) {
-  switch (kindLetter) {
-    case 'n':
-      return PlainLine;
-    case 'a':
-      return TextLister;
-    case 'g':
-      return GraphicsLister;
-    case 'p':
-      return FullScreenPicture;
-    case 'q':
-      return PcxViewer;
-    case 'l':
-      return IlbmViewer;
-    case 'x':
-      return Quit;
-    default:
-      return NoAction;
-  }
-}
 
 void ReadMenuCatalogue() {
   TextFile file;
@@ -109,7 +88,7 @@ void ReleaseMenuCatalogue() {
   while (entry != nullptr) {
     MenuEntry* next = entry->next;
     entry->~MenuEntry();
-    FreeMem(entry, sizeof(MenuEntry));
+    FreeMem(entry, kMenuEntryBytes);
     entry = next;
   }
   catalogue = MenuCatalogue{};

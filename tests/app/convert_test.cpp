@@ -21,7 +21,7 @@
 #include "authoring/quantize.h"
 #include "host/png_writer.h"
 #include "platform/video/video.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
 #include "support/run_script.h"
 #include "support/temp_folder.h"
 

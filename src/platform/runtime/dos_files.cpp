@@ -8,6 +8,7 @@
 #include "platform/runtime/dos_files.h"
 
 #include "platform/pc/machine.h"
+#include "platform/pc/pace.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
@@ -75,6 +76,7 @@ int PeekByte(TextFile& file) {
   if (file.position < file.bufferStart || at >= file.buffer.size()) {
     file.buffer.resize(kTextBufferBytes);
     file.buffer.resize(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+    ChargeFileBytes(file.buffer.size());
     file.bufferStart = file.position;
     at = 0;
   }
@@ -102,7 +104,9 @@ void Assign(OpenFile& file, std::string_view dosName) {
 }
 
 void Reset(TextFile& file) {
-  if (Begin()) Open(file);
+  if (!Begin()) return;
+  ChargeFileOpen();
+  Open(file);
 }
 
 void Reset(File& file, std::uint16_t recordSize) {
@@ -111,6 +115,7 @@ void Reset(File& file, std::uint16_t recordSize) {
     CloseImage(file);
     return Fail(kErrorAccessDenied);
   }
+  ChargeFileOpen();
   Open(file);
 }
 
@@ -142,17 +147,24 @@ void ReadLn(TextFile& file) {
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count) {
-  if (BeginOnOpen(file) && ReadBlock(file, target, count) < count) Fail(kErrorDiskRead);
+  if (!BeginOnOpen(file)) return;
+  const std::uint32_t done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
+  if (done < count) Fail(kErrorDiskRead);
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count, std::uint32_t& done) {
   done = 0;
-  if (BeginOnOpen(file)) done = ReadBlock(file, target, count);
+  if (!BeginOnOpen(file)) return;
+  done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
 }
 
 void Seek(File& file, std::int32_t position) {
   // DOS takes the position as unsigned; one past the end is allowed and reads nothing there.
-  if (BeginOnOpen(file)) file.position = std::uint32_t(position);
+  if (!BeginOnOpen(file)) return;
+  if (file.position != std::uint32_t(position)) ChargeFileSeek();  // the head moves
+  file.position = std::uint32_t(position);
 }
 
 std::int32_t FilePos(File& file) {
