@@ -74,6 +74,40 @@ std::string SizeText(PngSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
+// The PNG read at the size it is written in, or why it is refused.
+struct Picture {
+  authoring::RgbImage image;
+  std::string refusal;  // empty when read
+};
+
+Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
+                    const ConvertOptions& options) {
+  try {
+    const PngSize source = authoring::ReadPngSize(input);
+    const std::string named = input.string() + " ist " + SizeText(source) + " Punkte groß; ";
+    if (source.width > kLargestSide || source.height > kLargestSide)
+      return {{}, named + "convert nimmt Bilder bis " + SizeText({kLargestSide, kLargestSide})};
+    if (options.keepSize && std::int64_t(source.width) * source.height > kLargestKeptPixels) {
+      return {{},
+              named + "mit --keep-size nimmt convert höchstens " +
+                  std::to_string(kLargestKeptPixels) + " Punkte"};
+    }
+    const PngSize size = options.keepSize ? source : FittedSize(source, screen);
+    if (format == Format::Ilbm && (size.width > screen.width || size.height > screen.height))
+      return {{}, named + "ein ILBM-Bild für den Betrachter ist höchstens 320 x 200"};
+    if (size.width != source.width || size.height != source.height) {
+      std::printf(
+          "Hinweis: %s Punkte sind größer als der Bildschirm mit %d Farben (%s); das Bild wird "
+          "auf %s Punkte verkleinert (--keep-size behält die Größe).\n",
+          SizeText(source).c_str(), options.colours, SizeText(screen).c_str(),
+          SizeText(size).c_str());
+    }
+    return {ReadPngAtSize(input, source, size), {}};
+  } catch (const std::exception& error) {
+    return {{}, std::string("kein lesbares PNG: ") + error.what()};
+  }
+}
+
 }  // namespace
 
 int RunConvertCommand(const fs::path& input, const fs::path& output,
@@ -85,35 +119,9 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   if (options.colours != 16 && options.colours != 256)
     return Fail("--colours muss 16 oder 256 sein");
   const PngSize screen = ScreenOf(format, options.colours);
-  authoring::RgbImage image;
-  try {
-    const PngSize source = authoring::ReadPngSize(input);
-    if (source.width > kLargestSide || source.height > kLargestSide) {
-      return Fail(input.string() + " ist " + SizeText(source) +
-                  " Punkte groß; convert nimmt Bilder bis " +
-                  SizeText({kLargestSide, kLargestSide}));
-    }
-    if (options.keepSize && std::int64_t(source.width) * source.height > kLargestKeptPixels) {
-      return Fail(input.string() + " ist " + SizeText(source) +
-                  " Punkte groß; mit --keep-size nimmt convert höchstens " +
-                  std::to_string(kLargestKeptPixels) + " Punkte");
-    }
-    const PngSize size = options.keepSize ? source : FittedSize(source, screen);
-    if (format == Format::Ilbm && (size.width > screen.width || size.height > screen.height)) {
-      return Fail(input.string() + " ist " + SizeText(size) +
-                  " Punkte groß; ein ILBM-Bild für den Betrachter ist höchstens 320 x 200");
-    }
-    if (size.width != source.width || size.height != source.height) {
-      std::printf(
-          "Hinweis: %s Punkte sind größer als der Bildschirm mit %d Farben (%s); das Bild wird "
-          "auf %s Punkte verkleinert (--keep-size behält die Größe).\n",
-          SizeText(source).c_str(), options.colours, SizeText(screen).c_str(),
-          SizeText(size).c_str());
-    }
-    image = ReadPngAtSize(input, source, size);
-  } catch (const std::exception& error) {
-    return Fail(std::string("kein lesbares PNG: ") + error.what());
-  }
+  Picture picture = ReadPicture(input, format, screen, options);
+  if (!picture.refusal.empty()) return Fail(picture.refusal);
+  authoring::RgbImage& image = picture.image;
   if (format == Format::Ilbm && (image.width != screen.width || image.height != screen.height)) {
     std::printf(
         "Hinweis: %s Punkte in der Mitte eines schwarzen Bildes von %s Punkten, der "
