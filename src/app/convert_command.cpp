@@ -1,13 +1,18 @@
 #include "app/convert_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 
+#include "app/new_file.h"
 #include "app/picture_fit.h"
 #include "authoring/picture_writers.h"
 #include "authoring/png_reader.h"
@@ -72,6 +77,16 @@ authoring::RgbImage Padded(const authoring::RgbImage& image, PngSize size) {
 
 std::string SizeText(PngSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+// Writes OUT as a new file (it replaces nothing); 0 or the errno of the failure.
+int WriteOutput(const fs::path& output, const authoring::Bytes& bytes) {
+  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int failure = WriteNewFile(fd, output.filename().c_str(), bytes);
+  ::close(fd);
+  return failure;
 }
 
 // The PNG read at the size it is written in, or why it is refused.
@@ -144,9 +159,11 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
     bytes =
         options.colours == 16 ? authoring::EncodePcx16(indexed) : authoring::EncodePcx256(indexed);
   }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) return Fail("kann " + output.string() + " nicht schreiben");
+  if (const int failure = WriteOutput(output, bytes); failure != 0) {
+    return Fail(failure == EEXIST
+                    ? output.string() + " gibt es schon; convert überschreibt nichts"
+                    : "kann " + output.string() + " nicht schreiben: " + std::strerror(failure));
+  }
   std::printf("%s: %d x %d Punkte, %d Farben, %zu Bytes\n", output.string().c_str(), image.width,
               image.height, options.colours, bytes.size());
   return 0;

@@ -8,7 +8,8 @@
 // A picture larger than the screen it is shown on (640 × 480 for 16 colours, 320 × 200 for 256
 // and for ILBM) is scaled down to fit, with its aspect as displayed, while it is decoded (unless
 // --keep-size); an ILBM picture smaller than 320 × 200 is put in the middle of a black one.
-// Exit status 0, or 1 with a message.
+// OUT is written as a new file: one that is there already (or a link of that name) is in the
+// way. Exit status 0, or 1 with a message.
 
 #include <filesystem>
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/new_file.h"
 #include "demo_disk/embedded_files.h"
 #include "platform/runtime/disk.h"
 
@@ -84,24 +85,6 @@ std::vector<std::string> EntriesInTheWay(int folder) {
   return inTheWay;
 }
 
-// Makes the file beneath `folder`; it must not exist yet, in any form. Returns the reason
-// (errno) when it could not be written whole, after removing what it made of it; 0 on success.
-int WriteNewFile(int folder, const demo_disk::EmbeddedFile& file) {
-  const int fd =
-      ::openat(folder, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  int failure = 0;
-  for (std::size_t done = 0; done < file.size && failure == 0;) {
-    const ssize_t count = ::write(fd, file.bytes + done, file.size - done);
-    if (count > 0) done += std::size_t(count);
-    if (count < 0 && errno != EINTR) failure = errno;
-    if (count == 0) failure = ENOSPC;
-  }
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) ::unlinkat(folder, file.name, 0);
-  return failure;
-}
-
 }  // namespace
 
 // The folder is opened once and every file made beneath it, new (O_CREAT | O_EXCL | O_NOFOLLOW):
@@ -126,7 +109,8 @@ bool WriteBuiltInDemoDisk(const std::filesystem::path& folder) {
   }
   std::vector<const char*> written;
   for (const demo_disk::EmbeddedFile& file : demo_disk::Files()) {
-    if (const int failure = WriteNewFile(target.fd, file); failure != 0) {
+    if (const int failure = WriteNewFile(target.fd, file.name, {file.bytes, file.size});
+        failure != 0) {
       std::fprintf(stderr, "diskmag demo-disk: cannot write %s: %s\n",
                    (folder / file.name).string().c_str(), std::strerror(failure));
       for (const char* name : written) ::unlinkat(target.fd, name, 0);

@@ -174,6 +174,24 @@ TEST_F(ConvertRefusal, AnIlbmLargerThan320By200KeptAtItsSize) {
   EXPECT_FALSE(fs::exists(folder_.path() / "out.lbm"));
 }
 
+// OUT is made new: a file of that name, or a link, is in the way and stays as it is.
+TEST_F(ConvertRefusal, AnOutputThatIsThereAlready) {
+  const fs::path outside = folder_.path() / "outside.txt";
+  std::ofstream(outside) << "precious";
+  std::ofstream(folder_.path() / "old.pcx") << "the user's picture";
+  fs::create_symlink(outside, folder_.path() / "link.pcx");
+  for (const char* output : {"old.pcx", "link.pcx"}) {
+    const auto [status, message] = Run(16, 16, output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(message.find("gibt es schon"), std::string::npos) << message;
+  }
+  EXPECT_EQ(ReadBytes(folder_.path() / "old.pcx"),
+            support::Bytes({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'p', 'i', 'c',
+                            't', 'u', 'r', 'e'}));
+  EXPECT_EQ(ReadBytes(outside), support::Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  EXPECT_TRUE(fs::is_symlink(folder_.path() / "link.pcx"));
+}
+
 TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {
   const auto [status, message] = Run(16, 16, "out.gif");
   EXPECT_EQ(status, 1);
