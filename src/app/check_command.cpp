@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/check_pictures.h"
@@ -89,23 +90,40 @@ std::optional<std::string> OpenedInstead(const String255& requested) {
   return std::nullopt;
 }
 
-// An untyped file of the disk, open for reading pieces of it; closed when it goes.
-class DiskFile {
+// A file of the disk opened with the I/O check off, closed when it goes; Open() tells whether it
+// could be opened.
+template <class FileRecord>
+class OpenedFile {
  public:
-  explicit DiskFile(std::string_view dosName) {
+  explicit OpenedFile(std::string_view dosName) {
     platform::IoChecksOff checksOff;
     platform::Assign(file_, dosName);
-    platform::Reset(file_, 1);
+    if constexpr (std::is_same_v<FileRecord, platform::File>) {
+      platform::Reset(file_, 1);
+    } else {
+      platform::Reset(file_);
+    }
     open_ = platform::IOResult() == 0;
   }
-  ~DiskFile() {
+  ~OpenedFile() {
     platform::IoChecksOff checksOff;
     if (open_) platform::Close(file_);
   }
-  DiskFile(const DiskFile&) = delete;
-  DiskFile& operator=(const DiskFile&) = delete;
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
 
   bool Open() const { return open_; }
+
+ protected:
+  FileRecord file_;
+  bool open_ = false;
+};
+
+// An untyped file of the disk, read in pieces.
+class DiskFile : public OpenedFile<platform::File> {
+ public:
+  using OpenedFile::OpenedFile;
+
   std::size_t SizeBytes() {
     platform::IoChecksOff checksOff;
     return std::size_t(std::max<std::int32_t>(0, platform::FileSize(file_)));
@@ -119,10 +137,6 @@ class DiskFile {
     bytes.resize(done);
     return bytes;
   }
-
- private:
-  platform::File file_;
-  bool open_ = false;
 };
 
 std::optional<PictureSample> SamplePicture(std::string_view dosName) {
@@ -138,22 +152,10 @@ std::optional<PictureSample> SamplePicture(std::string_view dosName) {
 // a longer line skipped), one at a time. Notes a line feed without a carriage return before it
 // in the characters read: the run-time takes it for a character of the line, editors for a line
 // end.
-class DosLines {
+class DosLines : public OpenedFile<platform::TextFile> {
  public:
-  explicit DosLines(std::string_view dosName) {
-    platform::IoChecksOff checksOff;
-    platform::Assign(file_, dosName);
-    platform::Reset(file_);
-    open_ = platform::IOResult() == 0;
-  }
-  ~DosLines() {
-    platform::IoChecksOff checksOff;
-    if (open_) platform::Close(file_);
-  }
-  DosLines(const DosLines&) = delete;
-  DosLines& operator=(const DosLines&) = delete;
+  using OpenedFile::OpenedFile;
 
-  bool Open() const { return open_; }
   bool SawBareLineFeed() const { return sawBareLineFeed_; }
 
   // The next line; false at the end of the file.
@@ -168,8 +170,6 @@ class DosLines {
   }
 
  private:
-  platform::TextFile file_;
-  bool open_ = false;
   bool sawBareLineFeed_ = false;
 };
 
