@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/converter_timeline.h"
@@ -25,12 +26,17 @@ class WavWriter {
   void Byte(platform::Ticks machineTime, std::uint8_t value);
   // Pads with silence up to `machineTime` and writes the header's sizes.
   void Finish(platform::Ticks machineTime);
+  // Why the file could not be written ("cannot write PATH: reason"); empty while all went well.
+  const std::string& Failure() const { return failure_; }
 
  private:
   void FlushWhenFull();
   void Flush();
+  void Check(bool succeeded);
 
+  std::filesystem::path path_;
   std::FILE* file_ = nullptr;
+  std::string failure_;
   ConverterTimeline timeline_;
   bool finished_ = false;
   std::vector<std::uint8_t> pending_;

@@ -1,17 +1,21 @@
 // The headless front end: the machine on the virtual clock, driven by a script (ScriptHost).
 // After the script's last command the program has the time limit; then the host stops it
-// through the program stop and the run ends with kTimeLimitExitCode.
+// through the program stop and the run ends with kTimeLimitExitCode. A screenshot or WAV that could
+// not be written turns a program's 0 into kOutputFailureExitCode.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "host/front_end.h"
 #include "host/headless/script.h"
 #include "host/headless/script_host.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
+#include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
@@ -34,13 +38,36 @@ class HeadlessHost final : public ScriptHost {
   bool timeLimitReached_ = false;
 };
 
-std::optional<std::string> ScriptText(const RunOptions& options) {
+// The script's text; on failure the reason ("No such file or directory", "Is a directory").
+std::string ScriptText(const RunOptions& options, std::string& failure) {
   if (options.scriptPath.empty()) return options.scriptText;
-  std::ifstream file(options.scriptPath, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::FILE* file = std::fopen(options.scriptPath.c_str(), "rb");
+  if (file == nullptr) {
+    failure = std::strerror(errno);
+    return {};
+  }
+  std::string text;
+  char block[4096];
+  while (const std::size_t count = std::fread(block, 1, sizeof block, file))
+    text.append(block, count);
+  if (std::ferror(file)) failure = std::strerror(errno);
+  std::fclose(file);
+  return text;
+}
+
+bool HasShot(const Script& script) {
+  return std::any_of(script.actions.begin(), script.actions.end(), [](const ScriptAction& action) {
+    return action.kind == ScriptAction::Kind::Shot;
+  });
+}
+
+// Whether `folder` is `disk` or lies inside it, after following links and "..".
+bool LiesInside(const std::filesystem::path& folder, const std::filesystem::path& disk) {
+  std::error_code error;
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(folder, error);
+  const std::filesystem::path outer = std::filesystem::weakly_canonical(disk, error);
+  if (error) return false;
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 // Runs `program` until it stops; a program that returns ends as Halt(0) does.
@@ -58,16 +85,28 @@ int RunToStop(const std::function<void()>& program) {
 int RunHeadless(const RunOptions& options, const std::function<void()>& program) {
   const std::string scriptName =
       options.scriptPath.empty() ? std::string("script") : options.scriptPath.string();
-  const std::optional<std::string> text = ScriptText(options);
-  if (!text) {
-    std::fprintf(stderr, "diskmag: cannot read the script %s\n", scriptName.c_str());
+  std::string failure;
+  const std::string text = ScriptText(options, failure);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
+                 failure.c_str());
     return 2;
   }
   Script script;
   try {
-    script = ParseScript(*text);
+    script = ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
+    return 2;
+  }
+  // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
+  const std::filesystem::path disk = platform::MountedFolder();
+  if (HasShot(script) && !options.onShot && options.shotDir.empty() && !disk.empty() &&
+      LiesInside(std::filesystem::current_path(), disk)) {
+    std::fprintf(stderr,
+                 "diskmag: the screenshots would be written into the disk folder %s; name a "
+                 "folder for them with --shot-dir\n",
+                 disk.string().c_str());
     return 2;
   }
 
@@ -84,12 +123,13 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
     }
   }
 
+  bool outputFailed = false;
   HeadlessHost host(
-      [&options](const std::string& name, const platform::Frame& frame) {
+      [&options, &outputFailed](const std::string& name, const platform::Frame& frame) {
         if (options.onShot) {
           options.onShot(name, frame);
-        } else {
-          WritePng(options.shotDir / name, frame);
+        } else if (!WritePng(options.shotDir / name, frame)) {
+          outputFailed = true;
         }
       },
       [&wav, &options](platform::Ticks machineTime, std::uint8_t value) {
@@ -103,9 +143,15 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
     ~Unlink() { platform::SetHostLink(nullptr); }
   } unlink;
   const int exitCode = RunToStop(program);
-  if (wav) wav->Finish(platform::Now());
+  if (wav) {
+    wav->Finish(platform::Now());
+    if (!wav->Failure().empty()) {
+      std::fprintf(stderr, "diskmag: %s\n", wav->Failure().c_str());
+      outputFailed = true;
+    }
+  }
   if (host.TimeLimitReached()) std::fprintf(stderr, "diskmag: time limit reached\n");
-  return exitCode;
+  return exitCode == 0 && outputFailed ? kOutputFailureExitCode : exitCode;
 }
 
 }  // namespace host
