@@ -26,6 +26,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 DISKMAG, PAGE, PUBLISH = (os.path.abspath(p) for p in sys.argv[1:4])
 WAIT_S = 60
@@ -356,6 +357,11 @@ class WebPageTest(unittest.TestCase):
         while time.time() < deadline and around(300, 60) == logo:
             time.sleep(0.1)
         self.assertNotEqual(around(300, 60), logo, "the click on Vorwort opened the article")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        deadline = time.time() + 10
+        while time.time() < deadline and around(300, 60) != logo:
+            time.sleep(0.1)
+        self.assertEqual(around(300, 60), logo, "Esc on the keyboard led back to the menu")
 
 
 if __name__ == "__main__":
