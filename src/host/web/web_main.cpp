@@ -32,11 +32,11 @@ constexpr int kDiskWaitMs = 10;
 
 TestHost* testHost = nullptr;
 
-void Mount(const ChosenDisk& disk) {
+void Mount(ChosenDisk disk) {
   if (disk.builtIn) {
     app::MountBuiltInDemoDisk();
   } else {
-    platform::MountMemory(disk.files);
+    platform::MountMemory(std::move(disk.files));
   }
 }
 
@@ -68,9 +68,9 @@ void RunPage() {
   page.fastPace = JsFastPace() != 0;
   for (;;) {
     while (!page.nextDisk) emscripten_sleep(kDiskWaitMs);
-    const ChosenDisk disk = std::move(*page.nextDisk);
+    ChosenDisk disk = std::move(*page.nextDisk);
     page.nextDisk.reset();
-    Mount(disk);
+    Mount(std::move(disk));
     const int exitCode = RunProgram();
     if (!page.nextDisk) ProgramEnded(exitCode);
   }
