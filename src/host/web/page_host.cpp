@@ -63,7 +63,6 @@ void PageHost::SleepUntil(Ticks hostTime) {
 
 void PageHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
   timeline_.Byte(machineTime, value, samples_);
-  lastActivityMs_ = PageNowMs();
 }
 
 void PageHost::DeliverInput(Ticks machineNow) {
@@ -113,6 +112,7 @@ void PageHost::SendSamples(Ticks machineNow) {
   const auto sound = std::find_if(samples_.begin(), samples_.end(),
                                   [](std::uint8_t sample) { return sample != kConverterSilence; });
   if (sound != samples_.end()) {
+    lastActivityMs_ = PageNowMs();
     const std::uint64_t start = timeline_.SamplesEmitted() - std::uint64_t(samples_.end() - sound);
     PlaySamples(start, &*sound, std::size_t(samples_.end() - sound));
   }
