@@ -6,8 +6,8 @@
   millisecond whose frame equals the menu two seconds in), and in the normal mode the time from
   navigation to the last frame of the menu's drawing; the page's own overhead is the difference
   (goal: under 300 ms). Beside them the native headless process up to the same screenshot;
-- the tab's CPU use on the idle menu, in percent of one core (goal: under 3 %), all of Chromium's
-  processes counted.
+- the tab's CPU use on the idle menu, in percent of one core (goal: under 3 %), and with music 1
+  playing, all of Chromium's processes counted.
 
 Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build-web/index.html)
 WEB_CPU_SECONDS sets the CPU measuring interval (default 20). The native window's CPU figure
@@ -25,6 +25,8 @@ import threading
 import time
 
 from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
 
 DISKMAG = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/diskmag")
 PAGE = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build-web/index.html")
@@ -131,6 +133,24 @@ def idle_cpu_percent(driver, base):
     return 100 * (cpu_seconds(pids) - start) / CPU_SECONDS
 
 
+def music_cpu_percent(driver, base):
+    """The tab's CPU use with music 1 playing: its button clicked through the canvas."""
+    driver.get(base)
+    wait_for(driver, "return diskmagPage.pictureRect().w > 0")
+    time.sleep(1)
+    canvas = driver.find_element(By.ID, "screen")
+    r = driver.execute_script("return diskmagPage.pictureRect()")
+    ratio = driver.execute_script("return document.getElementById('screen').width") / canvas.size["width"]
+    x = (r["x"] + 598.5 * r["w"] / 640) / ratio - canvas.size["width"] / 2
+    y = (r["y"] + 192.5 * r["h"] / 480) / ratio - canvas.size["height"] / 2
+    ActionChains(driver).move_to_element_with_offset(canvas, int(x), int(y)).click().perform()
+    time.sleep(2)
+    pids = descendants(driver.service.process.pid)
+    start = cpu_seconds(pids)
+    time.sleep(CPU_SECONDS)
+    return 100 * (cpu_seconds(pids) - start) / CPU_SECONDS
+
+
 def native_start_to_menu_ms(menu_ms, work, pace):
     script = pathlib.Path(work, "menu.txt")
     script.write_text(f"wait {menu_ms}ms\nshot menu.png\nclose\n")
@@ -156,6 +176,7 @@ def main():
     try:
         page = pathlib.Path(PAGE).read_bytes()
         cpu = idle_cpu_percent(driver, base)
+        music_cpu = music_cpu_percent(driver, base)
         figures = {}
         for pace, query in (("period", ""), ("fast", "?pace=fast")):
             menu_ms = first_complete_menu_ms(driver, base, query.replace("?", "&"))
@@ -177,5 +198,6 @@ def main():
               f"{native_ms:>10.0f}")
         print(f"{'  overhead beyond the machine time, ms':58} {menu_at - menu_ms:>10.0f} {'':>10}  < 300")
     print(f"{'idle menu, % of a core (native: bench/window_cpu.sh)':58} {cpu:>10.1f} {'':>10}  < 3")
+    print(f"{'music 1 playing, % of a core':58} {music_cpu:>10.1f}")
 
 main()
