@@ -16,7 +16,7 @@ const diskmagPage = (() => {
   // low-pass at 4 kHz with a resonance of 0.9 gives the window's response within 0.1 dB up to
   // 3 kHz on top of that.
   const cardFilterHz = 4000, cardFilterResonance = 0.9;
-  const audioLatencyS = 0.08, audioAheadLimitS = 0.5;
+  const audioLatencyS = 0.08, audioAheadLimitS = 0.5, audioIdleS = 1;
   const keyActions = { none: 0, bios: 1, ctrlBreak: 2, toggleFullscreen: 3, screenshot: 4 };
 
   const element = (id) => document.getElementById(id);
@@ -157,7 +157,16 @@ const diskmagPage = (() => {
   function startAudio() {
     if (audio || testMode) return;
     const context = new AudioContext();
-    audio = { context, input: connectCardOutput(context, context.destination), offset: null };
+    audio = { context, input: connectCardOutput(context, context.destination), offset: null, end: 0, idle: null };
+    suspendWhenSilent();
+  }
+
+  // A running context costs CPU even in silence, so it is suspended a second after the last
+  // block has played, and resumed by the next.
+  function suspendWhenSilent() {
+    clearTimeout(audio.idle);
+    const remainingS = Math.max(0, audio.end - audio.context.currentTime);
+    audio.idle = setTimeout(() => audio.context.suspend(), (remainingS + audioIdleS) * 1000);
   }
 
   // The gain in dB of the whole output stage for sines at `frequencies` (Hz), measured by
@@ -186,8 +195,9 @@ const diskmagPage = (() => {
   // Each block is placed by its position in the stream; the offset from stream time to the
   // context's time is taken again when a block would come too late or too far ahead.
   function playSamples(startSample, samples) {
-    if (!audio) return;
+    if (!audio || document.hidden) return;
     const { context } = audio;
+    if (context.state === "suspended") context.resume();
     const buffer = context.createBuffer(1, samples.length, converterRateHz);
     const data = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; i += 1) data[i] = (samples[i] - 128) / 128;
@@ -201,16 +211,13 @@ const diskmagPage = (() => {
     source.buffer = buffer;
     source.connect(audio.input);
     source.start(streamTime + audio.offset);
+    audio.end = streamTime + audio.offset + buffer.duration;
+    suspendWhenSilent();
   }
 
   document.addEventListener("visibilitychange", () => {
     wakeProgram();
-    if (!audio) return;
-    if (document.hidden) {
-      audio.context.suspend();
-    } else {
-      audio.context.resume();
-    }
+    if (audio && document.hidden) audio.context.suspend();
   });
 
   // --- Input ---
