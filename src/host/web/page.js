@@ -476,7 +476,9 @@ const diskmagPage = (() => {
         if (!programRunning) return Promise.reject(new Error("the program has ended; choose a disk"));
         const refusal = UTF8ToString(callWithStrings("TestRun", scriptText));
         if (refusal) return Promise.reject(new Error(refusal));
-        return new Promise((resolve) => { pendingRun = resolve; });
+        const running = new Promise((resolve) => { pendingRun = resolve; });
+        wakeProgram();
+        return running;
       },
       frame() {
         const at = Module._TestFrame();

@@ -1,7 +1,5 @@
 #include "host/web/test_host.h"
 
-#include <emscripten.h>
-
 #include "host/web/browser.h"
 #include "host/web/page_state.h"
 #include "platform/runtime/runtime.h"
@@ -9,7 +7,7 @@
 namespace host::web {
 namespace {
 
-constexpr int kWaitSleepMs = 5;
+constexpr double kWaitSleepMs = 1000;  // a script handed over or a disk chosen ends it at once
 
 }  // namespace
 
@@ -29,7 +27,7 @@ void TestHost::ReachDeadline(platform::Ticks) {
   PageState& page = Page();
   if (scriptRunning_) ScriptFinished();
   scriptRunning_ = false;
-  while (!page.nextScript && !page.nextDisk) emscripten_sleep(kWaitSleepMs);
+  while (!page.nextScript && !page.nextDisk) SleepOrInput(kWaitSleepMs);
   if (page.nextDisk) platform::Halt(0);
   // The script goes on from where the previous one was due to end, as the rest of one long
   // script would, even when the machine's last step took it past that time.

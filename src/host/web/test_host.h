@@ -1,10 +1,10 @@
 #pragma once
 // The page's host link in test mode (`?test`): the machine on the virtual clock, driven by the
 // scripts handed to diskmagTest.run one after another. Each script's times count from the
-// machine time the previous one was due to end at (the first's from the machine's start); when a script has run the machine stands still (the
-// host waits, yielding to the browser) until the next comes or another disk is chosen. Shots are
-// kept by the page under their names; the converter's samples are recorded as --wav records
-// them.
+// machine time the previous one was due to end at (the first's from the machine's start); when a
+// script has run the machine stands still (the host waits, yielding to the browser) until the next
+// comes or another disk is chosen. Shots are kept by the page under their names; the converter's
+// samples are recorded as --wav records them.
 
 #include <cstdint>
 #include <vector>

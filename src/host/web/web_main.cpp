@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/demo_disk_source.h"
@@ -28,7 +30,7 @@ EM_JS(int, JsFastPace, (), { return diskmagPage.fastPace ? 1 : 0; });
 namespace host::web {
 namespace {
 
-constexpr int kDiskWaitMs = 10;
+constexpr double kDiskWaitMs = 1000;  // the page's choice of a disk ends the wait at once
 
 TestHost* testHost = nullptr;
 
@@ -56,6 +58,9 @@ int RunProgram() {
     shell::RunShell();
   } catch (const platform::ProgramStop& stop) {
     exitCode = stop.exitCode;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    exitCode = 1;
   }
   platform::SetHostLink(nullptr);
   testHost = nullptr;
@@ -67,7 +72,7 @@ void RunPage() {
   page.testMode = JsTestMode() != 0;
   page.fastPace = JsFastPace() != 0;
   for (;;) {
-    while (!page.nextDisk) emscripten_sleep(kDiskWaitMs);
+    while (!page.nextDisk) SleepOrInput(kDiskWaitMs);
     ChosenDisk disk = std::move(*page.nextDisk);
     page.nextDisk.reset();
     Mount(std::move(disk));
