@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
+#include "host/module_loader.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "shell/shell.h"
@@ -27,7 +28,7 @@ constexpr int kUsageExitCode = 2;
 
 struct Program {
   std::function<void()> run;
-  std::string diskName;  // for the window title
+  std::string titleName;  // for the window title: the disk's folder, or view's file
 };
 
 bool SameLetters(const std::string& a, std::string_view b) {
@@ -77,7 +78,8 @@ Program ViewProgram(const CommandLine& line) {
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
   platform::MountDirectory(folder);
   const platform::String255 fileName(platform::Cp437(name));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, FolderName(folder)};
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
+          line.target.filename().string()};
 }
 
 Program ShellProgram(const CommandLine& line) {
@@ -87,6 +89,13 @@ Program ShellProgram(const CommandLine& line) {
     throw UsageError(folder.string() + " is not a folder");
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
   if (!folder.empty()) {
+    if (!HoldsMenu(folder)) {
+      // The program's own report follows (run-time error 2 when it opens the file).
+      std::fprintf(stderr,
+                   "diskmag: %s holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample disk, "
+                   "\"diskmag check %s\" tells what a disk lacks\n",
+                   folder.string().c_str(), folder.string().c_str());
+    }
     platform::MountDirectory(folder);
     return {shell::RunShell, FolderName(folder)};
   }
@@ -124,10 +133,20 @@ int Run(CommandLine& line) {
       break;
   }
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
-  line.run.windowTitle = "diskmag — " + program.diskName;
-  if (line.headless || !DisplayAvailable()) return host::RunHeadless(line.run, program.run);
+  line.run.windowTitle = "diskmag — " + program.titleName;
+  if (line.headless) return host::RunHeadless(line.run, program.run);
+  if (!DisplayAvailable()) {
+    std::fputs(
+        "diskmag: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+        "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
+        "source folder) take a headless tour of the demo disk.\n",
+        stderr);
+    return kUsageExitCode;
+  }
   line.run.machine.clock = platform::ClockMode::Real;
-  return host::RunWindow(line.run, program.run);
+  auto* runWindow =
+      host::ModuleFunction<host::RunWindowFunction>(host::kWindowModule, host::kRunWindowSymbol);
+  return runWindow(line.run, program.run);
 }
 
 }  // namespace
@@ -138,6 +157,9 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
+    return kUsageExitCode;
+  } catch (const host::ModuleError& error) {
+    std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return kUsageExitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());

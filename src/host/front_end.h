@@ -28,8 +28,16 @@ struct RunOptions {
 
 // Exit status of a run stopped by the headless time limit.
 inline constexpr int kTimeLimitExitCode = 124;
+// Exit status of a window run refused before the program ran: no display that shows a window.
+inline constexpr int kNoWindowExitCode = 2;
 
 int RunHeadless(const RunOptions& options, const std::function<void()>& program);
+// In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
+// through kRunWindowSymbol; tests link it directly.
 int RunWindow(const RunOptions& options, const std::function<void()>& program);
+
+using RunWindowFunction = int(const RunOptions& options, const std::function<void()>& program);
+inline constexpr const char* kWindowModule = "window";
+inline constexpr const char* kRunWindowSymbol = "diskmag_run_window";
 
 }  // namespace host

@@ -61,10 +61,40 @@ void ReportSdlError(const char* what, const char* file, int line) {
   std::fprintf(stderr, "diskmag: %s: %s (%s:%d)\n", what, SDL_GetError(), file, line);
 }
 
-WindowHost::WindowHost(const RunOptions& options) : shotDir_(options.shotDir) {
-  if (!video_.ok()) {
-    throw std::runtime_error(std::string("cannot start the video output: ") + SDL_GetError());
+// Unless the user chose one, the video driver of the display that the environment names: SDL
+// would otherwise try the others too, and their libraries complain on standard error.
+void ChooseVideoDriver() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+}
+
+// Video drivers that open no window anybody sees; SDL falls back to them when the display set
+// cannot be reached.
+bool ShowsNothing(const char* driver) {
+  const std::string_view name = driver ? driver : "";
+  return name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+std::string DisplayName() {
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    if (const char* value = std::getenv(variable); value && *value) return value;
   }
+  return "(none)";
+}
+
+[[noreturn]] void NoWindow(const std::string& reason) {
+  throw std::runtime_error("cannot open a window on display " + DisplayName() + ": " + reason +
+                           "\nRun with --headless --script FILE to go without a window.");
+}
+
+WindowHost::WindowHost(const RunOptions& options) : shotDir_(options.shotDir) {
+  ChooseVideoDriver();
+  video_ = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
+  if (!video_->ok()) NoWindow(SDL_GetError());
+  if (ShowsNothing(SDL_GetCurrentVideoDriver()))
+    NoWindow("the display cannot be reached (SDL's video driver would be \"" +
+             std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") + "\")");
   OpenWindow(options);
   OpenAudio();
   if (!options.wavPath.empty()) wav_ = std::make_unique<WavWriter>(options.wavPath);
@@ -81,12 +111,10 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   window_.reset(SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
                                  flags));
-  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  if (!window_) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) {
-    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
-  }
+  if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
   renderTargets_ = SDL_RenderTargetSupported(renderer_.get());
   SDL_DisplayMode mode{};
   int refreshHz = kDefaultRefreshHz;

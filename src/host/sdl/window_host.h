@@ -59,7 +59,7 @@ class WindowHost final : public platform::HostLink {
   bool UpdateTextures(const PictureLayout& layout);
   static void AudioCallback(void* self, Uint8* stream, int length);
 
-  Subsystem video_{SDL_INIT_VIDEO};
+  std::unique_ptr<Subsystem> video_;
   WindowPtr window_;
   RendererPtr renderer_;
   TexturePtr frameTexture_, upscaled_;
