@@ -122,6 +122,9 @@ int Run(CommandLine& line) {
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
       return 0;
+    case Command::WriteConfig:
+      std::fputs(line.configText.c_str(), stdout);
+      return 0;
     case Command::DemoDisk:
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
     case Command::Convert:

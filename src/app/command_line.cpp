@@ -1,13 +1,16 @@
-// The option table and its two uses: CLI11 registers one option (or flag) per row, and the help
-// text lists the rows. Each row's `apply` checks a value and stores it; the defaults are applied
-// first, then the values given.
+// The option table and its uses: CLI11 registers one option (or flag) per row, reads the rows that
+// a config file may set from it (CLI11's own ini support), and writes them back for
+// --write-config; the help text lists the rows. Each row's `apply` checks a value and stores it;
+// the defaults are applied first, then the values given (the command line over the file).
 
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -19,7 +22,9 @@ using platform::Adapter;
 
 constexpr std::string_view kVersion = "0.1.0";
 
-enum class Scope { Everywhere, ViewOnly, ConvertOnly };
+// Where an option is accepted. Only Everywhere's options may come from the config file: a run's
+// own inputs (script, WAV, headless, time limit) and the one-off switches never do.
+enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly };
 
 struct OptionRow {
   std::string_view name;      // without the leading dashes
@@ -28,7 +33,7 @@ struct OptionRow {
   std::string_view allowed;   // the values allowed, for the help; empty when free
   std::string_view help;
   Scope scope;
-  void (*apply)(const std::string& value, CommandLine& line);
+  void (*apply)(const std::string& value, CommandLine& line);  // nullptr: handled by CLI11
 };
 
 [[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
@@ -74,13 +79,28 @@ void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   line.run.timeLimitSeconds = seconds;
 }
 
+void ApplyScaling(const std::string& value, CommandLine& line) {
+  static const std::map<std::string, host::ScalingMode> kModes{
+      {"sharp", host::ScalingMode::Sharp},
+      {"integer", host::ScalingMode::Integer},
+      {"smooth", host::ScalingMode::Smooth}};
+  const auto found = kModes.find(value);
+  if (found == kModes.end()) Bad("scaling", value, "sharp, integer or smooth");
+  line.run.scaling = found->second;
+}
+
+void ApplyAudioFilter(const std::string& value, CommandLine& line) {
+  if (value != "card" && value != "none") Bad("audio-filter", value, "card or none");
+  line.run.audioFilter = value == "card" ? host::AudioFilter::Card : host::AudioFilter::None;
+}
+
 void ApplyKind(const std::string& value, CommandLine& line) {
   if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
     Bad("kind", value, "a, g, p, q or l");
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 18> kOptions{{
+const std::array<OptionRow, 23> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -103,12 +123,26 @@ const std::array<OptionRow, 18> kOptions{{
        if (!scale) Bad("scale", value, "a whole number from 0 to 16");
        line.run.scale = int(*scale);
      }},
+    {"scaling", "sharp|integer|smooth", "sharp", "sharp, integer, smooth",
+     "window: whole-factor enlargement then linear to 4:3 (sharp), whole factors only with "
+     "borders (integer), or linear (smooth)",
+     Scope::Everywhere, ApplyScaling},
     {"fullscreen", "", "", "", "start the window in fullscreen", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.run.fullscreen = true; }},
-    {"headless", "", "", "",
-     "run without a window on the virtual clock (also when no display is available)",
-     Scope::Everywhere, [](const std::string&, CommandLine& line) { line.headless = true; }},
-    {"script", "FILE", "", "", "headless script to run (implies --headless)", Scope::Everywhere,
+    {"audio-filter", "card|none", "card", "card, none",
+     "window: the sound through the card's analog output low-pass (card), or the converter's "
+     "held steps as they are (none); --wav always records the converter's bytes",
+     Scope::Everywhere, ApplyAudioFilter},
+    {"volume", "PERCENT", "100", "0 … 100", "window: the sound's volume", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       const std::optional<long> percent = Integer(value, 0, 100);
+       if (!percent) Bad("volume", value, "a whole number from 0 to 100");
+       line.run.volumePercent = int(*percent);
+     }},
+    {"headless", "", "", "", "run without a window on the virtual clock", Scope::CommandLineOnly,
+     [](const std::string&, CommandLine& line) { line.headless = true; }},
+    {"script", "FILE", "", "", "headless script to run (implies --headless)",
+     Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) {
        line.run.scriptPath = value;
        line.headless = true;
@@ -117,10 +151,10 @@ const std::array<OptionRow, 18> kOptions{{
      "folder for screenshots (default: headless the current folder, window the pictures folder)",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) { line.run.shotDir = value; }},
-    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::Everywhere,
+    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.run.wavPath = value; }},
     {"time-limit", "S", "10", "0 … 86400",
-     "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
+     "headless: machine seconds the program gets after the script's end", Scope::CommandLineOnly,
      ApplyTimeLimit},
     {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
@@ -135,9 +169,17 @@ const std::array<OptionRow, 18> kOptions{{
      }},
     {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
      Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.dither = true; }},
-    {"version", "", "", "", "print the version and stop", Scope::Everywhere,
+    {"config", "FILE", "", "",
+     "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
+     "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
+     Scope::CommandLineOnly, nullptr},
+    {"write-config", "", "", "",
+     "print the current settings (config file and command line) as a commented config file",
+     Scope::CommandLineOnly,
+     [](const std::string&, CommandLine& line) { line.command = Command::WriteConfig; }},
+    {"version", "", "", "", "print the version and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
-    {"help", "", "", "", "print this help and stop", Scope::Everywhere,
+    {"help", "", "", "", "print this help and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
@@ -147,15 +189,15 @@ struct Parsed {
   std::map<std::string_view, bool> flags;
 };
 
-void Register(CLI::App& app, Scope scope, Parsed& parsed) {
+void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed) {
   for (const OptionRow& row : kOptions) {
-    if (row.scope != scope) continue;
+    if (std::find(scopes.begin(), scopes.end(), row.scope) == scopes.end() || !row.apply) continue;
     const std::string name = "--" + std::string(row.name);
-    if (row.value.empty()) {
-      app.add_flag(name, parsed.flags[row.name], std::string(row.help));
-    } else {
-      app.add_option(name, parsed.values[row.name], std::string(row.help));
-    }
+    CLI::Option* option =
+        row.value.empty() ? app.add_flag(name, parsed.flags[row.name], std::string(row.help))
+                          : app.add_option(name, parsed.values[row.name], std::string(row.help));
+    option->configurable(row.scope == Scope::Everywhere);
+    if (!row.fallback.empty()) option->default_str(std::string(row.fallback));
   }
 }
 
@@ -164,6 +206,7 @@ void Apply(const Parsed& parsed, CommandLine& line) {
     if (!row.fallback.empty()) row.apply(std::string(row.fallback), line);
   }
   for (const OptionRow& row : kOptions) {
+    if (!row.apply) continue;
     if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
       row.apply("", line);
     if (const auto value = parsed.values.find(row.name);
@@ -200,33 +243,49 @@ std::string Wrapped(const std::string& text) {
 
 }  // namespace
 
+std::filesystem::path DefaultConfigPath() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (configHome && *configHome) {
+    folder = configHome;
+  } else if (home && *home) {
+    folder = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return folder / "diskmag" / "diskmag.ini";
+}
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CLI::App app("diskmag");
+  CLI::App app(
+      "diskmag's settings. Each line NAME = VALUE sets the option --NAME; the command line wins.");
   app.set_help_flag();  // --help is a row of the table
+  app.set_config("--config", DefaultConfigPath().string(), "", false);
   Parsed parsed;
-  Register(app, Scope::Everywhere, parsed);
+  Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
   std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir;
-  app.add_option("DISK_DIR", diskDir);
+  app.add_option("DISK_DIR", diskDir)->configurable(false);
 
   CLI::App* view = app.add_subcommand("view");
   view->fallthrough();
   view->set_help_flag();
-  Register(*view, Scope::ViewOnly, parsed);
-  view->add_option("FILE", viewFile)->required();
+  Register(*view, {Scope::ViewOnly}, parsed);
+  view->add_option("FILE", viewFile)->required()->configurable(false);
   CLI::App* demo = app.add_subcommand("demo-disk");
   demo->fallthrough();
   demo->set_help_flag();
-  demo->add_option("DIR", demoDir)->required();
+  demo->add_option("DIR", demoDir)->required()->configurable(false);
   CLI::App* convert = app.add_subcommand("convert");
   convert->fallthrough();
   convert->set_help_flag();
-  Register(*convert, Scope::ConvertOnly, parsed);
-  convert->add_option("IN", convertIn)->required();
-  convert->add_option("OUT", convertOut)->required();
+  Register(*convert, {Scope::ConvertOnly}, parsed);
+  convert->add_option("IN", convertIn)->required()->configurable(false);
+  convert->add_option("OUT", convertOut)->required()->configurable(false);
   CLI::App* check = app.add_subcommand("check");
   check->fallthrough();
   check->set_help_flag();
-  check->add_option("DIR", checkDir)->required();
+  check->add_option("DIR", checkDir)->required()->configurable(false);
 
   CommandLine line;
   try {
@@ -240,7 +299,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   Apply(parsed, line);
-  if (line.command == Command::Version) return line;
+  if (line.command == Command::WriteConfig) line.configText = app.config_to_str(true, true);
+  if (line.command == Command::Version || line.command == Command::WriteConfig) return line;
   if (view->parsed()) {
     line.command = Command::View;
     line.target = viewFile;

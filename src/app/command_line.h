@@ -5,8 +5,9 @@
 //   diskmag demo-disk DIR            the built-in demo disk written into DIR
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag check DIR                a disk checked for what would stop the program
-// Every option is one row of a table (name, value, default, allowed values, help); parsing and
-// the --help text both come from it.
+// Every option is one row of a table (name, value, default, allowed values, help); parsing, the
+// --help text and the config file all come from it. The machine and presentation options can
+// also come from $XDG_CONFIG_HOME/diskmag/diskmag.ini (or --config FILE); the command line wins.
 
 #include <filesystem>
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace app {
 
-enum class Command { Shell, View, DemoDisk, Convert, Check, Help, Version };
+enum class Command { Shell, View, DemoDisk, Convert, Check, Help, Version, WriteConfig };
 
 struct CommandLine {
   Command command = Command::Shell;
@@ -29,12 +30,17 @@ struct CommandLine {
   bool dither = false;           // convert --dither
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
+  std::string configText;        // --write-config: the settings as a commented config file
 };
 
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The config file read when no --config is given: $XDG_CONFIG_HOME/diskmag/diskmag.ini, with
+// ~/.config for an unset XDG_CONFIG_HOME.
+std::filesystem::path DefaultConfigPath();
 
 // Throws UsageError for an unknown option, a bad value or a missing argument.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
