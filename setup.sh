@@ -12,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
-  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm)
+  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm libspeexdsp-dev
+  libasound2-dev x11-utils xdotool)
 
 ensure_packages() {
   local missing=()

@@ -77,7 +77,7 @@ measure "idle menu: " 2
 echo "GL libraries mapped: $(grep -cE 'lib(GL|GLX|EGL|gallium|LLVM)' "/proc/$diskmag_pid/maps" || true)"
 
 if command -v xdotool >/dev/null; then
-  window=$(xdotool search --sync --name '^diskmag' | head -n 1)
+  window=$(xdotool search --sync --class '^diskmag$' | head -n 1)
 # Music 1 is the button at x 588-610, y 180-205 of the 640x480 menu (window at scale 1).
   xdotool mousemove --window "$window" 598 192 mousedown 1 sleep 0.05 mouseup 1
   sleep 2

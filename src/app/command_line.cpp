@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/host_keys.h"
+
 namespace app {
 namespace {
 
@@ -343,6 +345,7 @@ std::string HelpText() {
     if (!row.allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
   }
+  text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
   text +=
       "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
       "a headless run reached its time limit.\n";
