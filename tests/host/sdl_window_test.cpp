@@ -3,13 +3,8 @@
 // close. Skipped when no X server can be started.
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,49 +27,9 @@
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
+#include "support/virtual_display.h"
 
 namespace {
-
-// An Xvfb of the test's own on a free display, when the environment names no X server.
-class VirtualDisplay {
- public:
-  bool Start() {
-    if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Ends with the test process even when that aborts (a sanitizer report): a server left
-      // behind would hold the test's output open and keep ctest waiting.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c;
-    while (pid_ > 0 && poll(&wait, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    return true;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    unsetenv("DISPLAY");
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 bool stopHookRan = false;
 void RecordStop() { stopHookRan = true; }
@@ -198,7 +153,7 @@ class WindowTest : public ::testing::Test {
     // SDL's own software renderer: Mesa's software OpenGL runs worker threads built without
     // ThreadSanitizer, whose locking it cannot follow.
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    display = new VirtualDisplay;
+    display = new support::VirtualDisplay;
     available = display->Start() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -217,7 +172,7 @@ class WindowTest : public ::testing::Test {
     std::filesystem::remove_all(options.shotDir);
   }
 
-  static inline VirtualDisplay* display = nullptr;
+  static inline support::VirtualDisplay* display = nullptr;
   static inline bool available = false;
   host::RunOptions options;
 };
