@@ -12,6 +12,23 @@ pictures and first module, written by `diskmag demo-disk`. Two numbers per progr
   time          wall time of the same work, diskmag and the peer run alternately ROUNDS times in
                 this one run, medians compared: the ratio is diskmag's time over the peer's.
 
+Where the goals (the table's last column) come from: they were set together with these benchmarks
+(issue 13), from what the peers measured on this kind of machine, and they stay as set:
+
+  module rendering, mixer      <= 40 instr a sample: under the fastest peer, libmikmod's raw
+                               writer (about 73); libxmp about 126, libopenmpt about 197
+  timer handler                <= 150 instr a sample: no peer does this; a budget that keeps the
+                               8 kHz interrupt a small part of a machine second
+  640x480 16-colour PCX        <= 3 M instr: Pillow's C decoder about 13 M, netpbm about 22 M,
+                               SDL2_image about 28 M
+  320x200 256-colour PCX       <= 1 M instr: Pillow about 1.7 M, netpbm about 4.0 M
+  320x200 8-plane ILBM         <= 1.5 M instr: FFmpeg about 1.9 M, SDL2_image about 9.3 M
+  640x480 frame to pixels      <= 1 M instr: about 3 instructions a pixel, so that a window frame
+                               costs little beside the 60 Hz refresh
+  diskmag view to screenshot   <= 1.5 x the time of pcxtoppm (ilbmtoppm) on the same file
+  peak memory, window CPU      < 40 MB for the shell on the demo disk; < 3 % of a core for the idle
+                               menu and < 6 % with music
+
 Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 5;
        WINDOW_CPU_SECONDS for the window's CPU use, default 20)
 """

@@ -12,8 +12,9 @@
 #include "music/music_control.h"
 #include "music/sequencer.h"
 #include "music/sound_blaster_access.h"
-#include "platform/disk.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 // The test fixture's module builder, compiled into this program.
 #include "../tests/support/mod_fixture.cpp"
@@ -31,9 +32,9 @@ void ResetMusic() {
 }
 
 void StartMixerOnly() {
-  music::sequencer.TimerDivisor = 149;
-  music::sequencer.SamplesPerTick = 160;
-  music::sequencer.StepNumerator = 114'432;
+  music::sequencer.timerDivisor = 149;
+  music::sequencer.samplesPerTick = 160;
+  music::sequencer.stepNumerator = 114'432;
   music::sequencer.speed = 6;
   music::sequencer.speedCountdown = 1;
   music::SetSongStart();

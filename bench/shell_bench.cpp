@@ -11,8 +11,8 @@
 #include "app/demo_disk_source.h"
 #include "bench_support.h"
 #include "host/front_end.h"
-#include "platform/video.h"
-#include "shell/shell.h"
+#include "platform/video/video.h"
+#include "shell/menu_screen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_machine.h"
 #include "pictures/ilbm_viewer.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void ShowTestPicture() {
   Registers regs;
   regs.ax = 0x0013;
   Intr(0x10, regs);
-  pictures::ShowIlbm("PIC.LBM", true, true);
+  pictures::ShowIlbm("PIC.LBM");
 }
 
 }  // namespace

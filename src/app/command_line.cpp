@@ -16,13 +16,13 @@
 #include <string_view>
 
 #include "host/host_keys.h"
+#include "shell/menu_catalogue.h"
+#include "version.h"
 
 namespace app {
 namespace {
 
 using platform::Adapter;
-
-constexpr std::string_view kVersion = "0.1.0";
 
 // Where an option is accepted. Only Everywhere's options may come from the config file: a run's
 // own inputs (script, WAV, headless, time limit) and the one-off switches never do.
@@ -96,13 +96,26 @@ void ApplyAudioFilter(const std::string& value, CommandLine& line) {
   line.run.audioFilter = value == "card" ? host::AudioFilter::Card : host::AudioFilter::None;
 }
 
+// The kind letters of the shell's table that have a viewer, joined by `separator`.
+std::string ViewerKindLetters(std::string_view separator) {
+  std::string letters;
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (!shell::HasViewer(kind.action)) continue;
+    if (!letters.empty()) letters += separator;
+    letters += kind.letter;
+  }
+  return letters;
+}
+const std::string kViewerKindChoices = ViewerKindLetters("|");
+const std::string kViewerKindList = ViewerKindLetters(", ");
+
 void ApplyKind(const std::string& value, CommandLine& line) {
-  if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
-    Bad("kind", value, "a, g, p, q or l");
+  if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
+    Bad("kind", value, "one of " + kViewerKindList);
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 23> kOptions{{
+const std::array<OptionRow, 25> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -158,12 +171,17 @@ const std::array<OptionRow, 23> kOptions{{
     {"time-limit", "S", "10", "0 … 86400",
      "headless: machine seconds the program gets after the script's end", Scope::CommandLineOnly,
      ApplyTimeLimit},
-    {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
+    {"kind", kViewerKindChoices, "", kViewerKindList,
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
      "extension: .pcx q, .lbm and .iff l, others g",
      Scope::ViewOnly, ApplyKind},
     {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
      [](const std::string& value, CommandLine& line) { line.article = value; }},
+    {"from", "ARCHIVE", "", "", "view: FILE is a name on the disk inside this archive",
+     Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
+    {"subdir", "NAME", "", "", "the folder inside an archive that is the disk, when several are",
+     Scope::CommandLineOnly,
+     [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
@@ -353,5 +371,16 @@ std::string HelpText() {
 }
 
 std::string VersionText() { return "diskmag " + std::string(kVersion) + "\n"; }
+
+std::vector<OptionDescription> DescribeOptions() {
+  std::vector<OptionDescription> options;
+  for (const OptionRow& row : kOptions) {
+    const std::string_view command = row.scope == Scope::ViewOnly      ? "view"
+                                     : row.scope == Scope::ConvertOnly ? "convert"
+                                                                       : "";
+    options.push_back({row.name, row.value, row.fallback, row.allowed, row.help, command});
+  }
+  return options;
+}
 
 }  // namespace app

@@ -13,6 +13,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/front_end.h"
 
@@ -31,6 +33,8 @@ struct CommandLine {
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
   std::string configText;        // --write-config: the settings as a commented config file
+  std::string subfolder;         // --subdir NAME: the disk among several in an archive
+  std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
 };
 
 class UsageError : public std::runtime_error {
@@ -47,5 +51,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 std::string HelpText();
 std::string VersionText();
+
+// One option as the help and the manual describe it, in the table's order.
+struct OptionDescription {
+  std::string_view name;      // without the leading dashes
+  std::string_view value;     // the value's name; empty for a flag
+  std::string_view fallback;  // the default; empty for none
+  std::string_view allowed;   // the values allowed; empty when free
+  std::string_view help;
+  std::string_view command;   // the subcommand it belongs to; empty for every command
+};
+std::vector<OptionDescription> DescribeOptions();
 
 }  // namespace app

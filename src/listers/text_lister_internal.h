@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/heap.h"
-#include "platform/short_string.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/short_string.h"
 
 namespace listers {
 
@@ -51,7 +51,7 @@ extern const char kArticleBanner[];
 void LoadArticle(ArticleView& view);
 // Draws rows 1–24 from view.top and the position field of row 25.
 void DrawArticlePage(const ArticleView& view);
-// Console attribute := (foreground + 16 × background) mod 256.
+// Sets the console attribute to (foreground + 16 × background) mod 256.
 void SetTextAttr(std::uint8_t foreground, std::uint8_t background);
 // Writes `text` on `row` from column 40 − (length div 2).
 void WriteCentred(int row, std::string_view text);

@@ -12,13 +12,12 @@
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
 #include "pictures/pcx_viewer.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_screen.h"
-#include "shell/single_view.h"
 
 namespace shell {
 namespace {
@@ -61,7 +60,7 @@ bool RunViewer(std::uint8_t action, const String255& fileName) {
       return true;
     case IlbmViewer:
       VideoBios(0x0013);
-      pictures::ShowIlbm(fileName, true, true);
+      pictures::ShowIlbm(fileName);
       WaitForKey();
       TextMode(kCo80);
       return true;

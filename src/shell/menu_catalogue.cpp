@@ -8,8 +8,8 @@
 #include <new>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/heap.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 
 namespace shell {
 
@@ -63,27 +63,6 @@ void Append(MenuEntry* entry) {
 }
 
 }  // namespace
-
-std::uint8_t ActionOfKind(char kindLetter) {
-  switch (kindLetter) {
-    case 'n':
-      return PlainLine;
-    case 'a':
-      return TextLister;
-    case 'g':
-      return GraphicsLister;
-    case 'p':
-      return FullScreenPicture;
-    case 'q':
-      return PcxViewer;
-    case 'l':
-      return IlbmViewer;
-    case 'x':
-      return Quit;
-    default:
-      return NoAction;
-  }
-}
 
 void ReadMenuCatalogue() {
   TextFile file;

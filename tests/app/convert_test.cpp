@@ -14,8 +14,8 @@
 #include "app/convert_command.h"
 #include "authoring/quantize.h"
 #include "host/png_writer.h"
-#include "platform/video.h"
-#include "shell/single_view.h"
+#include "platform/video/video.h"
+#include "shell/launch.h"
 #include "support/run_script.h"
 
 namespace {

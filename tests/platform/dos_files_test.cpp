@@ -1,7 +1,7 @@
 // Text and untyped files on a memory disk: the line reader's rules, short reads, Seek, the I/O
 // result and the I/O check stop.
 
-#include "platform/dos_files.h"
+#include "platform/runtime/dos_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "dos_test_support.h"
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using namespace std::literals;
-using dos_test::Bytes;
-using dos_test::CatchStop;
-using dos_test::HasRuntimeErrorLine;
-using dos_test::ToBytes;
 using platform::IoChecksOff;
 using platform::IOResult;
+using support::Bytes;
+using support::CatchStop;
+using support::HasRuntimeErrorLine;
+using support::ToBytes;
 
-class FilesTest : public dos_test::MachineTest {
+class FilesTest : public support::TestMachine {
  protected:
   void Disk(std::map<std::string, Bytes> files) {
     files.emplace("sub/inner.dat", ToBytes("inner"));
@@ -66,6 +67,10 @@ TEST_P(TextReader, ReadsLines) {
   EXPECT_EQ(IOResult(), 0);
 }
 
+// Lines longer than the file buffer, a line end split across two fills of it, Ctrl-Z beyond it.
+const std::string kLineEndAcrossBuffers = std::string(4095, 'a') + "\r\nb";
+const std::string kCtrlZBeyondTheBuffer = std::string(5000, 'x') + "\x1a\r\nmore";
+
 const TextCase kTextCases[] = {
     {"CrEnds", "ab\rcd\r", 255, {"ab", "cd"}},
     {"CrLfEnds", "ab\r\ncd\r\n", 255, {"ab", "cd"}},
@@ -86,6 +91,9 @@ const TextCase kTextCases[] = {
     {"CutLineEndingInCtrlZ", "abcdef\x1a\r\ngh", 2, {"ab"}},
     {"OtherControlsAreCharacters", "a\tb\x07\x00\r"sv, 255, {"a\tb\x07\0"s}},
     {"Cp437Bytes", "\x84\x94\x81\xE1\r\n", 255, {"\x84\x94\x81\xE1"}},
+    {"LineEndAcrossBuffers", kLineEndAcrossBuffers, 255, {std::string(255, 'a'), "b"}},
+    {"WholeLineAcrossBuffers", kLineEndAcrossBuffers, 4095, {std::string(4095, 'a'), "b"}},
+    {"CtrlZBeyondTheBuffer", kCtrlZBeyondTheBuffer, 255, {std::string(255, 'x')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, TextReader, testing::ValuesIn(kTextCases),

@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "platform/bios_fonts.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_crtc.h"
-#include "platform/video.h"
-#include "video_test_support.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/vga_crtc.h"
+#include "platform/video/video.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Adapter;
 using platform::DisplayKind;
 using platform::Frame;
@@ -26,11 +27,22 @@ using platform::PortOut;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
-TEST(ExpandTest, EverySixBitValueWidensWithItsTopBitsRepeated) {
+// Every 6-bit level against a table worked out by hand (the level's bits, then its two top bits
+// again), and against the full scale: black and white stay exact, every level is within one step
+// of v × 255 / 63, and the levels rise with v.
+TEST(ExpandTest, EverySixBitValueWidensToItsShareOfTheFullScale) {
+  constexpr std::uint8_t kWide[64] = {
+      0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  44,  48,  52,  56,  60,
+      65,  69,  73,  77,  81,  85,  89,  93,  97,  101, 105, 109, 113, 117, 121, 125,
+      130, 134, 138, 142, 146, 150, 154, 158, 162, 166, 170, 174, 178, 182, 186, 190,
+      195, 199, 203, 207, 211, 215, 219, 223, 227, 231, 235, 239, 243, 247, 251, 255};
+  int previous = -1;
   for (int v = 0; v < 64; ++v) {
     const int wide = platform::Expand6To8(std::uint8_t(v));
-    EXPECT_EQ(wide >> 2, v);
-    EXPECT_EQ(wide & 3, v >> 4);
+    EXPECT_EQ(wide, kWide[v]) << v;
+    EXPECT_LT(std::abs(wide - v * 255.0 / 63.0), 1.0) << v;
+    EXPECT_GT(wide, previous) << v;
+    previous = wide;
   }
   EXPECT_EQ(platform::Expand6To8(0), 0);
   EXPECT_EQ(platform::Expand6To8(63), 255);

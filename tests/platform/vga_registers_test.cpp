@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "video_test_support.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::MemRead;
 using platform::MemWrite;
 using platform::PortIn;

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_crtc.h"
-#include "video_test_support.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/video/vga_crtc.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Now;
 using platform::PortIn;
 using platform::Ticks;

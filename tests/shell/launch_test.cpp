@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "listers/text_mode_font.h"
-#include "platform/host_link.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/vga_memory.h"
-#include "platform/video.h"
-#include "shell/menu_test_support.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/crt.h"
+#include "platform/video/vga_memory.h"
+#include "platform/video/video.h"
+#include "support/menu_machine.h"
 #include "support/mod_fixture.h"
 
 namespace {
 
-using namespace shell_test;
+using namespace support;
 using fixtures::Bytes;
 using shell::shellState;
 
@@ -193,7 +194,7 @@ TEST_F(MenuTest, MusicPlaysOnThroughAViewer) {
 TEST_F(MenuTest, WithoutAMouseTheKeyboardStillWorks) {
   platform::MachineConfig config;
   config.mousePresent = false;
-  Reset(config);
+  Restart(config);
   std::vector<MenuLine> lines = Entries(3);
   lines[1] = {'x', "", "Ende"};
   Start(lines);

@@ -21,7 +21,7 @@
 #include "host/front_end.h"
 #include "host/sdl/card_output.h"
 #include "host/sdl/spsc_ring.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace host::sdl {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/bios_fonts.h"
-#include "platform/video.h"
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/video.h"
 
 namespace host::sdl {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "host/front_end.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "platform/pc/mouse.h"
+#include "platform/video/video.h"
 
 namespace host::sdl {
 

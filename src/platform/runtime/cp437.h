@@ -1,0 +1,21 @@
+#pragma once
+// Code page 437 ↔ UTF-8. Text on the emulated screens is CP437 bytes; it is converted only where
+// it meets the host (terminal output, host file names, German program texts written in UTF-8
+// source).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-8 → CP437 bytes, the text composed first (NFC: a letter and its combining marks as one
+// letter); characters without a CP437 form become '?'.
+std::string Cp437(std::string_view utf8);
+// CP437 bytes → UTF-8 (control codes 00h–1Fh as their CP437 glyph characters where
+// `glyphControls`, otherwise unchanged).
+std::string Utf8FromCp437(std::string_view cp437, bool glyphControls = false);
+// The Unicode code point of CP437 byte `c` (graphic glyph reading for 01h–1Fh and 7Fh).
+char32_t Cp437ToUnicode(std::uint8_t c);
+
+}  // namespace platform
