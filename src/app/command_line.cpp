@@ -209,10 +209,13 @@ struct Parsed {
   std::map<std::string_view, bool> flags;
 };
 
+// The one option with a short form too, as users of command-line programs expect.
+bool HasShortForm(const OptionRow& row) { return row.name == "help"; }
+
 void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed) {
   for (const OptionRow& row : kOptions) {
     if (std::find(scopes.begin(), scopes.end(), row.scope) == scopes.end() || !row.apply) continue;
-    const std::string name = "--" + std::string(row.name);
+    const std::string name = (HasShortForm(row) ? "-h,--" : "--") + std::string(row.name);
     CLI::Option* option =
         row.value.empty() ? app.add_flag(name, parsed.flags[row.name], std::string(row.help))
                           : app.add_option(name, parsed.values[row.name], std::string(row.help));
@@ -352,7 +355,7 @@ std::string HelpText() {
       "  diskmag check DIR              report what in a disk would stop the program\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
-    std::string left = "  --" + std::string(row.name);
+    std::string left = (HasShortForm(row) ? "  -h, --" : "  --") + std::string(row.name);
     if (!row.value.empty()) left += " " + std::string(row.value);
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";

@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"demo-disk", "out"},
                    [](auto& l) { return l.command == Command::DemoDisk && l.target == "out"; }},
         OptionCase{"Help", {"--help"}, [](auto& l) { return l.command == Command::Help; }},
+        OptionCase{"ShortHelp", {"-h"}, [](auto& l) { return l.command == Command::Help; }},
         OptionCase{"HelpWinsOverAMissingFile",
                    {"view", "--help"},
                    [](auto& l) { return l.command == Command::Help; }},
