@@ -75,12 +75,12 @@ std::vector<Problem> NameNotes() {
   std::vector<Problem> notes;
   for (const platform::DiskName& name : platform::ListDiskNames()) {
     if (!name.dosName) {
-      notes.push_back({name.hostName, "kein DOS-Name erreicht diese Datei"});
+      notes.push_back({name.hostName, "no DOS name reaches this file"});
     } else if (!name.chosen) {
-      notes.push_back({name.hostName, "DOS öffnet unter " + Utf8(*name.dosName) +
-                                          " eine andere Datei dieses Namens"});
+      notes.push_back(
+          {name.hostName, "DOS opens another file of this name as " + Utf8(*name.dosName)});
     } else if (!name.dosValid) {
-      notes.push_back({name.hostName, "kein DOS-Name: DOS öffnet sie als " + Utf8(*name.dosName)});
+      notes.push_back({name.hostName, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
     }
   }
   return notes;
@@ -115,16 +115,16 @@ class Checker {
   }
 
   void CheckLineEnds(const char* name, const FileBytes& file) {
-    if (HasBareLineFeeds(file)) Add(name, "Zeilenenden ohne CR: DOS liest die Zeilen als eine");
+    if (HasBareLineFeeds(file)) Add(name, "line ends without CR: DOS reads the lines as one");
   }
 
   void CheckMenu() {
     const std::optional<FileBytes> menu = DiskFile("menu.dat");
-    if (!menu) return Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
+    if (!menu) return Add("menu.dat", "missing (run-time error 2 at the start)");
     CheckLineEnds("menu.dat", *menu);
     const std::vector<String255> lines = DosLines("menu.dat");
     shell::ReadMenuCatalogue();
-    if (shell::catalogue.entryCount == 0) Add("menu.dat", "enthält keinen Eintrag");
+    if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     std::uint16_t index = 0;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry;
          entry = entry->next, ++index) {
@@ -135,18 +135,18 @@ class Checker {
 
   void CheckMenuPicture() {
     const std::optional<FileBytes> file = DiskFile("bestmenu.pcx");
-    if (!file) return Add("bestmenu.pcx", "fehlt (\"Lesefehler in Datei\" beim Start)");
+    if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
     for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
   }
 
   void CheckModule(const char* name, const char* button) {
-    const std::string where = std::string(name) + " (Musikknopf " + button + ")";
+    const std::string where = std::string(name) + " (music button " + button + ")";
     const std::optional<FileBytes> file = DiskFile(name);
-    if (!file) return Add(where, "fehlt: der Knopf bleibt stumm");
+    if (!file) return Add(where, "missing: the button stays silent");
     platform::ResetMachine({});
     const std::uint8_t result = music::LoadModule(String255(name));
-    if (result == 2) Add(where, "passt nicht in den Speicher: der Knopf bleibt stumm");
-    if (result == 1) Add(where, "lässt sich nicht öffnen");
+    if (result == 2) Add(where, "does not fit in memory: the button stays silent");
+    if (result == 1) Add(where, "cannot be opened");
     if (result == 0) {
       for (const std::string& what : ModuleLayoutProblems(*file)) Add(where, what);
       music::ReleaseSong();
@@ -157,22 +157,22 @@ class Checker {
   std::optional<std::vector<String255>> articleLines_;
 
   void CheckEntry(const shell::MenuEntry& entry, const String255& line, int lineNumber) {
-    const std::string where = "menu.dat Zeile " + std::to_string(lineNumber) + " (" +
+    const std::string where = "menu.dat line " + std::to_string(lineNumber) + " (" +
                               Utf8(line.view().substr(0, 1)) + " " + Utf8(entry.fileName.view()) +
                               ")";
     const std::string_view text = line.view();
     if (text.size() > kTitleEndColumn &&
         text.substr(kTitleEndColumn).find_first_not_of(' ') != std::string_view::npos) {
-      Add(where, "Titel länger als 60 Zeichen: er wird nach Spalte 73 abgeschnitten");
+      Add(where, "title longer than 60 characters: it is cut after column 73");
     }
     if (entry.action == shell::NoAction) {
-      Add(where, text.empty() ? "leere Zeile: der Eintrag tut nichts"
-                              : "unbekannte Art \"" + Utf8(text.substr(0, 1)) +
-                                    "\" (n a g p q l x): der Eintrag tut nichts");
+      Add(where, text.empty() ? "empty line: the entry does nothing"
+                              : "unknown kind \"" + Utf8(text.substr(0, 1)) +
+                                    "\" (n a g p q l x): the entry does nothing");
       return;
     }
     if (entry.action == shell::PlainLine || entry.action == shell::Quit) return;
-    if (entry.fileName.empty()) return Add(where, "kein Dateiname in den Spalten 2 bis 13");
+    if (entry.fileName.empty()) return Add(where, "no file name in columns 2 to 13");
     if (entry.action == shell::TextLister) return CheckArticle(where, entry.fileName);
     String255 name = entry.fileName;
     if (entry.action == shell::FullScreenPicture &&
@@ -183,14 +183,14 @@ class Checker {
     if (!file) {
       const bool cutName =
           entry.fileName.size() == kFileNameColumns && text.size() > 13 && text[13] != ' ';
-      return Add(where, "Datei " + Utf8(name.view()) + " fehlt" +
-                            (cutName ? " (ist der Name länger als 12 Zeichen?)" : ""));
+      return Add(where, "file " + Utf8(name.view()) + " is missing" +
+                            (cutName ? " (is the name longer than 12 characters?)" : ""));
     }
     if (const std::optional<std::string> instead = OpenedInstead(name))
-      Add(where, "DOS öffnet unter diesem Namen " + *instead + ", nicht " + Utf8(name.view()));
+      Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     std::vector<std::string> found;
     if (entry.action == shell::GraphicsLister && HasBareLineFeeds(*file))
-      found.push_back("Zeilenenden ohne CR: DOS liest die Zeilen als eine");
+      found.push_back("line ends without CR: DOS reads the lines as one");
     if (entry.action == shell::FullScreenPicture) found = FullScreenPictureProblems(*file);
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
@@ -201,18 +201,18 @@ class Checker {
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articleLines_) {
       const std::optional<FileBytes> file = DiskFile("artikel.dat");
-      if (!file) return Add(where, "artikel.dat fehlt");
+      if (!file) return Add(where, "artikel.dat is missing");
       CheckLineEnds("artikel.dat", *file);
       articleLines_ = DosLines("artikel.dat");
     }
     const std::vector<String255>& lines = *articleLines_;
     std::size_t i = 0;
     while (i < lines.size() && !(lines[i] == name)) ++i;
-    if (i == lines.size()) return Add(where, "kein Artikel dieses Namens in artikel.dat");
+    if (i == lines.size()) return Add(where, "no article of this name in artikel.dat");
     while (++i < lines.size() && !(lines[i] == "*Ende*")) {
     }
     if (i == lines.size())
-      Add(where, "der Artikel endet nicht mit *Ende*: er läuft bis ans Dateiende");
+      Add(where, "the article does not end with *Ende*: it runs to the end of the file");
   }
 
   static std::vector<std::string> ModuleLayoutProblems(const FileBytes& file) {
@@ -221,7 +221,7 @@ class Checker {
     const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
                                (signature.ends_with("CHN") && signature != "4CHN") ||
                                (signature.size() == 4 && signature.ends_with("CH"));
-    if (otherChannels) return {"kein Modul mit vier Kanälen (Kennung \"" + signature + "\")"};
+    if (otherChannels) return {"not a module of four channels (signature \"" + signature + "\")"};
     const bool thirtyOne = signature.starts_with("M.") || signature.starts_with("FL");
     const std::size_t sampleCount = thirtyOne ? 31 : 15;
     std::size_t sampleBytes = 0;
@@ -231,10 +231,10 @@ class Checker {
     }
     const std::size_t patterns = music::CountPatterns();
     const std::size_t needed = (thirtyOne ? 1084 : 600) + 1024 * patterns + sampleBytes;
-    if (patterns > 128) return {"die Positionstabelle nennt Muster über 127"};
+    if (patterns > 128) return {"the order table names patterns above 127"};
     if (file.size() < needed) {
-      return {"kürzer als seine Muster und Samples (" + std::to_string(file.size()) + " statt " +
-              std::to_string(needed) + " Bytes)"};
+      return {"shorter than its patterns and samples (" + std::to_string(file.size()) +
+              " instead of " + std::to_string(needed) + " bytes)"};
     }
     return {};
   }
@@ -245,7 +245,7 @@ class Checker {
 int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
   std::error_code error;
   if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
-    std::fprintf(stderr, "diskmag check: %s ist kein Verzeichnis\n", disk.string().c_str());
+    std::fprintf(stderr, "diskmag check: %s is not a folder\n", disk.string().c_str());
     return 1;
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
@@ -261,16 +261,16 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
   checker.CheckModule("mod2.mod", "2");
   std::printf("diskmag check: %s\n", disk.string().c_str());
   for (const Problem& note : NameNotes())
-    std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
+    std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
   for (const Problem& problem : checker.problems) {
     std::printf("  %s: %s\n", problem.where.c_str(), problem.what.c_str());
   }
   if (checker.problems.empty()) {
-    std::printf("keine Probleme gefunden\n");
+    std::printf("no problems found\n");
     return 0;
   }
-  std::printf("%zu %s gefunden\n", checker.problems.size(),
-              checker.problems.size() == 1 ? "Problem" : "Probleme");
+  std::printf("%zu %s found\n", checker.problems.size(),
+              checker.problems.size() == 1 ? "problem" : "problems");
   return 1;
 }
 
