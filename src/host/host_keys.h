@@ -15,16 +15,20 @@ struct HostKey {
   std::string_view action;
 };
 
+// Short enough that the overlay fits a 320-pixel-wide screen (40 characters a line).
 inline constexpr std::array<HostKey, 8> kHostKeys{{
-    {"F1", "this list of window keys"},
-    {"Pause", "pause and go on (Ctrl+Pause: Ctrl-Break)"},
+    {"F1", "this list"},
+    {"Pause", "pause and go on"},
     {"F8", "sound off and on"},
     {"F9", "volume down"},
     {"F10", "volume up"},
     {"F11, Alt+Enter", "fullscreen and back"},
-    {"F12", "screenshot as the window shows it"},
-    {"Shift+F12", "screenshot of the screen itself"},
+    {"F12", "screenshot as seen"},
+    {"Shift+F12", "screenshot of the screen"},
 }};
+
+// The key help overlay's column of actions; its lines stay within 40 characters.
+inline constexpr std::size_t kKeyHelpColumn = 15;
 
 // The table as lines of text, the actions in a column after `keyColumn` characters.
 std::string HostKeysText(std::string_view indent, std::size_t keyColumn);

@@ -478,7 +478,7 @@ bool WindowHost::Present() {
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
   static const std::string kKeyHelp =
-      platform::Cp437("Window keys:\n" + HostKeysText("", 15) + "F1: close this list");
+      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn) + "F1: close this list");
   const std::string& note = keyHelpShown_ ? kKeyHelp : note_;
   const bool samePicture = !rendered || SamePicture(frame_, shown_);
   if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note == shownNote_)
