@@ -198,6 +198,17 @@ TEST_F(WindowBinaryTest, ScreenshotKeysSaveIntoTheUserDirsPicturesFolder) {
   EXPECT_EQ(SizeOf(pictures / "diskmag-0002.png"), (PngSize{640, 480}));
 }
 
+// A scale larger than the screen (1280×1024) is held to the largest that fits, with a note.
+TEST_F(WindowBinaryTest, ScaleIsHeldToWhatFitsTheScreen) {
+  const std::string window = Start({"--scale", "16", "Märzheft"});
+  ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
+  const std::string geometry = Output("xdotool getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("Geometry: 1280x960"), std::string::npos) << geometry;
+  EXPECT_EQ(Stop(SIGTERM), 0);
+  EXPECT_NE(ReadText(folder_ / "err.txt").find("--scale 16 does not fit the screen"),
+            std::string::npos);
+}
+
 TEST_F(WindowBinaryTest, FailedScreenshotNamesThePathAndTheReason) {
   UserDirs("/proc/diskmag-no-such-folder");
   const std::string window = Start({"Märzheft"});
