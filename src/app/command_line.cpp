@@ -368,8 +368,8 @@ std::string HelpText() {
   }
   text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
   text +=
-      "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
-      "a headless run reached its time limit.\n";
+      "\nThe exit status is the program's exit code; 2 for a bad command line, script or config\n"
+      "file, or no display to open a window on; 124 when a headless run reached its time limit.\n";
   return text;
 }
 

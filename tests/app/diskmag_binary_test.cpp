@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,19 @@ TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
   EXPECT_EQ(image.width, 640u);
   EXPECT_EQ(image.height, 480u);
   png_image_free(&image);
+}
+
+// A folder without menu.dat: one line of diskmag's that names the folder and the commands that
+// help, then the program's own report and exit code (run-time error 2).
+TEST_F(DiskmagBinaryTest, FolderWithoutMenuGetsOneLineBeforeTheProgramsReport) {
+  fs::create_directories(folder_ / "leer");
+  const Outcome outcome = Run("--headless leer");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.out.find("Runtime error 2"), std::string::npos) << outcome.out;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("leer holds no menu.dat"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("diskmag demo-disk"), std::string::npos);
+  EXPECT_NE(outcome.err.find("diskmag check"), std::string::npos);
 }
 
 TEST_F(DiskmagBinaryTest, TimeLimitEndsWith124) {
