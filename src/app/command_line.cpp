@@ -115,7 +115,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 25> kOptions{{
+const std::array<OptionRow, 26> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -130,6 +130,14 @@ const std::array<OptionRow, 25> kOptions{{
        const std::optional<long> kb = Integer(value, 64, 640);
        if (!kb) Bad("memory", value, "a number of KB from 64 to 640");
        line.run.machine.memoryKb = std::uint32_t(*kb);
+     }},
+    {"pace", "period|fast", "period", "period, fast",
+     "period: disk, video memory and block moves take the time they took on the PC of the "
+     "time; fast: pictures at once",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       if (value != "period" && value != "fast") Bad("pace", value, "period or fast");
+       line.run.machine.pace = value == "period" ? platform::Pace::Period : platform::Pace::Fast;
      }},
     {"scale", "N", "0", "0 … 16", "initial window scale; 0 picks the largest that fits",
      Scope::Everywhere,
@@ -287,7 +295,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_config("--config", DefaultConfigPath().string(), "", false);
   Parsed parsed;
   Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
-  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir;
+  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir, exportDisk, exportOut;
   app.add_option("DISK_DIR", diskDir)->configurable(false);
 
   CLI::App* view = app.add_subcommand("view");
@@ -309,6 +317,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   check->fallthrough();
   check->set_help_flag();
   check->add_option("DIR", checkDir)->required()->configurable(false);
+  CLI::App* exporter = app.add_subcommand("export");
+  exporter->fallthrough();
+  exporter->set_help_flag();
+  exporter->add_option("DISK", exportDisk)->required()->configurable(false);
+  exporter->add_option("OUT", exportOut)->required()->configurable(false);
 
   CommandLine line;
   try {
@@ -337,6 +350,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (check->parsed()) {
     line.command = Command::Check;
     line.target = checkDir;
+  } else if (exporter->parsed()) {
+    line.command = Command::Export;
+    line.target = exportDisk;
+    line.output = exportOut;
   } else {
     line.target = diskDir;
   }
@@ -353,6 +370,8 @@ std::string HelpText() {
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
       "                                 --dither)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
+      "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
+      "                                 catalogue.json (OUT missing or empty)\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
     std::string left = (HasShortForm(row) ? "  -h, --" : "  --") + std::string(row.name);

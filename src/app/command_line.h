@@ -5,6 +5,7 @@
 //   diskmag demo-disk DIR            the built-in demo disk written into DIR
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag check DIR                a disk checked for what would stop the program
+//   diskmag export DISK OUT          a disk exported as a browsable folder
 // Every option is one row of a table (name, value, default, allowed values, help); parsing, the
 // --help text and the config file all come from it. The machine and presentation options can
 // also come from $XDG_CONFIG_HOME/diskmag/diskmag.ini (or --config FILE); the command line wins.
@@ -20,14 +21,15 @@
 
 namespace app {
 
-enum class Command { Shell, View, DemoDisk, Convert, Check, Help, Version, WriteConfig };
+enum class Command { Shell, View, DemoDisk, Convert, Check, Export, Help, Version, WriteConfig };
 
 struct CommandLine {
   Command command = Command::Shell;
   host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
   bool headless = false;         // --headless, or implied by --script
-  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, or convert's IN
-  std::filesystem::path output;  // convert's OUT
+  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
+                                 // export's DISK
+  std::filesystem::path output;  // convert's and export's OUT
   int colours = 256;             // convert --colours
   bool dither = false;           // convert --dither
   std::optional<char> kind;      // view --kind a|g|p|q|l
@@ -59,7 +61,7 @@ struct OptionDescription {
   std::string_view fallback;  // the default; empty for none
   std::string_view allowed;   // the values allowed; empty when free
   std::string_view help;
-  std::string_view command;   // the subcommand it belongs to; empty for every command
+  std::string_view command;  // the subcommand it belongs to; empty for every command
 };
 std::vector<OptionDescription> DescribeOptions();
 

@@ -36,6 +36,7 @@ TEST(CommandLine, DefaultsAreTheFaithfulMachine) {
   EXPECT_TRUE(line.run.machine.soundCardPresent);
   EXPECT_EQ(line.run.machine.soundBlasterBase, 0x220);
   EXPECT_EQ(line.run.machine.memoryKb, 400u);
+  EXPECT_EQ(line.run.machine.pace, platform::Pace::Period);
   EXPECT_EQ(line.run.timeLimitSeconds, 10.0);
   EXPECT_EQ(line.run.scale, 0);
   EXPECT_FALSE(line.run.fullscreen);
@@ -74,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& l) { return !l.run.machine.soundCardPresent; }},
         OptionCase{
             "Memory", {"--memory", "128"}, [](auto& l) { return l.run.machine.memoryKb == 128; }},
+        OptionCase{"FastPace",
+                   {"--pace", "fast"},
+                   [](auto& l) { return l.run.machine.pace == platform::Pace::Fast; }},
         OptionCase{"Scale", {"--scale", "3"}, [](auto& l) { return l.run.scale == 3; }},
         OptionCase{"Fullscreen", {"--fullscreen"}, [](auto& l) { return l.run.fullscreen; }},
         OptionCase{"ScalingInteger",
@@ -146,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, CommandLineErrorTest,
                                            ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
                                            ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
                                            ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
+                                           ErrorCase{"UnknownPace", {"--pace", "turbo"}},
                                            ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
                                            ErrorCase{"UnknownScaling", {"--scaling", "blur"}},
                                            ErrorCase{"UnknownFilter", {"--audio-filter", "hifi"}},
@@ -169,6 +174,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
                              "--sb-port HEX",
                              "--no-sound-card",
                              "--memory KB",
+                             "--pace period|fast",
                              "--scale N",
                              "--fullscreen",
                              "--headless",

@@ -25,6 +25,7 @@
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_events.h"
+#include "platform/pc/pace.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 
@@ -112,10 +113,14 @@ void BeginMachineReset(const MachineConfig& config) {
   machine.config = config;
   hostLink = nullptr;
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
+  ResetPace(Pace::Fast);          // and the power-on state takes no machine time
   ReleaseAllPorts();
 }
 
-void FinishMachineReset() { Reschedule(); }
+void FinishMachineReset() {
+  ResetPace(machine.config.pace);
+  Reschedule();
+}
 
 const MachineConfig& Config() { return machine.config; }
 
@@ -133,6 +138,10 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
+  if (PollAllowed() && hostLink->InputIdle(machineClock.now)) {
+    machine.nextPoll = machineClock.now;
+    ServiceDueEvents();
+  }
   machineClock.now =
       std::max(machineClock.now, std::min(machineClock.now + kIdleTicks, machineClock.nextEvent));
   if (machineClock.now >= machineClock.nextEvent) ServiceDueEvents();

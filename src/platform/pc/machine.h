@@ -21,6 +21,9 @@ constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
 
 enum class ClockMode { Virtual, Real };
 enum class Adapter { Vga, Ega, Hercules, None };
+// Period: the slow parts of the PC the program was written for take their time (pc/pace.h);
+// fast: only the fixed cost of every platform call.
+enum class Pace { Period, Fast };
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
@@ -29,6 +32,10 @@ struct MachineConfig {
   std::uint16_t soundBlasterBase = 0x220;
   std::uint32_t memoryKb = 400;
   ClockMode clock = ClockMode::Virtual;
+  Pace pace = Pace::Period;
+  // PollPortUntil moves on to the poll that sees the change at once; off, every poll is made
+  // (the same machine times, screens and sound: tests compare the two).
+  bool skipStatusPolls = true;
 };
 
 // The reset of the whole PC (ResetMachine, runtime/machine_reset.h) brackets the resets of the
@@ -74,8 +81,9 @@ void WaitTicks(Ticks duration);
 // inside a timer interrupt handler, so a handler must not wait for input.
 void WaitUntil(bool (*ready)());
 
-// An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
-// machine time pass, so that a program looping on input costs little host CPU.
+// An idle poll that found nothing to do (KeyPressed answering false, or a key wait): tells the
+// host (HostLink::InputIdle), then lets up to a millisecond of machine time pass, so that a
+// program looping on input costs little host CPU.
 void IdlePoll();
 
 // Number of timer interrupts delivered since the reset (for tests and benchmarks).
