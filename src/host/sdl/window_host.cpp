@@ -31,7 +31,7 @@ constexpr int kBaseWidth = 640, kBaseHeight = 480;  // the menu's screen at scal
 constexpr int kDefaultRefreshHz = 60;
 // Input latency and the sound's production step while running; an idle screen without sound is
 // polled at its presents only (input ends the sleeps in between).
-constexpr Ticks kPollInterval = platform::MsToTicks(16);
+constexpr Ticks kPollInterval = platform::MsToTicks(20);
 constexpr Ticks kNoteDuration = platform::MsToTicks(2000);
 constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 1024;
 constexpr int kVolumeStepPercent = 10;
