@@ -52,11 +52,11 @@ bool BodyHoldsAllRows(const FileBytes& file, std::size_t at) {
 
 }  // namespace
 
-std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> FullScreenPictureProblems(const PictureSample& file) {
+  if (file.head.size() < kPcxHeaderBytes) {
     return {"shorter than a PCX header of 128 bytes (run-time error 100)"};
   }
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   std::vector<std::string> problems;
   const std::uint32_t lineBytes = std::uint32_t(pcx.nPlanes) * pcx.bytesPerLine;
   if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
@@ -66,10 +66,10 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   }
   const bool is256Colour = pcx.nPlanes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
   if (is256Colour) {
-    if (file.size() < kPaletteBytes + 1) {
+    if (file.tail.size() < kPaletteBytes + 1) {
       problems.push_back(
           "256-colour picture without room for the palette at its end (run-time error)");
-    } else if (file[file.size() - kPaletteBytes - 1] != 0x0C) {
+    } else if (file.tail.front() != 0x0C) {
       problems.push_back(
           "256-colour picture without a palette (0Ch and 768 bytes) at its end: wrong colours");
     }
@@ -77,10 +77,10 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
+std::vector<std::string> MenuPictureProblems(const PictureSample& file) {
   std::vector<std::string> problems = FullScreenPictureProblems(file);
-  if (file.size() < kPcxHeaderBytes) return problems;
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  if (file.head.size() < kPcxHeaderBytes) return problems;
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   if (pcx.Width() != 640 || pcx.Height() != 480 || pcx.nPlanes != 4 || pcx.bitsPerPixel != 1 ||
       pcx.version != 5) {
     problems.push_back(
@@ -90,27 +90,29 @@ std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> PcxViewerProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> PcxViewerProblems(const PictureSample& file) {
+  if (file.head.size() < kPcxHeaderBytes) {
     return {"shorter than a PCX header of 128 bytes (\"Fehler beim Lesen\")"};
   }
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.nPlanes == 1;
   const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.nPlanes == 4;
   if (!is256Colour && !is16Colour) {
     return {"PCX of " + Number(pcx.bitsPerPixel) + " bits a pixel and " + Number(pcx.nPlanes) +
             " planes: the picture viewer shows 8 bits in 1 plane or 1 bit in 4 planes only"};
   }
-  if (is256Colour && file.size() < kPcxHeaderBytes + kPaletteBytes) {
+  if (is256Colour && file.sizeBytes < kPcxHeaderBytes + kPaletteBytes) {
     return {"256-colour picture without room for the palette at its end (run-time error)"};
   }
   return {};
 }
 
-std::vector<std::string> IlbmViewerProblems(const FileBytes& file) {
+// The chunks are looked for in the part of the file that the viewer's block holds.
+std::vector<std::string> IlbmViewerProblems(const PictureSample& sample) {
+  const FileBytes& file = sample.head;
   std::vector<std::string> problems;
-  if (file.size() + kIlbmSpareBytes > platform::kMaxBlockBytes) {
-    problems.push_back(Number(file.size()) + " bytes: the ILBM viewer holds at most " +
+  if (sample.sizeBytes + kIlbmSpareBytes > platform::kMaxBlockBytes) {
+    problems.push_back(Number(sample.sizeBytes) + " bytes: the ILBM viewer holds at most " +
                        Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " bytes");
   }
   bool allFound = true;

@@ -115,7 +115,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 26> kOptions{{
+const std::array<OptionRow, 27> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -193,10 +193,13 @@ const std::array<OptionRow, 26> kOptions{{
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
-       line.colours = std::stoi(value);
+       line.convert.colours = std::stoi(value);
      }},
     {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
-     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.dither = true; }},
+     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.convert.dither = true; }},
+    {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
+     Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
     {"config", "FILE", "", "",
      "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
      "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
@@ -211,9 +214,11 @@ const std::array<OptionRow, 26> kOptions{{
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
-// What CLI11 fills in: one string per option with a value, one flag per flag.
+// What CLI11 fills in: one string per option with a value (and the option, which knows whether
+// it was given at all), one flag per flag.
 struct Parsed {
   std::map<std::string_view, std::string> values;
+  std::map<std::string_view, const CLI::Option*> given;
   std::map<std::string_view, bool> flags;
 };
 
@@ -227,6 +232,7 @@ void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed
     CLI::Option* option =
         row.value.empty() ? app.add_flag(name, parsed.flags[row.name], std::string(row.help))
                           : app.add_option(name, parsed.values[row.name], std::string(row.help));
+    if (!row.value.empty()) parsed.given[row.name] = option;
     option->configurable(row.scope == Scope::Everywhere);
     if (!row.fallback.empty()) option->default_str(std::string(row.fallback));
   }
@@ -240,9 +246,11 @@ void Apply(const Parsed& parsed, CommandLine& line) {
     if (!row.apply) continue;
     if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
       row.apply("", line);
-    if (const auto value = parsed.values.find(row.name);
-        value != parsed.values.end() && !value->second.empty())
-      row.apply(value->second, line);
+    const auto option = parsed.given.find(row.name);
+    if (option == parsed.given.end() || option->second->count() == 0) continue;
+    const std::string& value = parsed.values.at(row.name);
+    if (value.empty()) throw UsageError("--" + std::string(row.name) + " needs a value");
+    row.apply(value, line);
   }
 }
 
@@ -270,6 +278,31 @@ std::string Wrapped(const std::string& text) {
     start = end + 1;
   }
   return result + "\n";
+}
+
+}  // namespace
+
+namespace {
+
+// CLI11 writes an option without a value as NAME=""; read back, that would be an empty value,
+// so it goes into the file as a comment to fill in.
+std::string UnsetCommentedOut(const std::string& config) {
+  constexpr std::string_view kUnset = "=\"\"";
+  std::string result;
+  std::size_t start = 0;
+  while (start < config.size()) {
+    std::size_t end = config.find('\n', start);
+    if (end == std::string::npos) end = config.size();
+    const std::string_view line(config.data() + start, end - start);
+    if (line.ends_with(kUnset) && !line.starts_with("#")) {
+      result += "# " + std::string(line.substr(0, line.size() - kUnset.size())) + " = ";
+    } else {
+      result += line;
+    }
+    result += '\n';
+    start = end + 1;
+  }
+  return result;
 }
 
 }  // namespace
@@ -335,7 +368,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   Apply(parsed, line);
-  if (line.command == Command::WriteConfig) line.configText = app.config_to_str(true, true);
+  if (line.command == Command::WriteConfig)
+    line.configText = UnsetCommentedOut(app.config_to_str(true, true));
   if (line.command == Command::Version || line.command == Command::WriteConfig) return line;
   if (view->parsed()) {
     line.command = Command::View;
@@ -368,7 +402,7 @@ std::string HelpText() {
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
-      "                                 --dither)\n"
+      "                                 --dither, --keep-size)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
       "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
       "                                 catalogue.json (OUT missing or empty)\n"
@@ -388,7 +422,8 @@ std::string HelpText() {
   text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
   text +=
       "\nThe exit status is the program's exit code; 2 for a bad command line, script or config\n"
-      "file, or no display to open a window on; 124 when a headless run reached its time limit.\n";
+      "file, or no display to open a window on; 124 when a headless run reached its time limit,\n"
+      "74 when a screenshot or the WAV could not be written after the program ended with 0.\n";
   return text;
 }
 

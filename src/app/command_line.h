@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/convert_command.h"
 #include "host/front_end.h"
 
 namespace app {
@@ -30,8 +31,7 @@ struct CommandLine {
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                  // export's DISK
   std::filesystem::path output;  // convert's and export's OUT
-  int colours = 256;             // convert --colours
-  bool dither = false;           // convert --dither
+  ConvertOptions convert;        // convert --colours, --dither, --keep-size
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
   std::string configText;        // --write-config: the settings as a commented config file

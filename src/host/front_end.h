@@ -44,6 +44,8 @@ struct RunOptions {
 inline constexpr int kTimeLimitExitCode = 124;
 // Exit status of a window run refused before the program ran: no display that shows a window.
 inline constexpr int kNoWindowExitCode = 2;
+// Exit status of a run whose program ended with 0 but whose screenshot or WAV was not written.
+inline constexpr int kOutputFailureExitCode = 74;
 
 int RunHeadless(const RunOptions& options, const std::function<void()>& program);
 // In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 using app::Command;
@@ -142,30 +144,30 @@ TEST_P(CommandLineErrorTest, IsAUsageError) {
   EXPECT_THROW(Parse(GetParam().words), app::UsageError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CommandLineErrorTest,
-                         ::testing::Values(ErrorCase{"UnknownOption", {"--bogus"}},
-                                           ErrorCase{"UnknownAdapter", {"--adapter", "cga"}},
-                                           ErrorCase{"SbPortBetweenBases", {"--sb-port", "225"}},
-                                           ErrorCase{"SbPortOutside", {"--sb-port", "300"}},
-                                           ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
-                                           ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
-                                           ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
-                                           ErrorCase{"UnknownPace", {"--pace", "turbo"}},
-                                           ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
-                                           ErrorCase{"UnknownScaling", {"--scaling", "blur"}},
-                                           ErrorCase{"UnknownFilter", {"--audio-filter", "hifi"}},
-                                           ErrorCase{"VolumeTooLoud", {"--volume", "101"}},
-                                           ErrorCase{"MissingConfig", {"--config", "/no/such.ini"}},
-                                           ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
-                                           ErrorCase{"TimeLimitNotANumber",
-                                                     {"--time-limit", "soon"}},
-                                           ErrorCase{"MissingValue", {"--script"}},
-                                           ErrorCase{"KindWithoutView", {"--kind", "q", "disk"}},
-                                           ErrorCase{"UnknownKind", {"view", "--kind", "z", "f"}},
-                                           ErrorCase{"ViewWithoutFile", {"view"}},
-                                           ErrorCase{"DemoDiskWithoutFolder", {"demo-disk"}},
-                                           ErrorCase{"TwoDiskDirs", {"a", "b"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CommandLineErrorTest,
+    ::testing::Values(
+        ErrorCase{"UnknownOption", {"--bogus"}}, ErrorCase{"UnknownAdapter", {"--adapter", "cga"}},
+        ErrorCase{"SbPortBetweenBases", {"--sb-port", "225"}},
+        ErrorCase{"SbPortOutside", {"--sb-port", "300"}},
+        ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
+        ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
+        ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
+        ErrorCase{"UnknownPace", {"--pace", "turbo"}},
+        ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
+        ErrorCase{"UnknownScaling", {"--scaling", "blur"}},
+        ErrorCase{"UnknownFilter", {"--audio-filter", "hifi"}},
+        ErrorCase{"VolumeTooLoud", {"--volume", "101"}},
+        ErrorCase{"MissingConfig", {"--config", "/no/such.ini"}},
+        ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
+        ErrorCase{"TimeLimitNotANumber", {"--time-limit", "soon"}},
+        ErrorCase{"MissingValue", {"--script"}}, ErrorCase{"EmptyMemory", {"--memory", ""}},
+        ErrorCase{"EmptyAdapter", {"--adapter", ""}}, ErrorCase{"EmptyShotDir", {"--shot-dir", ""}},
+        ErrorCase{"KindWithoutView", {"--kind", "q", "disk"}},
+        ErrorCase{"UnknownKind", {"view", "--kind", "z", "f"}},
+        ErrorCase{"ViewWithoutFile", {"view"}}, ErrorCase{"DemoDiskWithoutFolder", {"demo-disk"}},
+        ErrorCase{"TwoDiskDirs", {"a", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
   const std::string help = app::HelpText();
@@ -213,15 +215,13 @@ class ConfigFileTest : public ::testing::Test {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
     setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
   }
-  void TearDown() override {
-    setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    std::filesystem::remove_all(home_);
-  }
+  void TearDown() override { setenv("XDG_CONFIG_HOME", old_.c_str(), 1); }
   void WriteConfig(const std::string& text) {
     std::ofstream(home_ / "diskmag" / "diskmag.ini") << text;
   }
 
-  std::filesystem::path home_;
+  support::TempFolder folder_{"config-home"};
+  std::filesystem::path home_ = folder_.path();
   std::string old_;
 };
 

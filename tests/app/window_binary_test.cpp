@@ -21,6 +21,7 @@
 
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -82,10 +83,6 @@ class WindowBinaryTest : public ::testing::Test {
     if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
     if (!available) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
     binary_ = binary;
-    folder_ = fs::temp_directory_path() /
-              ("diskmag-window-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
     fs::create_directories(folder_ / "home" / ".config");
     fs::create_directories(folder_ / "Märzheft");
     WriteFile(folder_ / "Märzheft" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
@@ -94,10 +91,7 @@ class WindowBinaryTest : public ::testing::Test {
                 return std::uint8_t((x / 40 + y / 40) % 16);
               })));
   }
-  void TearDown() override {
-    Stop(SIGKILL);
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
+  void TearDown() override { Stop(SIGKILL); }
 
   void UserDirs(const std::string& picturesDir) {
     std::ofstream(folder_ / "home" / ".config" / "user-dirs.dirs")
@@ -159,7 +153,8 @@ class WindowBinaryTest : public ::testing::Test {
   static inline support::VirtualDisplay* display = nullptr;
   static inline bool available = false;
   std::string binary_;
-  fs::path folder_;
+  support::TempFolder temp_{"window-binary"};
+  fs::path folder_ = temp_.path();
   pid_t pid_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/sdl/pictures_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The order: the user-dirs file, then XDG_PICTURES_DIR, then ~/Pictures; in a temporary home.
 TEST(PicturesFolderTest, UserDirsThenTheVariableThenPictures) {
-  const fs::path home = fs::path(testing::TempDir()) / "pictures_folder_home";
-  fs::remove_all(home);
+  const support::TempFolder folder("pictures-folder");
+  const fs::path home = folder.path();
   fs::create_directories(home / ".config");
   const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   const std::string oldConfig =
@@ -64,7 +65,6 @@ TEST(PicturesFolderTest, UserDirsThenTheVariableThenPictures) {
   unsetenv("XDG_PICTURES_DIR");
   setenv("HOME", oldHome.c_str(), 1);
   setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
-  fs::remove_all(home);
 }
 
 }  // namespace
