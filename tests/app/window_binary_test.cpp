@@ -210,7 +210,7 @@ TEST_F(WindowBinaryTest, FailedScreenshotNamesThePathAndTheReason) {
   ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
   std::this_thread::sleep_for(500ms);
   Key(window, "F12");
-  EXPECT_EQ(Stop(SIGTERM), 0);
+  EXPECT_EQ(Stop(SIGTERM), 74);  // the program's 0 turned into the output failure
   const std::string errors = ReadText(folder_ / "err.txt");
   EXPECT_NE(errors.find("screenshot not saved in /proc/diskmag-no-such-folder: "),
             std::string::npos)

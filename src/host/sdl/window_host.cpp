@@ -222,9 +222,9 @@ void WindowHost::StartClock() {
 }
 
 bool WindowHost::Finish(Ticks machineNow) {
-  if (!wav_) return true;
+  if (!wav_) return !screenshotFailed_;
   wav_->Finish(machineNow);
-  if (wav_->Failure().empty()) return true;
+  if (wav_->Failure().empty()) return !screenshotFailed_;
   std::fprintf(stderr, "diskmag: %s\n", wav_->Failure().c_str());
   return false;
 }
@@ -444,6 +444,7 @@ void WindowHost::ToggleFullscreen() {
 void WindowHost::SaveScreenshot(bool asSeen) {
   const std::filesystem::path folder = shotDir_.empty() ? PicturesFolder() : shotDir_;
   auto fail = [this](const std::filesystem::path& where, const std::string& reason) {
+    screenshotFailed_ = true;
     std::fprintf(stderr, "diskmag: screenshot not saved in %s: %s\n", where.string().c_str(),
                  reason.c_str());
     ShowNote("Screenshot failed: " + reason);

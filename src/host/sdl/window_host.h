@@ -41,7 +41,7 @@ class WindowHost final : public platform::HostLink {
   // The host clock starts at 0 now (called right after the machine's reset).
   void StartClock();
   // After the program stopped: finishes the WAV recording at `machineNow`; false (with a message)
-  // when it could not be written.
+  // when it could not be written, or when a screenshot could not be.
   bool Finish(platform::Ticks machineNow);
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
@@ -93,6 +93,7 @@ class WindowHost final : public platform::HostLink {
   std::string note_;
   platform::Ticks noteUntil_ = 0;
   std::filesystem::path shotDir_;
+  bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
 
   int volumePercent_ = 100;
   bool muted_ = false;
