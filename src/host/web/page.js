@@ -59,23 +59,15 @@ const diskmagPage = (() => {
 
   // --- Picture ---
 
-  // The largest 4:3 rectangle in the area, and the picture's rectangle in it for the scaling.
+  const scalingModes = ["sharp", "integer", "smooth"];
+
+  // The picture's rectangle on the canvas and the whole factors of its nearest-sampled step, as
+  // the window lays it out.
   function layOut(frameWidth, frameHeight, areaWidth, areaHeight) {
-    let w = Math.min(areaWidth, Math.floor((areaHeight * 4) / 3));
-    let h = Math.floor((w * 3) / 4);
-    if (element("scaling").value === "integer") {
-      // Whole factors on each axis, as close to 4:3 as they come, with borders.
-      const stretch = (frameWidth * 3) / 4 / frameHeight;
-      let kx = Math.max(1, Math.floor(w / frameWidth));
-      let ky = Math.max(1, Math.round(kx * stretch));
-      while (kx > 1 && frameHeight * ky > areaHeight) {
-        kx -= 1;
-        ky = Math.max(1, Math.round(kx * stretch));
-      }
-      w = frameWidth * kx;
-      h = frameHeight * ky;
-    }
-    return { x: Math.floor((areaWidth - w) / 2), y: Math.floor((areaHeight - h) / 2), w, h };
+    const mode = scalingModes.indexOf(element("scaling").value);
+    const at = Module._LayOutPicture(frameWidth, frameHeight, areaWidth, areaHeight, mode) / 4;
+    const [x, y, w, h, upscaleX, upscaleY] = Module.HEAP32.subarray(at, at + 6);
+    return { x, y, w, h, upscaleX, upscaleY };
   }
 
   function draw() {
@@ -96,8 +88,8 @@ const diskmagPage = (() => {
     let source = frameCanvas;
     if (mode === "sharp") {
       // Nearest to whole factors of at least the rectangle, then linear down to it.
-      upscaleCanvas.width = frameCanvas.width * Math.max(1, Math.ceil(r.w / frameCanvas.width));
-      upscaleCanvas.height = frameCanvas.height * Math.max(1, Math.ceil(r.h / frameCanvas.height));
+      upscaleCanvas.width = frameCanvas.width * r.upscaleX;
+      upscaleCanvas.height = frameCanvas.height * r.upscaleY;
       const up = upscaleCanvas.getContext("2d");
       up.imageSmoothingEnabled = false;
       up.drawImage(frameCanvas, 0, 0, upscaleCanvas.width, upscaleCanvas.height);

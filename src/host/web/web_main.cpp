@@ -5,12 +5,14 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "app/demo_disk_source.h"
 #include "host/headless/script.h"
+#include "host/sdl/picture.h"
 #include "host/web/browser.h"
 #include "host/web/page_host.h"
 #include "host/web/page_state.h"
@@ -110,6 +112,20 @@ EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
   static std::string name;
   name = platform::Utf8FromCp437(cp437);
   return name.c_str();
+}
+
+// The picture's place on a canvas of `outputWidth` × `outputHeight` in a scaling mode (0 sharp,
+// 1 integer, 2 smooth), as the window lays it out: x, y, width, height, and the whole factors of
+// the nearest-sampled step.
+EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, int outputWidth,
+                                              int outputHeight, int mode) {
+  static int layout[6];
+  const host::sdl::PictureLayout placed = host::sdl::LayoutPicture(
+      frameWidth, frameHeight, outputWidth, outputHeight, host::ScalingMode(mode));
+  const host::sdl::Rect& r = placed.destination;
+  const int values[6] = {r.x, r.y, r.w, r.h, placed.upscaleX, placed.upscaleY};
+  std::copy(std::begin(values), std::end(values), layout);
+  return layout;
 }
 
 // A key pressed on the page; the action it is (KeyAction), which the page carries out when it
