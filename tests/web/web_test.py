@@ -363,6 +363,24 @@ class WebPageTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(around(300, 60), logo, "Esc on the keyboard led back to the menu")
 
+        # The page's own keys: key help, volume, pause.
+        note = lambda: self.driver.find_element(By.ID, "note").text
+        ActionChains(self.driver).send_keys(Keys.F1).perform()
+        self.assertTrue(self.driver.execute_script("return document.getElementById('key-help').open"))
+        self.assertIn("F8", self.driver.find_element(By.ID, "host-keys").get_attribute("textContent"))
+        ActionChains(self.driver).send_keys(Keys.F9).perform()
+        self.assertEqual(note(), "Volume 90 %")
+        ActionChains(self.driver).send_keys(Keys.PAUSE).perform()
+        self.assertTrue(note().startswith("Paused"))
+        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(320, 238)).click().perform()
+        time.sleep(1)
+        self.assertEqual(around(300, 60), logo, "a click while paused waits")
+        ActionChains(self.driver).send_keys(Keys.PAUSE).perform()
+        deadline = time.time() + 10
+        while time.time() < deadline and around(300, 60) == logo:
+            time.sleep(0.1)
+        self.assertNotEqual(around(300, 60), logo, "and takes effect when the page goes on")
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

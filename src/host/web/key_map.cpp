@@ -102,6 +102,13 @@ constexpr std::pair<std::string_view, std::uint8_t> kExtendedKeys[] = {
     {"Delete", scan::Delete},
 };
 
+// The page's own keys among the function keys.
+constexpr std::pair<std::string_view, std::uint8_t> kPageKeys[] = {
+    {"F1", std::uint8_t(KeyAction::KeyHelp)},           {"F8", std::uint8_t(KeyAction::Mute)},
+    {"F9", std::uint8_t(KeyAction::VolumeDown)},        {"F10", std::uint8_t(KeyAction::VolumeUp)},
+    {"F11", std::uint8_t(KeyAction::ToggleFullscreen)},
+};
+
 template <std::size_t N>
 std::uint8_t Find(const std::pair<std::string_view, std::uint8_t> (&table)[N],
                   std::string_view name) {
@@ -134,17 +141,18 @@ std::uint8_t PcScanCode(std::string_view code) { return Find(kScanCodes, code); 
 
 KeyDownResult MapKeyDown(std::string_view code, std::string_view key, KeyModifiers modifiers) {
   const bool enter = key == "Enter";
-  if (key == "F11" || (modifiers.alt && enter)) return {KeyAction::ToggleFullscreen, {}};
-  if (key == "F12") return {KeyAction::Screenshot, {}};
-  if ((key == "Pause" || key == "Cancel") && modifiers.ctrl) return {KeyAction::CtrlBreak, {}};
+  if (std::uint8_t action = Find(kPageKeys, key)) return {KeyAction(action), {}};
+  if (modifiers.alt && enter) return {KeyAction::ToggleFullscreen, {}};
+  if (key == "F12") return {modifiers.shift ? KeyAction::RawScreenshot : KeyAction::Screenshot, {}};
+  if (key == "Pause" || key == "Cancel")
+    return {modifiers.ctrl ? KeyAction::CtrlBreak : KeyAction::Pause, {}};
   if (enter) return Push(0x0D, scan::Enter);
   if (key == "Escape") return Push(0x1B, scan::Esc);
   if (key == "Backspace") return Push(0x08, scan::Backspace);
   if (key == "Tab") return modifiers.shift ? Push(0, scan::Tab) : Push(0x09, scan::Tab);
   if (std::uint8_t scanCode = Find(kExtendedKeys, key)) return Push(0, scanCode);
-  if (key.size() == 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9')
+  if (key.size() == 2 && key[0] == 'F' && key[1] >= '2' && key[1] <= '7')
     return Push(0, std::uint8_t(scan::F1 + (key[1] - '1')));
-  if (key == "F10") return Push(0, scan::F10);
   const std::uint8_t character = TypedCharacter(key);
   if (modifiers.ctrl && !modifiers.alt && key.size() == 1) {
     const char letter = char(key[0] | 0x20);

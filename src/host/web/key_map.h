@@ -8,8 +8,9 @@
 // character 0 and their scan code; Esc, Enter, Backspace and Tab give their control characters;
 // Ctrl+letter gives the control code (Ctrl+A = 1). A key whose `key` is one character types that
 // character in code page 437, so the host's layout decides it (a German keyboard types ä as 84h);
-// its scan code is that of the physical key. F11 and Alt+Enter toggle fullscreen, F12 takes a
-// screenshot, Ctrl+Pause is Ctrl-Break.
+// its scan code is that of the physical key. Ctrl+Pause is Ctrl-Break. The page keeps the
+// window's own keys (host_keys.h): F1 key help, Pause, F8 mute, F9 and F10 volume, F11 and
+// Alt+Enter fullscreen, F12 and Shift+F12 screenshots.
 
 #include <cstdint>
 #include <string_view>
@@ -22,7 +23,20 @@ struct BiosKey {
   bool operator==(const BiosKey&) const = default;
 };
 
-enum class KeyAction { None, Bios, CtrlBreak, ToggleFullscreen, Screenshot };
+// The page's script knows these by number.
+enum class KeyAction {
+  None,
+  Bios,
+  CtrlBreak,
+  KeyHelp,
+  Pause,
+  Mute,
+  VolumeDown,
+  VolumeUp,
+  ToggleFullscreen,
+  Screenshot,     // as the page shows it
+  RawScreenshot,  // the screen's own frame
+};
 
 struct KeyDownResult {
   KeyAction action = KeyAction::None;

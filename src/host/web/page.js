@@ -17,7 +17,12 @@ const diskmagPage = (() => {
   // 3 kHz on top of that.
   const cardFilterHz = 4000, cardFilterResonance = 0.9;
   const audioLatencyS = 0.08, audioAheadLimitS = 0.5, audioIdleS = 1;
-  const keyActions = { none: 0, bios: 1, ctrlBreak: 2, toggleFullscreen: 3, screenshot: 4 };
+  // KeyAction of key_map.h.
+  const keyActions = {
+    none: 0, bios: 1, ctrlBreak: 2, keyHelp: 3, pause: 4, mute: 5, volumeDown: 6, volumeUp: 7,
+    toggleFullscreen: 8, screenshot: 9, rawScreenshot: 10,
+  };
+  const volumeStep = 0.1;
 
   const element = (id) => document.getElementById(id);
   const canvas = element("screen");
@@ -55,6 +60,11 @@ const diskmagPage = (() => {
 
   function showMessage(text) {
     element("message").textContent = text;
+  }
+
+  // A short note of the page's own beside the disk's name (volume, pause).
+  function showNote(text) {
+    element("note").textContent = text;
   }
 
   // --- Picture ---
@@ -111,15 +121,40 @@ const diskmagPage = (() => {
     draw();
   }
 
-  function downloadScreenshot() {
-    if (frameCanvas.width === 0) return;
-    frameCanvas.toBlob((blob) => {
+  // The screen's own frame, without the pointer.
+  function screenFrame() {
+    const at = Module._CurrentFrame();
+    const width = Module._FrameWidth(), height = Module._FrameHeight();
+    return { width, height, rgba: Module.HEAPU8.slice(at, at + width * height * 4) };
+  }
+
+  function download(source) {
+    source.toBlob((blob) => {
       const link = document.createElement("a");
       link.href = URL.createObjectURL(blob);
       link.download = `diskmag-${String(++shotNumber).padStart(3, "0")}.png`;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     }, "image/png");
+  }
+
+  // As the page shows it: the picture's rectangle of the canvas.
+  function downloadScreenshot() {
+    if (frameCanvas.width === 0) return;
+    const r = pictureRect, shot = document.createElement("canvas");
+    shot.width = r.w;
+    shot.height = r.h;
+    shot.getContext("2d").drawImage(canvas, r.x, r.y, r.w, r.h, 0, 0, r.w, r.h);
+    download(shot);
+  }
+
+  function downloadRawScreenshot() {
+    if (frameCanvas.width === 0) return;
+    const frame = screenFrame(), shot = document.createElement("canvas");
+    shot.width = frame.width;
+    shot.height = frame.height;
+    shot.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(frame.rgba), frame.width, frame.height), 0, 0);
+    download(shot);
   }
 
   function toggleFullscreen() {
@@ -149,8 +184,24 @@ const diskmagPage = (() => {
   function startAudio() {
     if (audio || testMode) return;
     const context = new AudioContext();
-    audio = { context, input: connectCardOutput(context, context.destination), offset: null, end: 0, idle: null };
+    const volume = context.createGain();
+    volume.connect(context.destination);
+    volume.gain.value = muted ? 0 : volumeLevel;
+    audio = { context, volume, input: connectCardOutput(context, volume), offset: null, end: 0, idle: null };
     suspendWhenSilent();
+  }
+
+  let volumeLevel = 1, muted = false;
+
+  function applyVolume() {
+    if (audio) audio.volume.gain.value = muted ? 0 : volumeLevel;
+    showNote(muted ? "Sound off" : `Volume ${Math.round(volumeLevel * 100)} %`);
+  }
+
+  function changeVolume(step) {
+    volumeLevel = Math.min(1, Math.max(0, Math.round((volumeLevel + step) * 10) / 10));
+    muted = false;
+    applyVolume();
   }
 
   // A running context costs CPU even in silence, so it is suspended a second after the last
@@ -244,8 +295,17 @@ const diskmagPage = (() => {
     if (action === keyActions.none) return;
     event.preventDefault();
     wakeProgram();
-    if (action === keyActions.toggleFullscreen) toggleFullscreen();
-    if (action === keyActions.screenshot) downloadScreenshot();
+    const pageActions = {
+      [keyActions.keyHelp]: () => { element("key-help").open = !element("key-help").open; },
+      [keyActions.pause]: () => showNote(Module._TogglePause() ? "Paused (Pause goes on)" : ""),
+      [keyActions.mute]: () => { muted = !muted; applyVolume(); },
+      [keyActions.volumeDown]: () => changeVolume(-volumeStep),
+      [keyActions.volumeUp]: () => changeVolume(volumeStep),
+      [keyActions.toggleFullscreen]: toggleFullscreen,
+      [keyActions.screenshot]: downloadScreenshot,
+      [keyActions.rawScreenshot]: downloadRawScreenshot,
+    };
+    if (pageActions[action]) pageActions[action]();
   });
 
   function framePoint(event) {
@@ -446,6 +506,7 @@ const diskmagPage = (() => {
   }
 
   async function start() {
+    element("host-keys").textContent = UTF8ToString(Module._HostKeysText());
     if (testMode) window.diskmagTest = testInterface();
     try {
       const published = await publishedDisk();
@@ -472,11 +533,7 @@ const diskmagPage = (() => {
         wakeProgram();
         return running;
       },
-      frame() {
-        const at = Module._TestFrame();
-        const width = Module._TestFrameWidth(), height = Module._TestFrameHeight();
-        return { width, height, rgba: Module.HEAPU8.slice(at, at + width * height * 4) };
-      },
+      frame: screenFrame,
       machineMs() {
         return Module._TestMachineMs();
       },

@@ -54,9 +54,9 @@ void PageHost::SleepUntil(Ticks hostTime) {
   const double ms = hostTime > now ? double(hostTime - now) * 1000.0 / platform::kPitHz : 0;
   const bool idle = PageNowMs() - lastActivityMs_ > kIdleAfterMs;
   SleepOrInput(std::max(ms, idle ? kIdleSleepMs : kMinSleepMs));
-  while (PageHidden() && !Page().nextDisk) {
+  while ((PageHidden() || Page().paused) && !Page().nextDisk) {
     const double before = PageNowMs();
-    emscripten_sleep(kHiddenSleepMs);
+    SleepOrInput(kHiddenSleepMs);
     pausedMs_ += PageNowMs() - before;
   }
 }

@@ -3,12 +3,12 @@
 // monotonic clock; waits yield to the browser (emscripten_sleep), so the page stays responsive
 // and an idle program costs little. Frames go to the canvas at 60 a second when the picture or
 // the pointer changed; the converter's samples go to Web Audio in blocks of about 50 ms, each
-// placed by its position in the stream. While the tab is hidden the machine sleeps and its clock
-// stands still. A page that has shown no change, played nothing and had no input for a while is
-// idle: its sleeps then last at least kIdleSleepMs, so that it wakes seldom, and input ends them
-// at once. A disk chosen on the page ends the program, so the page can run the next. A
-// button is held down for at least kMinPress of machine time, so that a quick click is not lost
-// between two looks of the program at the mouse.
+// placed by its position in the stream. While the tab is hidden or the page paused (the Pause key)
+// the machine sleeps and its clock stands still. A page that has shown no change, played nothing
+// and had no input for a while is idle: its sleeps then last at least kIdleSleepMs, so that it
+// wakes seldom, and input ends them at once. A disk chosen on the page ends the program, so the
+// page can run the next. A button is held down for at least kMinPress of machine time, so that a
+// quick click is not lost between two looks of the program at the mouse.
 
 #include <cstdint>
 #include <vector>

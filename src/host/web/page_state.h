@@ -34,6 +34,7 @@ struct ChosenDisk {
 struct PageState {
   bool testMode = false;
   bool fastPace = false;  // ?pace=fast: the machine charges only each platform call's cost
+  bool paused = false;    // the Pause key: the machine stands still
   std::deque<PageInput> input;
   ChosenDisk filling;                  // the files handed over so far for the next disk
   std::optional<ChosenDisk> nextDisk;  // chosen, not yet mounted

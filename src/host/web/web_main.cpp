@@ -12,6 +12,7 @@
 
 #include "app/demo_disk_source.h"
 #include "host/headless/script.h"
+#include "host/host_keys.h"
 #include "host/sdl/picture.h"
 #include "host/web/browser.h"
 #include "host/web/page_host.h"
@@ -168,15 +169,30 @@ EMSCRIPTEN_KEEPALIVE const char* TestRun(const char* scriptText) {
   return error.c_str();
 }
 
-// Test mode readings, taken while the machine stands still between scripts. Each returns the
-// bytes' address; TestReadingSize, TestFrameWidth and TestFrameHeight describe them.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestFrame() {
+// Pause and go on (the Pause key); whether the page is paused now.
+EMSCRIPTEN_KEEPALIVE int TogglePause() {
+  Page().paused = !Page().paused;
+  return Page().paused ? 1 : 0;
+}
+
+// The window's own keys as lines of text, for the page's key help.
+EMSCRIPTEN_KEEPALIVE const char* HostKeysText() {
+  static const std::string text = host::HostKeysText("", host::kKeyHelpColumn);
+  return text.c_str();
+}
+
+// The screen's own frame (no pointer) as RGBA; FrameWidth and FrameHeight describe it. Also
+// a test mode reading.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* CurrentFrame() {
   platform::RenderFrame(host::web::readingFrame);
   host::web::ToRgba(host::web::readingFrame, host::web::readingBuffer);
   return host::web::readingBuffer.data();
 }
-EMSCRIPTEN_KEEPALIVE int TestFrameWidth() { return host::web::readingFrame.width; }
-EMSCRIPTEN_KEEPALIVE int TestFrameHeight() { return host::web::readingFrame.height; }
+EMSCRIPTEN_KEEPALIVE int FrameWidth() { return host::web::readingFrame.width; }
+EMSCRIPTEN_KEEPALIVE int FrameHeight() { return host::web::readingFrame.height; }
+
+// Test mode readings, taken while the machine stands still between scripts. Each returns the
+// bytes' address; TestReadingSize gives their count.
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestConverterBytes() {
   host::web::readingBuffer.clear();
