@@ -274,16 +274,14 @@ class Exporter {
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
-    platform::DiskLookup lookup = platform::ReadDiskFile(dosName.view());
+    platform::DiskOpen opened = platform::OpenDiskFile(dosName.view());
     std::optional<OriginalFile> original;
-    if (lookup.dosError == 0) {
+    if (opened.dosError == 0) {
       std::string path = "files/" + SafeFileName(Utf8(dosName));
       while (usedPaths_.contains(path)) path.insert(6, "_");
       usedPaths_.insert(path);
-      const std::string_view bytes(reinterpret_cast<const char*>(lookup.bytes.data()),
-                                   lookup.bytes.size());
-      original = OriginalFile{Utf8(dosName), folder_.Write(path, bytes, "Originaldatei"),
-                              Sha256Hex(lookup.bytes)};
+      original = OriginalFile{Utf8(dosName), {}, {}};
+      original->copy = folder_.Copy(path, *opened.file, "Originaldatei", original->sha256);
     }
     originals_[key] = original;
     return original;
