@@ -6,17 +6,14 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace host {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The picture as palette indices with its colours, row after row, when it has at most 256
 // colours (every screen of the emulated adapters has), else as RGB bytes.
@@ -124,12 +121,15 @@ bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
   // The screenshot folder is made when the first picture goes into it.
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file || !Encode(file.get(), frame, pixels, rows.data()) || std::fflush(file.get()) != 0) {
-    std::fprintf(stderr, "diskmag: cannot write %s\n", path.string().c_str());
-    return false;
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && Encode(file, frame, pixels, rows.data());
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "diskmag: cannot write %s: %s\n", path.string().c_str(),
+                 errno != 0 ? std::strerror(errno) : "the picture could not be encoded");
   }
-  return true;
+  return written;
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
