@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/disk_mount.h"
 #include "app/export_catalogue.h"
 #include "app/export_html.h"
@@ -331,12 +332,8 @@ void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
 
 int RunExportCommand(const fs::path& disk, const std::string& subfolder, const fs::path& out,
                      const platform::MachineConfig& machine) {
-  std::error_code error;
-  if (!fs::is_directory(disk, error) && !IsArchivePath(disk)) {
-    std::fprintf(stderr, "diskmag export: %s is neither a folder nor an archive\n",
-                 disk.string().c_str());
-    return kRefused;
-  }
+  if (const std::string refusal = DiskPathRefusal(disk); !refusal.empty())
+    throw UsageError("export: " + disk.string() + " " + refusal);
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
     std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
