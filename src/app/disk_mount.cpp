@@ -25,6 +25,8 @@ std::string DiskPathRefusal(const fs::path& path) {
 MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
   const std::string name = fs::weakly_canonical(fs::absolute(path)).filename().string();
   if (!IsArchivePath(path)) {
+    if (!subfolder.empty())
+      throw UsageError(path.string() + " is a folder; --subdir picks the disk inside an archive");
     platform::MountDirectory(path);
     return {name, {}};
   }

@@ -22,7 +22,8 @@ bool IsArchivePath(const std::filesystem::path& path);
 std::string DiskPathRefusal(const std::filesystem::path& path);
 
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
-// UsageError naming the archive and the reason when it cannot be mounted.
+// UsageError naming the archive and the reason when it cannot be mounted, and for a `subfolder`
+// given with a folder (which would otherwise be ignored).
 MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
 
 }  // namespace app

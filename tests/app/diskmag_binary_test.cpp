@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadScript", "--script bad.txt .", "script line 2"},
         UsageCase{"MissingDiskDir", "--headless nowhere", "nowhere does not exist"},
         UsageCase{"ExportMissingDisk", "export nowhere out", "nowhere does not exist"},
+        UsageCase{"SubdirWithAFolder", "--headless --subdir X folder", "--subdir picks"},
         UsageCase{"ExportDiskIsAPipe", "export /dev/stdin out", "neither a folder nor an archive"},
         UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file"},
         UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article"},
