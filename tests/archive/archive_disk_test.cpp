@@ -199,6 +199,31 @@ TEST_F(ArchiveDiskTest, NamesWithoutTheUtf8FlagAreCodePage437UnderAnyLocale) {
   }
 }
 
+// Info-ZIP on Unix stores the host's UTF-8 names without the UTF-8 flag; they are read as UTF-8
+// all the same, in a subfolder too.
+TEST_F(ArchiveDiskTest, UnixZipNamesWithoutTheUtf8FlagAreUtf8) {
+  const fs::path folder = root_ / "unix";
+  fs::copy(root_ / "folder", folder);
+  fs::create_directories(folder / "Bi");
+  std::ofstream(folder / "Bi" / "Grüße aus Köln.txt", std::ios::binary) << "Grüße\r\n";
+  const fs::path archive = root_ / "unix.zip";
+  const std::string command =
+      "cd '" + folder.string() + "' && LANG=C.UTF-8 zip -q -r '" + archive.string() + "' .";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string stored = ReadText(archive);
+  ASSERT_NE(stored.find("Gr\xC3\xBC\xC3\x9F"
+                        "e aus K\xC3\xB6ln.txt"),
+            std::string::npos)
+      << "the name is not stored as the host's UTF-8";
+  for (const char* locale : {"LANG=C LC_ALL=C", "LANG=C.UTF-8 LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                               archive.string(), "BI\\GRÜßEAUS.TXT"},
+                              locale);
+    EXPECT_EQ(shown.status, 124) << shown.err << shown.out;
+  }
+}
+
 struct HostileCase {
   const char* name;
   ArchiveEntry extra;  // beside the demo disk at the root
