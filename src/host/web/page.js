@@ -397,7 +397,20 @@ const diskmagPage = (() => {
     element("chooser").classList.remove("open");
   }
 
-  // Names stored without the zip's UTF-8 flag are code page 437, as DOS wrote them.
+  // A name stored without the zip's UTF-8 flag: code page 437, as DOS wrote it, unless its bytes
+  // are well-formed UTF-8 beyond ASCII, as Info-ZIP on Unix stores names (a DOS name would need
+  // a box-drawing glyph before an accented letter to look like that).
+  function zipName(bytes) {
+    if (bytes.some((byte) => byte >= 0x80)) {
+      try {
+        return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+      } catch (error) {
+        // not UTF-8: code page 437
+      }
+    }
+    return cp437Name(bytes);
+  }
+
   function cp437Name(bytes) {
     const at = Module._malloc(bytes.length + 1);
     Module.HEAPU8.set(bytes, at);
@@ -418,7 +431,7 @@ const diskmagPage = (() => {
   async function readZip(file) {
     let zip;
     try {
-      zip = await JSZip.loadAsync(file, { checkCRC32: true, decodeFileName: cp437Name });
+      zip = await JSZip.loadAsync(file, { checkCRC32: true, decodeFileName: zipName });
     } catch (error) {
       throw new Error(`it cannot be read as a zip (${error.message})`);
     }
