@@ -8,6 +8,7 @@ import base64
 import functools
 import hashlib
 import http.server
+import io
 import json
 import math
 import os
@@ -132,6 +133,15 @@ class WebPageTest(unittest.TestCase):
         with zipfile.ZipFile(cls.two_disks, "w") as archive:
             for folder in ("EINS", "ZWEI"):
                 archive.write(os.path.join(cls.own, "menu.dat"), folder + "/MENU.DAT")
+        # Names without the UTF-8 flag: one in UTF-8 as Info-ZIP on Unix stores it, one in code page
+        # 437 as a DOS archiver does; both are "ÄRGER…".
+        packed = io.BytesIO()
+        with zipfile.ZipFile(packed, "w") as archive:
+            archive.writestr("XXRGER/MENU.DAT", b"x")
+            archive.writestr("YRGER2/MENU.DAT", b"x")
+        cls.old_names = os.path.join(site, "namen.zip")
+        pathlib.Path(cls.old_names).write_bytes(
+            packed.getvalue().replace(b"XXRGER", b"\xc3\x84RGER").replace(b"YRGER2", b"\x8eRGER2"))
         subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, os.path.join(site, "published")],
                        check=True, capture_output=True)
 
@@ -278,7 +288,8 @@ class WebPageTest(unittest.TestCase):
 
     def test_refused_zips_give_a_message_and_the_page_goes_on(self):
         for path, message in ((self.damaged, "kaputt.zip is not a disk: it cannot be read as a zip"),
-                              (self.two_disks, "zwei.zip is not a disk: it holds several disks (EINS/, ZWEI/)")):
+                              (self.two_disks, "zwei.zip is not a disk: it holds several disks (EINS/, ZWEI/)"),
+                              (self.old_names, "namen.zip is not a disk: it holds several disks (ÄRGER/, ÄRGER2/)")):
             with self.subTest(zip=os.path.basename(path)):
                 self.open_test_page()
                 self.choose_file("zip-input", path)
