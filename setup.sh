@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libdeflate-dev libcli11-dev
   libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm)
 
 ensure_packages() {

@@ -2,6 +2,7 @@
 // headless machine, and by the netpbm decoders where they are installed, to the same pixels.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,7 +14,6 @@
 
 #include "app/convert_command.h"
 #include "authoring/quantize.h"
-#include "host/png_writer.h"
 #include "platform/video.h"
 #include "shell/single_view.h"
 #include "support/run_script.h"
@@ -40,6 +40,17 @@ RgbImage TestPicture(int width, int height) {
   return image;
 }
 
+// The picture as an 8-bit RGB PNG, the kind of file authors start from.
+bool WriteRgbPng(const fs::path& path, const RgbImage& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(picture.width);
+  image.height = png_uint_32(picture.height);
+  image.format = PNG_FORMAT_RGB;
+  static_assert(sizeof(Rgb) == 3);
+  return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr);
+}
+
 support::Bytes ReadBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return support::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -61,10 +72,7 @@ class Convert : public testing::TestWithParam<ConvertCase> {
               ("diskmag-convert-test-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::create_directories(folder_);
     picture_ = TestPicture(GetParam().width, GetParam().height);
-    platform::Frame frame{picture_.width, picture_.height, {}};
-    for (const Rgb& p : picture_.pixels)
-      frame.pixels.push_back((p.red << 16) | (p.green << 8) | p.blue);
-    ASSERT_TRUE(host::WritePng(folder_ / "in.png", frame));
+    ASSERT_TRUE(WriteRgbPng(folder_ / "in.png", picture_));
     testing::internal::CaptureStdout();
     status_ = app::RunConvertCommand(folder_ / "in.png", folder_ / GetParam().output,
                                      GetParam().colours, GetParam().dither);
@@ -152,9 +160,9 @@ class ConvertRefusal : public testing::Test {
 
   // The status and message of a conversion of a `width` × `height` picture into `output`.
   std::pair<int, std::string> Run(int width, int height, const char* output) {
-    platform::Frame frame{width, height,
-                          std::vector<std::uint32_t>(std::size_t(width) * height, 0x336699)};
-    EXPECT_TRUE(host::WritePng(folder_ / "in.png", frame));
+    const RgbImage picture{width, height,
+                           std::vector<Rgb>(std::size_t(width) * height, Rgb{0x33, 0x66, 0x99})};
+    EXPECT_TRUE(WriteRgbPng(folder_ / "in.png", picture));
     testing::internal::CaptureStderr();
     const int status = app::RunConvertCommand(folder_ / "in.png", folder_ / output, 256, false);
     return {status, testing::internal::GetCapturedStderr()};

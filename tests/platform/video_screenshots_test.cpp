@@ -1,5 +1,6 @@
 // Draws on every display mode through the BIOS and video memory and writes each screen as a PNG
-// (into DISKMAG_SHOT_DIR when set, else the test's temporary folder) for a person to look at.
+// (into DISKMAG_SHOT_DIR when set, else the test's temporary folder) for a person to look at;
+// the palette-index rendering of each screen shows the same colours as the direct one.
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,17 @@ void Say(const std::string& utf8, std::uint8_t colour) {
   for (char c : platform::Cp437(utf8)) Bios(std::uint16_t(0x0E00 | std::uint8_t(c)), colour);
 }
 
+// The screen rendered as colours and as palette indices, which must show the same; the indexed
+// one is saved.
 void Shoot(const char* name, int width, int height) {
   const platform::Frame frame = Render();
   EXPECT_EQ(frame.width, width) << name;
   EXPECT_EQ(frame.height, height) << name;
-  EXPECT_TRUE(host::WritePng(ShotFolder() / name, frame)) << name;
+  platform::IndexedFrame indexed;
+  platform::RenderFrame(indexed);
+  EXPECT_LE(indexed.palette.size(), 256u) << name;
+  EXPECT_TRUE(platform::RgbFrame(indexed).pixels == frame.pixels) << name;
+  EXPECT_TRUE(host::WritePng(ShotFolder() / name, indexed)) << name;
 }
 
 // The whole character set in a framed 16×16 table, in varied attributes, from row 2 on.

@@ -98,10 +98,10 @@ class ScriptHost : public platform::HostLink {
   }
 
   void Shot(const std::string& name) {
-    platform::Frame frame;
+    platform::IndexedFrame frame;
     platform::RenderFrame(frame);
     if (options_.onShot) {
-      options_.onShot(name, frame);
+      options_.onShot(name, platform::RgbFrame(frame));
     } else {
       WritePng(options_.shotDir / name, frame);
     }

@@ -299,7 +299,7 @@ void WindowHost::SaveScreenshot() {
     ShowNote("Screenshot failed");
     return;
   }
-  platform::Frame frame;
+  platform::IndexedFrame frame;
   platform::RenderFrame(frame);
   std::filesystem::path path = NextScreenshotPath(folder);
   if (WritePng(path, frame)) {
