@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "bench_support.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include "music/music_control.h"
 #include "music/sequencer.h"
 #include "music/sound_blaster_access.h"
-#include "platform/disk.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 // The test fixture's module builder, compiled into this program.
 #include "../tests/support/mod_fixture.cpp"

@@ -9,9 +9,10 @@
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
 #include "pictures/pcx_viewer.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

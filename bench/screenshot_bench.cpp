@@ -11,8 +11,9 @@
 #include "bench_support.h"
 #include "host/png_writer.h"
 #include "pictures/full_screen_pcx.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace {
 

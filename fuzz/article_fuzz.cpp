@@ -7,8 +7,8 @@
 
 #include "fuzz_machine.h"
 #include "listers/text_lister.h"
-#include "platform/crt.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/crt.h"
 #include "shell/launch.h"
 
 namespace {

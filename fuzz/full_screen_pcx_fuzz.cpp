@@ -6,7 +6,7 @@
 
 #include "fuzz_machine.h"
 #include "pictures/full_screen_pcx.h"
-#include "platform/graph.h"
+#include "platform/runtime/graph.h"
 
 namespace {
 

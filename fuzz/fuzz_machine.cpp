@@ -1,8 +1,9 @@
 #include "fuzz_machine.h"
 
-#include "platform/disk.h"
-#include "platform/host_link.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace fuzz {
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/heap.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_machine.h"
 #include "pictures/ilbm_viewer.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 namespace {
 

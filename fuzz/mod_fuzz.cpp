@@ -9,9 +9,9 @@
 #include "fuzz_machine.h"
 #include "music/music_control.h"
 #include "music/sound_blaster_access.h"
-#include "platform/crt.h"
-#include "platform/interrupts.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_machine.h"
 #include "pictures/pcx_viewer.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace {
 

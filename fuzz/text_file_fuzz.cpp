@@ -7,8 +7,8 @@
 
 #include "fuzz_machine.h"
 #include "listers/graphics_lister.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/graph.h"
 
 namespace {
 

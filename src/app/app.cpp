@@ -13,8 +13,8 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
 #include "shell/shell.h"
 #include "shell/single_view.h"
 

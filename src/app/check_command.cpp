@@ -14,10 +14,11 @@
 
 #include "app/check_pictures.h"
 #include "music/mod_loader.h"
-#include "platform/cp437.h"
-#include "platform/disk.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 
 namespace app {
 namespace {

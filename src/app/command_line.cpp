@@ -12,12 +12,12 @@
 #include <optional>
 #include <string_view>
 
+#include "version.h"
+
 namespace app {
 namespace {
 
 using platform::Adapter;
-
-constexpr std::string_view kVersion = "0.1.0";
 
 enum class Scope { Everywhere, ViewOnly, ConvertOnly };
 

@@ -9,7 +9,7 @@
 #include "authoring/picture_writers.h"
 #include "authoring/png_reader.h"
 #include "authoring/quantize.h"
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 
 namespace app {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo_disk/embedded_files.h"
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
 
 namespace app {
 

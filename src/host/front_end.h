@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/video/video.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace host {
 

@@ -21,12 +21,13 @@
 #include "listers/graphics_lister_internal.h"
 #include "listers/lister_common.h"
 #include "listers/lister_font_8x8.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 
 namespace listers {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace listers {
 // Shows a text file on the 640×480 16-colour screen from cell row `firstRow`, paged by keys and
 // the three mouse fields, until Esc or "Ende".

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/interrupts.h"
-#include "platform/short_string.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/short_string.h"
 
 namespace listers {
 

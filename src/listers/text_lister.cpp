@@ -16,11 +16,11 @@
 
 #include "listers/lister_common.h"
 #include "listers/text_lister_internal.h"
-#include "platform/crt.h"
-#include "platform/dos_files.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/memory.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/dos_files.h"
 
 namespace listers {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace listers {
 // Shows article `name` of "artikel.dat" in 80×25 text, in `attribute`, until Esc or the right
 // mouse button.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/heap.h"
-#include "platform/short_string.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/short_string.h"
 
 namespace listers {
 

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_files.h"
-#include "platform/heap.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 
 namespace music {
 

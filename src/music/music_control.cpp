@@ -18,8 +18,8 @@
 #include "music/mod_loader.h"
 #include "music/sequencer.h"
 #include "music/sound_blaster_access.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 namespace music {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace music {
 void InitMusic();
 // 0 playing, 1 file cannot be opened, 2 not enough memory.

@@ -26,7 +26,7 @@
 
 #include "music/mod_loader.h"
 #include "music/sound_blaster_access.h"
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 namespace music {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 namespace music {
 

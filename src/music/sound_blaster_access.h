@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 namespace music {
 // Probes the bases 210h … 260h; returns the DSP port (base + 0Ch) of the first card, or 0.
 std::uint16_t DetectSoundBlaster();

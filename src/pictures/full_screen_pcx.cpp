@@ -19,14 +19,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/crt.h"
-#include "platform/dos_files.h"
-#include "platform/graph.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace pictures {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace pictures {
 // Shows a PCX picture on the whole screen in the mode its header asks for (menu background and
 // kind p entries); appends ".PCX" to a name without a dot.

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 
 namespace pictures {
 namespace {

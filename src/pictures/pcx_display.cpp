@@ -16,12 +16,12 @@
 #include <algorithm>
 
 #include "pictures/pcx_viewer_state.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace pictures {
 
@@ -269,7 +269,8 @@ void DrawHercules256() {
 
 void DrawHercules16() {
   std::uint32_t lines = LineCount(kHerculesRows);
-  std::uint32_t columns = std::min<std::uint32_t>(8 * std::uint32_t(BytesPerLine()), kHerculesWidth);
+  std::uint32_t columns =
+      std::min<std::uint32_t>(8 * std::uint32_t(BytesPerLine()), kHerculesWidth);
   ClearMonoLineBuffer();
   for (std::uint32_t k = 0; k < lines; ++k) {
     for (display.currentPlaneLine = 0; display.currentPlaneLine < 4; ++display.currentPlaneLine) {

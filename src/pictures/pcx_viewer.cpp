@@ -9,12 +9,12 @@
 
 #include "pictures/pcx_display.h"
 #include "pictures/pcx_viewer_state.h"
-#include "platform/cp437.h"
-#include "platform/crt.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace pictures {
 

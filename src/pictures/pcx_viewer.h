@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 namespace pictures {
 // The PCX viewer of kind q entries: format and adapter checks, one of five display paths, then
 // one keystroke through INT 16h. Stops the program with a German message where it cannot show.

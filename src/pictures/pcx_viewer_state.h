@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_files.h"
+#include "platform/runtime/dos_files.h"
 
 namespace pictures {
 

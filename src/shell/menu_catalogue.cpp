@@ -8,8 +8,8 @@
 #include <new>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/heap.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 
 namespace shell {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "platform/short_string.h"
+
+#include "platform/runtime/short_string.h"
 namespace shell {
 // Runs the viewer of one action code (1 article, 2 text file, 3 full-screen picture, 4 PCX
 // viewer, 5 ILBM) on `fileName` with the same preparation and key wait the menu's launch uses,

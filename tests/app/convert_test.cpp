@@ -14,7 +14,7 @@
 
 #include "app/convert_command.h"
 #include "authoring/quantize.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "shell/single_view.h"
 #include "support/run_script.h"
 

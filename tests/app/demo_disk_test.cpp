@@ -15,7 +15,7 @@
 #include "app/demo_disk_source.h"
 #include "demo_disk/embedded_files.h"
 #include "music/mod_loader.h"
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 #include "shell/menu_catalogue.h"
 #include "shell/shell.h"
 #include "support/run_script.h"

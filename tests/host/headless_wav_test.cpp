@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "host/wav_writer.h"
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 #include "support/run_script.h"
 
 namespace {

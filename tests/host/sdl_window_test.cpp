@@ -22,14 +22,15 @@
 
 #include "authoring/png_reader.h"
 #include "host/front_end.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
-#include "platform/video.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/mouse.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/runtime.h"
+#include "platform/video/video.h"
 
 namespace {
 

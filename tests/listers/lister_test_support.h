@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/mouse.h"
+#include "platform/runtime/runtime.h"
 
 namespace lister_test {
 

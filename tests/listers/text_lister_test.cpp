@@ -13,14 +13,15 @@
 #include "listers/lister_test_support.h"
 #include "listers/text_lister_internal.h"
 #include "listers/text_mode_font.h"
-#include "platform/crt.h"
-#include "platform/disk.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/vga_attribute.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/mouse.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/vga_attribute.h"
 
 namespace {
 

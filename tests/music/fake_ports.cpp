@@ -1,6 +1,6 @@
 #include "fake_ports.h"
 
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 namespace musictest {
 

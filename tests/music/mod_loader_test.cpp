@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "music_test_support.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
+#include "platform/runtime/dos_files.h"
+#include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
 
 namespace {

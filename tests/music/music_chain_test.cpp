@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "music_test_support.h"
-#include "platform/heap.h"
-#include "platform/host_link.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 #include "support/mod_fixture.h"
 
 namespace {

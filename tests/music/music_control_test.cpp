@@ -8,8 +8,8 @@
 
 #include "fake_ports.h"
 #include "music_test_support.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
 
 namespace {

@@ -11,8 +11,9 @@
 #include "music/music_control.h"
 #include "music/sequencer.h"
 #include "music/sound_blaster_access.h"
-#include "platform/disk.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace musictest {
 

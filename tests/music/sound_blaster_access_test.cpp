@@ -7,7 +7,7 @@
 
 #include "fake_ports.h"
 #include "music_test_support.h"
-#include "platform/sound_blaster.h"
+#include "platform/pc/sound_blaster.h"
 
 namespace {
 

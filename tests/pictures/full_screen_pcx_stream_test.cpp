@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "pictures/full_screen_pcx.h"
-#include "platform/disk.h"
-#include "platform/machine.h"
-#include "platform/vga_memory.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/vga_memory.h"
 #include "support/pcx_fixture.h"
 
 namespace {

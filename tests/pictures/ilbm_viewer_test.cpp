@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 
@@ -112,7 +114,8 @@ struct FileOptions {
 Bytes MakeIlbmFile(const IlbmPicture& picture, const FileOptions& options = {}) {
   Bytes form;
   AppendId(form, options.formType);
-  Bytes bmhd = {0x01, 0x40, 0x00, 0xC8, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 10, 11, 0x01, 0x40, 0x00, 0xC8};
+  Bytes bmhd = {0x01, 0x40, 0x00, 0xC8, 0,  0,  0,    0,    8,    0,
+                1,    0,    0,    0,    10, 11, 0x01, 0x40, 0x00, 0xC8};
   AppendChunk(form, "BMHD", bmhd);
   AppendChunk(form, "CMAP", picture.cmap);
   if (!options.chunkBeforeBody.empty()) AppendChunk(form, "CRNG", options.chunkBeforeBody);
@@ -146,7 +149,8 @@ class IlbmViewerTest : public ::testing::Test {
 
   static Pixels Screen() {
     Pixels screen(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) screen[i] = platform::MemRead(0xA000, std::uint16_t(i));
+    for (int i = 0; i < kWidth * kHeight; ++i)
+      screen[i] = platform::MemRead(0xA000, std::uint16_t(i));
     return screen;
   }
 
@@ -233,8 +237,7 @@ struct DamagedCase {
   std::size_t keepBytes;  // the file cut after this many bytes
 };
 
-class IlbmDamagedTest : public IlbmViewerTest,
-                        public ::testing::WithParamInterface<DamagedCase> {};
+class IlbmDamagedTest : public IlbmViewerTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 // Cut files never read outside the image: rows whose data are missing decode from zero bytes.
 TEST_P(IlbmDamagedTest, CutFileShowsWhatItHolds) {

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "pictures/pcx_display.h"
-#include "platform/disk.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -138,8 +140,8 @@ class PcxViewerTest : public ::testing::Test {
   }
 
   static bool HerculesLit(int column, int row) {
-    std::uint8_t byte = platform::MemRead(
-        0xB000, std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8));
+    std::uint8_t byte =
+        platform::MemRead(0xB000, std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8));
     return byte & (0x80 >> (column % 8));
   }
 };
@@ -257,7 +259,8 @@ TEST_F(PcxViewerTest, Vga16DrawsPlanesAndMapsColoursThroughTheAttributePalette) 
   Picture picture = MakePicture(640, 480, 16);
   ASSERT_EQ(Show(Encode16(picture)), -1);
   for (int y : {0, 1, 240, 479}) {
-    for (int x : {0, 7, 8, 333, 639}) EXPECT_EQ(PlanarPixel(x, y), picture.at(x, y)) << x << "," << y;
+    for (int x : {0, 7, 8, 333, 639})
+      EXPECT_EQ(PlanarPixel(x, y), picture.at(x, y)) << x << "," << y;
   }
   // The BIOS default attribute palette sends colour 6 to register 14h and 8–15 to 38h–3Fh.
   auto expected = [&](int colour) {
@@ -295,13 +298,11 @@ TEST_P(EgaColourTest, QuantisesEachComponent) {
   EXPECT_EQ(pictures::EgaColour(c.red, c.green, c.blue), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, EgaColourTest,
-                         ::testing::Values(EgaColourCase{0, 0, 0, 0x00},
-                                           EgaColourCase{170, 85, 0, 0x14},
-                                           EgaColourCase{85, 85, 85, 0x38},
-                                           EgaColourCase{255, 255, 255, 0x3F},
-                                           EgaColourCase{14, 15, 95, 0x18},
-                                           EgaColourCase{96, 175, 176, 0x0F}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, EgaColourTest,
+    ::testing::Values(EgaColourCase{0, 0, 0, 0x00}, EgaColourCase{170, 85, 0, 0x14},
+                      EgaColourCase{85, 85, 85, 0x38}, EgaColourCase{255, 255, 255, 0x3F},
+                      EgaColourCase{14, 15, 95, 0x18}, EgaColourCase{96, 175, 176, 0x0F}));
 
 // Exact weighted sums, halves rounded up, checked over every grey and primary level.
 TEST(GreyLevelTest, WeighsAndRoundsEveryGreyAndPrimary) {

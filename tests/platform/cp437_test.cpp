@@ -1,6 +1,6 @@
 // Code page 437 conversions: the whole table both ways, German letters, and what has no form.
 
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 
 #include <gtest/gtest.h>
 

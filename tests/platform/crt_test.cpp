@@ -2,7 +2,7 @@
 // (CR, LF, BS, wrapping, scrolling, clearing), output through the BIOS onto graphics screens,
 // Ctrl-Break, Delay, and the transcript printed at a program stop.
 
-#include "platform/crt.h"
+#include "platform/runtime/crt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,12 @@
 #include <string>
 
 #include "dos_test_support.h"
-#include "platform/bios_fonts.h"
-#include "platform/cp437.h"
-#include "platform/graph.h"
-#include "platform/memory.h"
-#include "platform/runtime.h"
+#include "platform/pc/memory.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
+#include "platform/video/fonts/bios_fonts.h"
 #include "screen_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Name resolution on both kinds of disk: case and umlauts, separators, subfolders, and the names
 // that are refused (drives, absolute paths, ".." above the root, wildcards, links that leave).
 
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Text and untyped files on a memory disk: the line reader's rules, short reads, Seek, the I/O
 // result and the I/O check stop.
 
-#include "platform/dos_files.h"
+#include "platform/runtime/dos_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "dos_test_support.h"
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

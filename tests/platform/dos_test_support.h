@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/runtime.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace dos_test {
 

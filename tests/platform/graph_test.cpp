@@ -1,7 +1,7 @@
 // The graphics library against the emulated VGA: start and end, results and messages, lines in
 // both write modes, bars, text, pixels, clipping, and the register state every call leaves.
 
-#include "platform/graph.h"
+#include "platform/runtime/graph.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bios_fonts.h"
-#include "platform/graph_driver.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/graph_driver.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/fonts/bios_fonts.h"
 #include "screen_test_support.h"
 
 namespace {

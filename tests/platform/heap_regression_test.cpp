@@ -4,8 +4,9 @@
 
 #include <cstdlib>
 
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The heap: budget in 8-byte units, MaxAvail, the 203 stop, size checks on FreeMem, Mark and
 // Release.
 
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos_test_support.h"
-#include "platform/devices.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The keyboard BIOS buffer, ReadKey and KeyPressed, INT 16h and Ctrl-Break.
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/host_link.h"
-#include "platform/interrupts.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/runtime.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/interrupt_controller.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/system_control.h"
-#include "platform/timer.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupt_controller.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/system_control.h"
+#include "platform/pc/timer.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -1,15 +1,16 @@
 // The mouse driver: its functions through INT 33h, the hide counter, the ranges per display mode,
 // the answers without a driver, and the host side (moves by frame pixel, the pointer's view).
 
-#include "platform/mouse.h"
+#include "platform/pc/mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
 #include "support/test_machine.h"
 
 namespace {

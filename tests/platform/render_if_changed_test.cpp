@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace {
 

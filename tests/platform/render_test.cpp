@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bios_fonts.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_crtc.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/vga_crtc.h"
+#include "platform/video/video.h"
 #include "video_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The program stop (hook order, nested stops, the run-time error line), Random and Round.
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos_test_support.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace screen_test {
 

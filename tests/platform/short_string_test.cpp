@@ -1,7 +1,7 @@
 // The run-time's string operations at their edges: positions 0, 1, the end and past it, and the
 // cut at the capacity.
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Sound Blaster DSP's port protocol: the reset answer, the status bits, the busy time after a
 // write, the commands with their argument bytes, and the converter bytes with their machine times.
 
-#include "platform/sound_blaster.h"
+#include "platform/pc/sound_blaster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "music/sound_blaster_access.h"
-#include "platform/host_link.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/machine_reset.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_memory.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/vga_memory.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
 #include "video_test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bios_fonts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_memory.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/vga_memory.h"
 #include "video_test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "host/png_writer.h"
-#include "platform/cp437.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/cp437.h"
 #include "video_test_support.h"
 
 namespace {

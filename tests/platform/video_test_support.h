@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace video_test {
 

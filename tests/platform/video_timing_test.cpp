@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/vga_crtc.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "platform/video/vga_crtc.h"
 #include "video_test_support.h"
 
 namespace {

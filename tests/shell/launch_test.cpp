@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "listers/text_mode_font.h"
-#include "platform/host_link.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/vga_memory.h"
-#include "platform/video.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/crt.h"
+#include "platform/video/vga_memory.h"
+#include "platform/video/video.h"
 #include "shell/menu_test_support.h"
 #include "support/mod_fixture.h"
 

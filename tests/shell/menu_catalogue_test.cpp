@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 #include "support/menu_fixture.h"
 #include "support/test_machine.h"
 

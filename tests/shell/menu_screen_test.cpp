@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/host_link.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
+#include "platform/runtime/heap.h"
+#include "platform/video/video.h"
 #include "shell/menu_test_support.h"
 #include "support/mod_fixture.h"
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/graph.h"
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/mouse.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/graph.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 #include "shell/menu_screen.h"
 #include "support/menu_fixture.h"

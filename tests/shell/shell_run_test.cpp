@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "shell/menu_test_support.h"
 #include "shell/shell.h"
 #include "support/run_script.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "support/pcx_fixture.h"
 #include "support/run_script.h"
 

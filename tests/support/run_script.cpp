@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/disk.h"
+#include "platform/runtime/disk.h"
 
 namespace support {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "support/test_machine.h"
 
 namespace support {

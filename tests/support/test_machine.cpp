@@ -1,7 +1,8 @@
 #include "support/test_machine.h"
 
-#include "platform/disk.h"
-#include "platform/runtime.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace support {
 

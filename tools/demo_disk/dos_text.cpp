@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "demo_disk/demo_disk.h"
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 
 namespace demo_disk {
 namespace {

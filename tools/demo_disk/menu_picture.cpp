@@ -16,7 +16,7 @@
 #include "authoring/picture_writers.h"
 #include "demo_disk/canvas.h"
 #include "demo_disk/demo_disk.h"
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 
 namespace demo_disk {
 namespace {

@@ -16,9 +16,10 @@
 #include "host/headless/script.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/runtime.h"
+#include "platform/pc/host_link.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace host {
 namespace {

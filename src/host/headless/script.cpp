@@ -9,7 +9,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 
 namespace host {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/headless/script_keys.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/mouse.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace host {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "host/sdl/spsc_ring.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace host::sdl {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
+#include "platform/runtime/cp437.h"
 
 namespace host::sdl {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bios_fonts.h"
-#include "platform/video.h"
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/video.h"
 
 namespace host::sdl {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "platform/pc/mouse.h"
+#include "platform/video/video.h"
 
 namespace host::sdl {
 

@@ -6,7 +6,8 @@
 
 #include "host/front_end.h"
 #include "host/sdl/window_host.h"
-#include "platform/runtime.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 
 namespace host {
 

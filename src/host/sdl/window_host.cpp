@@ -9,10 +9,10 @@
 
 #include "host/png_writer.h"
 #include "host/sdl/key_map.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/runtime.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/mouse.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/runtime.h"
 
 namespace host::sdl {
 namespace {

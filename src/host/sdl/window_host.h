@@ -22,7 +22,7 @@
 #include "host/sdl/picture.h"
 #include "host/sdl/sdl_handles.h"
 #include "host/wav_writer.h"
-#include "platform/host_link.h"
+#include "platform/pc/host_link.h"
 
 namespace host::sdl {
 

@@ -1,0 +1,40 @@
+#pragma once
+// The one interface between the emulated PC and whatever shows it to a person (the SDL window)
+// or drives it (the headless script runner, test hosts). The platform never knows which.
+
+#include <cstdint>
+
+#include "platform/pc/machine.h"
+
+namespace platform {
+
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+
+  // Called by the machine when machine time reaches the time this returned last (and once after
+  // SetHostLink). Delivers due input (PushKey, mouse moves and buttons, Ctrl-Break), presents a
+  // frame when one is due, and may end the program through the program stop (window closed,
+  // script time limit). Returns the machine time of the next wanted poll.
+  virtual Ticks Poll(Ticks machineNow) = 0;
+
+  // Real clock mode only: the host's monotonic clock in PIT ticks since the machine started.
+  virtual Ticks HostNow() { return 0; }
+
+  // Real clock mode only: sleep, or wait for host input, until the host clock reaches `hostTime`
+  // at the latest. May return early when input arrived.
+  virtual void SleepUntil(Ticks hostTime) { (void)hostTime; }
+
+  // A byte reached the sound card's converter at `machineTime` (direct output command 10h).
+  virtual void ConverterByte(Ticks machineTime, std::uint8_t value) {
+    (void)machineTime;
+    (void)value;
+  }
+};
+
+// Installs the host (nullptr: none; polls then never happen and blocking waits only advance
+// time). The host outlives the machine's use of it.
+void SetHostLink(HostLink* host);
+HostLink* CurrentHostLink();
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+// The machine clock and the cooperative delivery of timer interrupts.
+//
+// Machine time advances by kCallCostTicks at every platform call and by the length of every
+// wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number
+// beside the time (MachineClock), so the common path of the inline PlatformCall is one addition
+// and one comparison. When time reaches it,
+// ServiceDueEvents runs, in order: the host poll when due, a requested interrupt that may be
+// delivered (handlers run with interrupts disabled and cannot be entered again), and each rise
+// that has come (latched in the interrupt controller). Polls never happen inside an interrupt
+// handler, so a stop from the host (window closed, time limit) always unwinds from the
+// foreground; as they come before deliveries, even a handler that takes longer than the timer's
+// period, and so starves the foreground, cannot keep the host from stopping the program.
+//
+// In the real clock mode every poll first brings the machine in step with the host's clock:
+// the host thread sleeps while the machine is ahead, and a machine that fell far behind (the
+// host was suspended, a debugger stopped it) jumps forward without replaying the interrupts it
+// missed. Polls come at least every kRealPollTicks of machine time there.
+
+#include "platform/pc/machine.h"
+
+#include <algorithm>
+
+#include "platform/pc/host_link.h"
+#include "platform/pc/interrupt_controller.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine_events.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/timer.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kTimerVector = 8;
+constexpr Ticks kIdleTicks = MsToTicks(1);
+constexpr Ticks kRealPollTicks = MsToTicks(2);
+constexpr Ticks kFarBehindTicks = MsToTicks(100);
+
+struct MachineState {
+  MachineConfig config;
+  Ticks nextPoll = 0;
+  bool polling = false;
+  std::uint64_t deliveredTimerInterrupts = 0;
+};
+MachineState machine;
+
+bool PollAllowed() {
+  return hostLink != nullptr && !machine.polling && processor.handlerDepth == 0;
+}
+
+void Reschedule() {
+  machineClock.nextEvent = TimerNextRise();
+  if (PollAllowed()) machineClock.nextEvent = std::min(machineClock.nextEvent, machine.nextPoll);
+}
+
+void KeepPaceWithHost() {
+  const Ticks hostNow = hostLink->HostNow();
+  if (machineClock.now > hostNow) {
+    hostLink->SleepUntil(machineClock.now);
+  } else if (hostNow - machineClock.now > kFarBehindTicks) {
+    machineClock.now = hostNow;
+    TimerSkipRisesBefore(machineClock.now);
+  }
+}
+
+void PollHost() {
+  struct PollScope {
+    PollScope() { machine.polling = true; }
+    ~PollScope() { machine.polling = false; }
+  } scope;
+  const bool real = machine.config.clock == ClockMode::Real;
+  if (real) KeepPaceWithHost();
+  Ticks wanted = std::max(hostLink->Poll(machineClock.now), machineClock.now + 1);
+  if (real) wanted = std::min(wanted, machineClock.now + kRealPollTicks);
+  machine.nextPoll = wanted;
+}
+
+// The processor takes line 0's request. The next event is set before the handler runs, so that
+// the handler's platform calls find nothing due.
+void DeliverIrq0() {
+  PicAcceptIrq0();
+  ++machine.deliveredTimerInterrupts;
+  Reschedule();
+  RunHardwareInterrupt(kTimerVector);
+}
+
+}  // namespace
+
+MachineClock machineClock;
+HostLink* hostLink = nullptr;
+
+void ServiceDueEvents() {
+  for (;;) {
+    if (PollAllowed() && machine.nextPoll <= machineClock.now) {
+      PollHost();
+    } else if (processor.interruptsEnabled && PicIrq0Ready()) {
+      DeliverIrq0();
+    } else if (TimerNextRise() <= machineClock.now) {
+      PicRaiseIrq0();
+      TimerTakeRise();
+      // What the next pass would do first, as no time passed: deliver the new request.
+      if (processor.interruptsEnabled && PicIrq0Ready()) DeliverIrq0();
+    } else {
+      break;
+    }
+  }
+  Reschedule();
+}
+
+void BeginMachineReset(const MachineConfig& config) {
+  machine = MachineState{};
+  machine.config = config;
+  hostLink = nullptr;
+  machineClock = MachineClock{};  // nothing is delivered while the devices reset
+  ReleaseAllPorts();
+}
+
+void FinishMachineReset() { Reschedule(); }
+
+const MachineConfig& Config() { return machine.config; }
+
+void WaitTicks(Ticks duration) {
+  const Ticks target = machineClock.now + duration;
+  while (machineClock.nextEvent <= target) {
+    machineClock.now = std::max(machineClock.now, machineClock.nextEvent);
+    ServiceDueEvents();
+  }
+  machineClock.now = std::max(machineClock.now, target);
+}
+
+void WaitUntil(bool (*ready)()) {
+  while (!ready()) IdlePoll();
+}
+
+void IdlePoll() {
+  machineClock.now =
+      std::max(machineClock.now, std::min(machineClock.now + kIdleTicks, machineClock.nextEvent));
+  if (machineClock.now >= machineClock.nextEvent) ServiceDueEvents();
+}
+
+std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
+
+void SetHostLink(HostLink* host) {
+  hostLink = host;
+  machine.nextPoll = machineClock.now;
+  Reschedule();
+}
+
+HostLink* CurrentHostLink() { return hostLink; }
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The emulated PC as a whole: its configuration, the machine clock and the cooperative
+// delivery of timer interrupts.
+//
+// Machine time counts PIT input ticks (1,193,182 per second). Every platform operation starts
+// with PlatformCall(), which charges a small fixed cost, runs each timer interrupt that has
+// come due (each at its own machine time) and polls the host link when it asked to be polled.
+// In the virtual clock mode that is all; in the real mode the machine additionally keeps pace
+// with the host's monotonic clock: it sleeps when it runs ahead and catches up when behind.
+
+#include <cstdint>
+
+namespace platform {
+
+using Ticks = std::uint64_t;
+
+inline constexpr std::uint32_t kPitHz = 1'193'182;
+
+constexpr Ticks MsToTicks(std::uint64_t ms) { return ms * kPitHz / 1000; }
+constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
+
+enum class ClockMode { Virtual, Real };
+enum class Adapter { Vga, Ega, Hercules, None };
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  bool mousePresent = true;
+  bool soundCardPresent = true;
+  std::uint16_t soundBlasterBase = 0x220;
+  std::uint32_t memoryKb = 400;
+  ClockMode clock = ClockMode::Virtual;
+};
+
+// The reset of the whole PC (ResetMachine, runtime/machine_reset.h) brackets the resets of the
+// devices with these: the first takes the configuration, puts the clock at 0, removes the host
+// link and releases every port; the second sets the clock's next event from the reset devices.
+void BeginMachineReset(const MachineConfig& config);
+void FinishMachineReset();
+const MachineConfig& Config();
+
+// Fixed machine-time cost of one platform operation.
+inline constexpr Ticks kCallCostTicks = 1;
+
+// The clock's state: the machine time and the time of the next event (channel 0's next rise or
+// the host's next poll), at which ServiceDueEvents must run. Open so that Now and PlatformCall
+// are inline; only the machine moves it.
+struct MachineClock {
+  Ticks now = 0;
+  Ticks nextEvent = ~Ticks{0};
+};
+extern MachineClock machineClock;
+
+// Runs what is due at the current machine time: the host poll, an interrupt that may be
+// delivered, each timer rise that has come. Devices call it when they change the timer or
+// unblock an interrupt, so that a latched request is delivered at once.
+void ServiceDueEvents();
+
+// Current machine time.
+inline Ticks Now() { return machineClock.now; }
+
+// Called first by every platform operation; the common case is one addition and one comparison.
+inline void PlatformCall() {
+  machineClock.now += kCallCostTicks;
+  if (machineClock.now >= machineClock.nextEvent) [[unlikely]]
+    ServiceDueEvents();
+}
+
+// Lets `duration` of machine time pass (Delay, fixed waits): interrupts run at their times, the
+// host is polled, and in the real mode the host thread sleeps.
+void WaitTicks(Ticks duration);
+
+// Blocks until `ready()` holds (a key arrives, ...), letting machine time pass in idle polls in
+// between. `ready` is tested after every host poll and interrupt. The host is never polled
+// inside a timer interrupt handler, so a handler must not wait for input.
+void WaitUntil(bool (*ready)());
+
+// An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
+// machine time pass, so that a program looping on input costs little host CPU.
+void IdlePoll();
+
+// Number of timer interrupts delivered since the reset (for tests and benchmarks).
+std::uint64_t DeliveredTimerInterrupts();
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The program stop, Random and Round.
+//
+// A stop runs the stop hooks, prints the console transcript, for a run-time error writes its
+// line, and throws ProgramStop. A hook that stops the program itself starts a nested stop; that
+// one goes on with the hooks not yet run (each hook runs once) and throws in its turn.
+
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "platform/runtime/crt.h"
+#include "platform/runtime/machine_reset.h"
+
+namespace platform {
+namespace {
+
+struct RuntimeState {
+  std::vector<void (*)()> stopHooks;
+  std::size_t nextHook = 0;  // of the stop in progress
+  bool stopping = false;
+  std::uint32_t randSeed = 0;
+};
+RuntimeState state;
+
+// Runs the hooks not yet run in this stop.
+void RunStopHooks() {
+  bool outermost = !state.stopping;
+  if (outermost) {
+    state.stopping = true;
+    state.nextHook = 0;
+  }
+  struct EndOfStop {
+    bool active;
+    ~EndOfStop() {
+      if (active) state.stopping = false;
+    }
+  } endOfStop{outermost};
+  while (state.nextHook < state.stopHooks.size()) state.stopHooks[state.nextHook++]();
+}
+
+[[noreturn]] void Stop(int exitCode, bool runtimeError) {
+  RunStopHooks();
+  PrintConsoleTranscript();
+  if (runtimeError) {
+    std::printf("Runtime error %d\n", exitCode);
+    std::fflush(stdout);
+  }
+  throw ProgramStop{exitCode};
+}
+
+}  // namespace
+
+void ResetRuntime() { state = RuntimeState{}; }
+
+void Halt(int exitCode) { Stop(exitCode, false); }
+
+void RunError(int errorNumber) { Stop(errorNumber, true); }
+
+void AddStopHook(void (*hook)()) {
+  if (std::find(state.stopHooks.begin(), state.stopHooks.end(), hook) == state.stopHooks.end())
+    state.stopHooks.push_back(hook);
+}
+
+// A 32-bit linear congruential generator (multiplier 1664525, increment 1013904223, seed 0 after
+// every reset); the high bits of the new seed scale the result into 0 … n − 1.
+std::uint16_t Random(std::uint16_t n) {
+  state.randSeed = state.randSeed * 1664525u + 1013904223u;
+  return std::uint16_t((std::uint64_t(state.randSeed) * n) >> 32);
+}
+
+std::int32_t Round(double value) {
+  if (std::isnan(value)) return 0;
+  double rounded = std::round(value);  // halves away from zero
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+  return std::int32_t(std::clamp(rounded, kLow, kHigh));
+}
+
+}  // namespace platform
