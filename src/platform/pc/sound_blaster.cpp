@@ -118,19 +118,19 @@ void WriteReset(std::uint8_t value) {
 }
 
 void ToConverter(std::uint8_t value) {
-  if (hostLink != nullptr) hostLink->ConverterByte(machineClock.now, value);
+  if (hostLink != nullptr) hostLink->ConverterByte(Now(), value);
 }
 
 // The direct-output command's one argument: the byte reaches the converter at once.
 void TakeSample(std::uint8_t value) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   dsp.argumentsLeft = 0;
   dsp.takeByte = TakeCommand;
   ToConverter(value);
 }
 
 void TakeArgument(std::uint8_t value) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   if (Command(dsp.command) == Command::TimeConstant) dsp.timeConstant = value;
   if (--dsp.argumentsLeft == 0) dsp.takeByte = TakeCommand;
 }
@@ -148,7 +148,7 @@ constexpr std::array<ByteTaker, 256> kNextTaker = [] {
 }();
 
 void TakeCommand(std::uint8_t command) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   dsp.command = command;
   dsp.argumentsLeft = kArgumentCounts[command];
   dsp.takeByte = kNextTaker[command];
@@ -174,7 +174,7 @@ std::uint8_t Status(bool set) { return set ? kStatusSet : kStatusClear; }
 
 // One function per port, so that the bus calls the right one directly.
 std::uint8_t ReadData(std::uint16_t) { return TakeReadByte(); }
-std::uint8_t ReadWriteStatus(std::uint16_t) { return Status(machineClock.now < dsp.busyUntil); }
+std::uint8_t ReadWriteStatus(std::uint16_t) { return Status(Now() < dsp.busyUntil); }
 std::uint8_t ReadReadStatus(std::uint16_t) { return Status(dsp.readCount > 0); }
 void WriteResetPort(std::uint16_t, std::uint8_t value) { WriteReset(value); }
 
