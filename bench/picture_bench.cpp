@@ -1,9 +1,12 @@
 // The picture displays on the demo disk's pictures, each call as the shell makes it, from the
 // file to the finished picture in video memory: the full-screen display on a 640×480 16-colour
 // and a 320×200 256-colour picture, the PCX viewer on each of its five display paths, and the
-// ILBM viewer after its mode set. One iteration: one call.
+// ILBM viewer after its mode set. One iteration: one call. DISKMAG_BENCH_PICTURE chooses another
+// picture for any of them.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "bench_support.h"
 #include "pictures/full_screen_pcx.h"
@@ -18,17 +21,20 @@ namespace {
 
 using platform::Adapter;
 
-bool Boot(benchmark::State& state, const char* file, Adapter adapter = Adapter::Vga) {
-  if (!bench::MountDemoFiles(state, {file})) return false;
+// Mounts the benchmark's picture (see bench::MountPicture) and resets the machine; the name of
+// the picture on the disk, empty when there is none.
+std::string Boot(benchmark::State& state, const char* demoFile, Adapter adapter = Adapter::Vga) {
+  const std::string file = bench::MountPicture(state, demoFile);
   platform::MachineConfig config;
   config.adapter = adapter;
   platform::ResetMachine(config);
-  return true;
+  return file;
 }
 
-void FullScreen(benchmark::State& state, const char* file) {
-  if (!Boot(state, file)) return;
-  for (auto _ : state) pictures::ShowFullScreenPcx(file);
+void FullScreen(benchmark::State& state, const char* demoFile) {
+  const std::string file = Boot(state, demoFile);
+  if (file.empty()) return;
+  for (auto _ : state) pictures::ShowFullScreenPcx(platform::String255(file));
 }
 
 // 640×480, 16 colours, four planes.
@@ -44,11 +50,12 @@ void BM_FullScreenPcx320x200x256(benchmark::State& state) { FullScreen(state, "P
 DISKMAG_BENCHMARK(BM_FullScreenPcx320x200x256)->Unit(benchmark::kMicrosecond);
 
 // The PCX viewer with the key it waits for already typed.
-void Viewer(benchmark::State& state, const char* file, Adapter adapter) {
-  if (!Boot(state, file, adapter)) return;
+void Viewer(benchmark::State& state, const char* demoFile, Adapter adapter) {
+  const std::string file = Boot(state, demoFile, adapter);
+  if (file.empty()) return;
   for (auto _ : state) {
     platform::PushKey(' ', 0x39);
-    pictures::ShowPcx(file);
+    pictures::ShowPcx(platform::String255(file));
   }
 }
 
@@ -67,16 +74,23 @@ DISKMAG_BENCHMARK(BM_ShowPcxEga16)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules256)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules16)->Unit(benchmark::kMicrosecond);
 
-// 320×200, 8 planes, after the mode set the launch makes.
-void BM_ShowIlbm(benchmark::State& state) {
-  if (!Boot(state, "ABEND.LBM")) return;
+// 320×200, 8 planes, after the mode set the launch makes: the whole viewer, and the part before
+// the picture (the file read, the 256 colours turned black one a retrace, the chunk search).
+void Ilbm(benchmark::State& state, bool withPicture) {
+  const std::string file = Boot(state, "ABEND.LBM");
+  if (file.empty()) return;
   for (auto _ : state) {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
-    pictures::ShowIlbm("ABEND.LBM", true, true);
+    pictures::ShowIlbm(platform::String255(file), withPicture, withPicture);
   }
 }
+
+void BM_ShowIlbm(benchmark::State& state) { Ilbm(state, true); }
 DISKMAG_BENCHMARK(BM_ShowIlbm)->Unit(benchmark::kMicrosecond);
+
+void BM_IlbmBlackout(benchmark::State& state) { Ilbm(state, false); }
+DISKMAG_BENCHMARK(BM_IlbmBlackout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -251,11 +252,53 @@ void StoreRun(std::uint8_t* target, std::uint8_t value, int count) {
   for (int i = 8; i < count; i += 8) std::memcpy(target + i, &eight, 8);
 }
 
+// How many of the eight bytes read from `in`, in order, come before the first that starts a run
+// (both top bits set): 8 when none does.
+int LeadingLiterals(std::uint64_t eight) {
+  const std::uint64_t runStarts = eight & (eight << 1) & 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(runStarts) / 8;
+  return std::countl_zero(runStarts) / 8;
+}
+
+// Decodes the tokens (a literal byte, or a run's count and value) from `in` while a whole token
+// lies before `inEnd` and what it stores ends before `outEnd`: between such tokens nothing but
+// storing can happen (no refill, no completed line, no end of the data). Returns where it
+// stopped; `out` moves on with the stored bytes. Literals go up to eight at once: all eight are
+// stored, and the bytes past the literals are written again before they are part of the line.
+const std::uint8_t* DecodeWithinLine(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                     std::uint8_t*& out, const std::uint8_t* outEnd) {
+  while (inEnd - in >= 2) {
+    const std::uint8_t b = in[0];
+    if (b < 0xC0) {
+      const std::ptrdiff_t room = std::min(inEnd - in, outEnd - out) - 1;
+      if (room < 1) break;
+      std::ptrdiff_t literals = 1;
+      if (inEnd - in >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, in, 8);
+        std::memcpy(out, &eight, 8);
+        literals = std::min<std::ptrdiff_t>(LeadingLiterals(eight), room);
+      } else {
+        *out = b;
+      }
+      in += literals;
+      out += literals;
+      continue;
+    }
+    const int count = b - 0xC0;
+    if (outEnd - out <= count) break;
+    StoreRun(out, in[1], count);
+    out += count;
+    in += 2;
+  }
+  return in;
+}
+
 // The decoding loop with its counters in locals (the line buffer's bytes could otherwise alias
 // them). bytesConsumed is kept as the read position plus the bytes of the buffers read before,
-// so that taking a byte is one increment and the end of the data is a read position.
-// A literal byte is followed at once by the literals after it in the read buffer: between them
-// nothing but storing can happen (no refill, no completed line, no end of the data).
+// so that taking a byte is one increment and the end of the data is a read position. Most
+// tokens go through DecodeWithinLine; the one that ends a line, needs a refill or meets the end
+// of the data is taken here.
 void DecodeToScreen() {
   const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
   const std::uint16_t scanLineBytes = state.scanLineBytes;
@@ -264,7 +307,8 @@ void DecodeToScreen() {
   std::ptrdiff_t readPos = state.readPos;
   std::ptrdiff_t bufferStart = state.bytesConsumed - readPos;  // bytes before the read buffer's
   std::ptrdiff_t endPos = state.fileSize - kHeaderBytes - bufferStart;  // end of the data
-  // Where a literal stretch must stop at the latest: the buffer's or the data's end.
+  // Where a token must end at the latest to be taken by DecodeWithinLine: the buffer's or the
+  // data's end.
   std::ptrdiff_t stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
   std::uint16_t linePos = state.linePos;
   std::uint16_t linesDone = state.linesDone;
@@ -280,6 +324,13 @@ void DecodeToScreen() {
     return buffer[readPos++];
   };
   do {
+    if (linesDone < lineLimit && linePos < scanLineBytes && readPos < stretchEnd) {
+      std::uint8_t* out = line + linePos;
+      readPos = DecodeWithinLine(buffer + readPos, buffer + stretchEnd, out, line + scanLineBytes) -
+                buffer;
+      linePos = std::uint16_t(out - line);
+      if (readPos >= endPos) break;
+    }
     // While a run's two bytes are both in the read buffer, no refill can come between them.
     const bool inBuffer = readPos <= kBufferBytes - 2;
     const std::uint8_t b = inBuffer ? buffer[readPos++] : NextPictureByte();
@@ -298,26 +349,7 @@ void DecodeToScreen() {
         linePos = std::uint16_t(linePos + stored);
       }
     } else if (linePos < kBufferBytes) {
-      // A literal, and the literals after it.
       line[linePos++] = b;
-      if (linesDone < lineLimit) {
-        const std::ptrdiff_t room =
-            std::min<std::ptrdiff_t>(stretchEnd - readPos, scanLineBytes - linePos);
-        const std::uint8_t* const first = buffer + readPos;
-        const std::uint8_t* const end = first + std::max<std::ptrdiff_t>(room, 0);
-        const std::uint8_t* literal = first;
-        std::uint8_t* target = line + linePos;
-        // Eight at a time while none of them has both top bits set.
-        for (std::uint64_t eight; end - literal >= 8; literal += 8, target += 8) {
-          std::memcpy(&eight, literal, 8);
-          if (eight & (eight << 1) & 0x8080808080808080u) break;
-          std::memcpy(target, &eight, 8);
-        }
-        while (literal != end && *literal < 0xC0) *target++ = *literal++;
-        const std::ptrdiff_t length = literal - first;
-        readPos += length;
-        linePos = std::uint16_t(linePos + length);
-      }
     }
     if (linePos >= scanLineBytes) {
       ++linesDone;
