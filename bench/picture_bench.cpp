@@ -16,6 +16,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace {
 
@@ -40,6 +41,19 @@ void FullScreen(benchmark::State& state, const char* demoFile) {
 // 640×480, 16 colours, four planes.
 void BM_FullScreenPcx640x480x16(benchmark::State& state) { FullScreen(state, "FRAKTAL.PCX"); }
 DISKMAG_BENCHMARK(BM_FullScreenPcx640x480x16)->Unit(benchmark::kMicrosecond);
+
+// The same picture into video memory and then, as a decoder's output would be, to one byte a
+// pixel (the screen's palette indices).
+void BM_FullScreenPcx640x480x16ToIndices(benchmark::State& state) {
+  const std::string file = Boot(state, "FRAKTAL.PCX");
+  if (file.empty()) return;
+  platform::IndexedFrame frame;
+  for (auto _ : state) {
+    pictures::ShowFullScreenPcx(platform::String255(file));
+    platform::RenderFrame(frame);
+  }
+}
+DISKMAG_BENCHMARK(BM_FullScreenPcx640x480x16ToIndices)->Unit(benchmark::kMicrosecond);
 
 // The menu background, shown at every return to the menu.
 void BM_FullScreenPcxMenu(benchmark::State& state) { FullScreen(state, "bestmenu.pcx"); }
