@@ -3,16 +3,19 @@
 #   ./setup.sh run [diskmag options]   build, then run the shell on the built-in demo disk in a
 #                                      window; without a display, a headless tour of the disk
 #                                      whose screenshots and music go into ./tour/
-#   ./setup.sh test [--quick]          build, then run every test: the normal suite, the same
-#                                      suite under AddressSanitizer with UndefinedBehaviorSanitizer
-#                                      and under ThreadSanitizer, then each fuzzer for
-#                                      FUZZ_SECONDS (60); --quick runs the normal suite only
+#   ./setup.sh test [--quick]          build, then run every test: the normal suite, the Debian
+#                                      package's checks, the same suite under AddressSanitizer with
+#                                      UndefinedBehaviorSanitizer and under ThreadSanitizer, then
+#                                      each fuzzer for FUZZ_SECONDS (60); --quick runs the normal
+#                                      suite only
+#   ./setup.sh package                 build, then make the Debian package in build/package/
 # Both install the Debian packages they need when run as root, or print the apt-get line.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libdeflate-dev libcli11-dev
-  libgtest-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev netpbm)
+packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libdeflate-dev
+  libcli11-dev libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang
+  libclang-rt-14-dev netpbm strace desktop-file-utils appstream lintian man-db groff-base)
 
 ensure_packages() {
   local missing=()
@@ -48,6 +51,17 @@ sanitizer_and_fuzz_suites() {
   fuzz/run_all.sh -t "${FUZZ_SECONDS:-60}" -j "$(nproc)" build-fuzz
 }
 
+# The Debian package from the build, its control data and contents listed, checked by lintian.
+package() {
+  (cd build && cpack -G DEB >/dev/null)
+  local deb
+  deb=$(ls build/package/diskmag_*.deb)
+  dpkg-deb -I "$deb"
+  dpkg-deb -c "$deb"
+  lintian --fail-on error "$deb"
+  echo "Package: $(pwd)/$deb"
+}
+
 command="${1:-}"
 shift || true
 case "$command" in
@@ -70,10 +84,17 @@ case "$command" in
     ensure_packages
     build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
-    [ "${1:-}" = "--quick" ] || sanitizer_and_fuzz_suites
+    [ "${1:-}" = "--quick" ] && exit 0
+    package
+    sanitizer_and_fuzz_suites
+    ;;
+  package)
+    ensure_packages
+    build
+    package
     ;;
   *)
-    echo "usage: $0 run [options] | test [--quick]" >&2
+    echo "usage: $0 run [options] | test [--quick] | package" >&2
     exit 2
     ;;
 esac

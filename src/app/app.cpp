@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
+#include "app/disk_mount.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "shell/shell.h"
@@ -50,6 +52,24 @@ std::string FolderName(const fs::path& folder) {
   return fs::weakly_canonical(fs::absolute(folder)).filename().string();
 }
 
+// The DOS name under which the program opens a host file: its 8.3 form, when the file is the
+// one that form opens in its folder.
+std::string DosNameOf(const fs::path& file) {
+  const std::string hostName = file.filename().string();
+  const std::vector<platform::DiskName> names = platform::ListDiskNames();
+  auto named = [&](auto matches) { return std::find_if(names.begin(), names.end(), matches); };
+  auto name = named([&](const platform::DiskName& n) { return n.hostName == hostName; });
+  if (name == names.end()) throw UsageError("view: " + file.string() + " is not a file");
+  if (!name->dosName)
+    throw UsageError("view: " + hostName +
+                     " has no DOS name (it begins with a dot or holds only blanks)");
+  auto winner =
+      named([&](const platform::DiskName& n) { return n.chosen && n.dosName == name->dosName; });
+  if (name->chosen || winner == names.end()) return *name->dosName;
+  throw UsageError("view: on DOS the name " + platform::Utf8FromCp437(*name->dosName) + " opens " +
+                   winner->hostName + ", not " + hostName);
+}
+
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
   char kind = line.kind.value_or('g');
@@ -62,9 +82,23 @@ std::uint8_t ViewAction(const CommandLine& line) {
   return std::uint8_t(std::string_view("agpql").find(kind) + 1);
 }
 
+// view --from ARCHIVE FILE: FILE is a DOS name on the archive's disk.
+Program ViewInArchive(const CommandLine& line) {
+  const std::uint8_t action = ViewAction(line);
+  if (action == 1 && line.article.empty()) throw UsageError("view --kind a needs --article NAME");
+  const std::string archiveName = MountDisk(line.from, line.subfolder).name;
+  const platform::String255 fileName(
+      platform::Cp437(action == 1 ? line.article : line.target.string()));
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
+          archiveName + " — " + line.target.string()};
+}
+
 Program ViewProgram(const CommandLine& line) {
+  if (!line.from.empty()) return ViewInArchive(line);
   std::error_code error;
-  if (!fs::is_regular_file(line.target, error))
+  // A link is left to the disk to follow, so that one leading outside finds nothing.
+  const fs::file_status status = fs::symlink_status(line.target, error);
+  if (!fs::exists(status) || fs::is_directory(status))
     throw UsageError("view: " + line.target.string() + " is not a file");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
@@ -76,20 +110,17 @@ Program ViewProgram(const CommandLine& line) {
   }
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
   platform::MountDirectory(folder);
-  const platform::String255 fileName(platform::Cp437(name));
+  const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
   return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, FolderName(folder)};
 }
 
 Program ShellProgram(const CommandLine& line) {
   fs::path folder = line.target;
   std::error_code error;
-  if (!folder.empty() && !fs::is_directory(folder, error))
-    throw UsageError(folder.string() + " is not a folder");
+  if (!folder.empty() && !fs::is_directory(folder, error) && !IsArchivePath(folder))
+    throw UsageError(folder.string() + " is not a folder (nor an archive)");
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
-  if (!folder.empty()) {
-    platform::MountDirectory(folder);
-    return {shell::RunShell, FolderName(folder)};
-  }
+  if (!folder.empty()) return {shell::RunShell, MountDisk(folder, line.subfolder).name};
   if (!MountBuiltInDemoDisk())
     throw UsageError(
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
@@ -118,7 +149,7 @@ int Run(CommandLine& line) {
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.colours, line.dither);
     case Command::Check:
-      return RunCheckCommand(line.target);
+      return RunCheckCommand(line.target, line.subfolder);
     case Command::Shell:
     case Command::View:
       break;

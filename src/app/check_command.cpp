@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/check_pictures.h"
+#include "app/disk_mount.h"
 #include "music/mod_loader.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/dos_files.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
 
@@ -64,6 +66,44 @@ std::vector<String255> DosLines(std::string_view dosName) {
   }
   platform::Close(file);
   return lines;
+}
+
+// Host names in the disk folder that DOS does not see as they are written (they leave the status
+// alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
+// form opens another file.
+std::vector<Problem> NameNotes() {
+  std::vector<Problem> notes;
+  for (const platform::DiskName& name : platform::ListDiskNames()) {
+    if (!name.dosName) {
+      notes.push_back({name.hostName, "kein DOS-Name erreicht diese Datei"});
+    } else if (!name.chosen) {
+      notes.push_back({name.hostName, "DOS öffnet unter " + Utf8(*name.dosName) +
+                                          " eine andere Datei dieses Namens"});
+    } else if (!name.dosValid) {
+      notes.push_back({name.hostName, "kein DOS-Name: DOS öffnet sie als " + Utf8(*name.dosName)});
+    }
+  }
+  return notes;
+}
+
+// When a menu entry writes the host name of a file that loses its 8.3 name to another file of
+// its folder: the host name of the file DOS opens instead.
+std::optional<std::string> OpenedInstead(const String255& requested) {
+  const std::string_view name = requested.view();
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
+  const std::string written = platform::DosUpper(name.substr(slash + 1));
+  const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
+  auto writes = [&](const platform::DiskName& n) {
+    return platform::DosUpper(platform::Cp437(n.hostName)) == written;
+  };
+  for (const platform::DiskName& loser : names) {
+    if (loser.chosen || !writes(loser)) continue;
+    for (const platform::DiskName& winner : names)
+      if (winner.chosen && winner.dosName == loser.dosName && !writes(winner))
+        return winner.hostName;
+  }
+  return std::nullopt;
 }
 
 class Checker {
@@ -146,6 +186,8 @@ class Checker {
       return Add(where, "Datei " + Utf8(name.view()) + " fehlt" +
                             (cutName ? " (ist der Name länger als 12 Zeichen?)" : ""));
     }
+    if (const std::optional<std::string> instead = OpenedInstead(name))
+      Add(where, "DOS öffnet unter diesem Namen " + *instead + ", nicht " + Utf8(name.view()));
     std::vector<std::string> found;
     if (entry.action == shell::GraphicsLister && HasBareLineFeeds(*file))
       found.push_back("Zeilenenden ohne CR: DOS liest die Zeilen als eine");
@@ -200,20 +242,26 @@ class Checker {
 
 }  // namespace
 
-int RunCheckCommand(const std::filesystem::path& disk) {
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(disk, error)) {
+  if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     std::fprintf(stderr, "diskmag check: %s ist kein Verzeichnis\n", disk.string().c_str());
     return 1;
   }
-  platform::MountDirectory(disk);
+  const MountedDisk mounted = MountDisk(disk, subfolder);
   platform::ResetMachine({});
   Checker checker;
+  for (const std::string& entry : mounted.unreachable)
+    checker.problems.push_back({entry,
+                                "no DOS name reaches this archive entry (an absolute path, "
+                                "a \"..\" component, a device or a link leading out)"});
   checker.CheckMenu();
   checker.CheckMenuPicture();
   checker.CheckModule("mod1.mod", "1");
   checker.CheckModule("mod2.mod", "2");
   std::printf("diskmag check: %s\n", disk.string().c_str());
+  for (const Problem& note : NameNotes())
+    std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
   for (const Problem& problem : checker.problems) {
     std::printf("  %s: %s\n", problem.where.c_str(), problem.what.c_str());
   }

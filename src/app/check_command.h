@@ -1,12 +1,14 @@
 #pragma once
 // `diskmag check DIR`: reads a disk as the shell would and reports, per menu entry, what would
 // otherwise only show up as a stop, a black screen or a silent music button. Exit status 0 when
-// nothing was found, 1 otherwise.
+// nothing was found, 1 otherwise. The disk may be an archive; `subfolder` picks the disk among
+// several inside it.
 
 #include <filesystem>
+#include <string>
 
 namespace app {
 
-int RunCheckCommand(const std::filesystem::path& disk);
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {});
 
 }  // namespace app

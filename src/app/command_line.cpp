@@ -80,7 +80,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 18> kOptions{{
+const std::array<OptionRow, 20> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -128,6 +128,11 @@ const std::array<OptionRow, 18> kOptions{{
      Scope::ViewOnly, ApplyKind},
     {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
      [](const std::string& value, CommandLine& line) { line.article = value; }},
+    {"from", "ARCHIVE", "", "", "view: FILE is a name on the disk inside this archive",
+     Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
+    {"subdir", "NAME", "", "", "the folder inside an archive that is the disk, when several are",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
@@ -290,5 +295,16 @@ std::string HelpText() {
 }
 
 std::string VersionText() { return "diskmag " + std::string(kVersion) + "\n"; }
+
+std::vector<OptionDescription> DescribeOptions() {
+  std::vector<OptionDescription> options;
+  for (const OptionRow& row : kOptions) {
+    const std::string_view command = row.scope == Scope::ViewOnly      ? "view"
+                                     : row.scope == Scope::ConvertOnly ? "convert"
+                                                                       : "";
+    options.push_back({row.name, row.value, row.fallback, row.allowed, row.help, command});
+  }
+  return options;
+}
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/front_end.h"
 
@@ -29,6 +31,8 @@ struct CommandLine {
   bool dither = false;           // convert --dither
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
+  std::string subfolder;         // --subdir NAME: the disk among several in an archive
+  std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
 };
 
 class UsageError : public std::runtime_error {
@@ -41,5 +45,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 std::string HelpText();
 std::string VersionText();
+
+// One option as the help and the manual describe it, in the table's order.
+struct OptionDescription {
+  std::string_view name;      // without the leading dashes
+  std::string_view value;     // the value's name; empty for a flag
+  std::string_view fallback;  // the default; empty for none
+  std::string_view allowed;   // the values allowed; empty when free
+  std::string_view help;
+  std::string_view command;   // the subcommand it belongs to; empty for every command
+};
+std::vector<OptionDescription> DescribeOptions();
 
 }  // namespace app

@@ -110,6 +110,12 @@ const SpoiltDisk kCases[] = {
        WriteText(d / "mod1.mod", mod);
      },
      "kein Modul mit vier Kanälen (Kennung \"8CHN\")"},
+    {"EntryNamesAFileAnotherHides",
+     [](const fs::path& d) {
+       fs::copy_file(d / "KUGELN.PCX", d / "kugeln.pcxx");
+       Append(d / "menu.dat", "qkugeln.pcxx Kugeln, die andere Datei\r\n");
+     },
+     "(q kugeln.pcxx): DOS öffnet unter diesem Namen KUGELN.PCX, nicht kugeln.pcxx"},
 };
 
 class CheckSpoiltDisk : public testing::TestWithParam<SpoiltDisk> {};
@@ -132,6 +138,26 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemAndEndsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
+  const fs::path disk =
+      fs::temp_directory_path() / ("diskmag-check-test-" + std::to_string(::getpid()) + "-notes");
+  fs::remove_all(disk);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(app::WriteBuiltInDemoDisk(disk));
+  WriteText(disk / "Preis €.txt", "");
+  WriteText(disk / ".versteckt", "");
+  WriteText(disk / "kugeln.pcxx", "");  // hidden by KUGELN.PCX, but no entry names it
+  const int status = app::RunCheckCommand(disk);
+  const std::string output = testing::internal::GetCapturedStdout();
+  fs::remove_all(disk);
+  EXPECT_EQ(status, 0) << output;
+  for (const char* note : {"Hinweis: Preis €.txt: kein DOS-Name: DOS öffnet sie als PREIS_.TXT",
+                           "Hinweis: .versteckt: kein DOS-Name erreicht diese Datei",
+                           "Hinweis: kugeln.pcxx: DOS öffnet unter KUGELN.PCX eine andere Datei"})
+    EXPECT_NE(output.find(note), std::string::npos) << output;
+  EXPECT_NE(output.find("keine Probleme gefunden"), std::string::npos) << output;
+}
 
 TEST(CheckCommand, RefusesAPathThatIsNoFolder) {
   testing::internal::CaptureStderr();

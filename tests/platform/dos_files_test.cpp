@@ -67,6 +67,10 @@ TEST_P(TextReader, ReadsLines) {
   EXPECT_EQ(IOResult(), 0);
 }
 
+// Lines longer than the file buffer, a line end split across two fills of it, Ctrl-Z beyond it.
+const std::string kLineEndAcrossBuffers = std::string(4095, 'a') + "\r\nb";
+const std::string kCtrlZBeyondTheBuffer = std::string(5000, 'x') + "\x1a\r\nmore";
+
 const TextCase kTextCases[] = {
     {"CrEnds", "ab\rcd\r", 255, {"ab", "cd"}},
     {"CrLfEnds", "ab\r\ncd\r\n", 255, {"ab", "cd"}},
@@ -87,6 +91,9 @@ const TextCase kTextCases[] = {
     {"CutLineEndingInCtrlZ", "abcdef\x1a\r\ngh", 2, {"ab"}},
     {"OtherControlsAreCharacters", "a\tb\x07\x00\r"sv, 255, {"a\tb\x07\0"s}},
     {"Cp437Bytes", "\x84\x94\x81\xE1\r\n", 255, {"\x84\x94\x81\xE1"}},
+    {"LineEndAcrossBuffers", kLineEndAcrossBuffers, 255, {std::string(255, 'a'), "b"}},
+    {"WholeLineAcrossBuffers", kLineEndAcrossBuffers, 4095, {std::string(4095, 'a'), "b"}},
+    {"CtrlZBeyondTheBuffer", kCtrlZBeyondTheBuffer, 255, {std::string(255, 'x')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, TextReader, testing::ValuesIn(kTextCases),

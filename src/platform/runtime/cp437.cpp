@@ -1,10 +1,13 @@
 // Code page 437 ↔ UTF-8 through one table of the 256 code points (the graphic glyph reading of
-// the control codes included), and its inverse built on first use.
+// the control codes included), and its inverse built on first use; text from the host is
+// composed (unicode_nfc.h) before it is looked up.
 
 #include "platform/runtime/cp437.h"
 
 #include <array>
 #include <unordered_map>
+
+#include "platform/runtime/unicode_nfc.h"
 
 namespace platform {
 namespace {
@@ -43,24 +46,6 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
-};
-
-// Letters written as a base letter and a combining mark (as some host file systems store
-// names) that have a precomposed form in the code page.
-struct Composition {
-  char32_t base;
-  char32_t mark;
-  char32_t composed;
-};
-constexpr Composition kCompositions[] = {
-    {'a', 0x0308, 0x00E4}, {'o', 0x0308, 0x00F6}, {'u', 0x0308, 0x00FC}, {'e', 0x0308, 0x00EB},
-    {'i', 0x0308, 0x00EF}, {'y', 0x0308, 0x00FF}, {'A', 0x0308, 0x00C4}, {'O', 0x0308, 0x00D6},
-    {'U', 0x0308, 0x00DC}, {'a', 0x0301, 0x00E1}, {'e', 0x0301, 0x00E9}, {'i', 0x0301, 0x00ED},
-    {'o', 0x0301, 0x00F3}, {'u', 0x0301, 0x00FA}, {'E', 0x0301, 0x00C9}, {'a', 0x0300, 0x00E0},
-    {'e', 0x0300, 0x00E8}, {'i', 0x0300, 0x00EC}, {'o', 0x0300, 0x00F2}, {'u', 0x0300, 0x00F9},
-    {'a', 0x0302, 0x00E2}, {'e', 0x0302, 0x00EA}, {'i', 0x0302, 0x00EE}, {'o', 0x0302, 0x00F4},
-    {'u', 0x0302, 0x00FB}, {'a', 0x030A, 0x00E5}, {'A', 0x030A, 0x00C5}, {'c', 0x0327, 0x00E7},
-    {'C', 0x0327, 0x00C7}, {'n', 0x0303, 0x00F1}, {'N', 0x0303, 0x00D1},
 };
 
 const std::unordered_map<char32_t, std::uint8_t>& CodePointToByte() {
@@ -110,28 +95,16 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char32_t Compose(char32_t base, char32_t mark) {
-  for (const Composition& entry : kCompositions)
-    if (entry.base == base && entry.mark == mark) return entry.composed;
-  return 0;
-}
-
 }  // namespace
 
 std::string Cp437(std::string_view utf8) {
+  std::u32string text;
+  for (std::size_t at = 0; at < utf8.size();) text += DecodeUtf8(utf8, at);
   const auto& toByte = CodePointToByte();
   std::string out;
-  char32_t previous = 0;  // the code point behind the last byte written, for combining marks
-  for (std::size_t at = 0; at < utf8.size();) {
-    char32_t c = DecodeUtf8(utf8, at);
-    if (char32_t composed = out.empty() ? 0 : Compose(previous, c)) {
-      out.back() = char(toByte.at(composed));
-      previous = composed;
-      continue;
-    }
+  for (char32_t c : CanonicalComposition(text)) {
     auto found = toByte.find(c);
     out += found == toByte.end() ? '?' : char(found->second);
-    previous = c;
   }
   return out;
 }

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// UTF-8 → CP437 bytes; characters without a CP437 form become '?'.
+// UTF-8 → CP437 bytes, the text composed first (NFC: a letter and its combining marks as one
+// letter); characters without a CP437 form become '?'.
 std::string Cp437(std::string_view utf8);
 // CP437 bytes → UTF-8 (control codes 00h–1Fh as their CP437 glyph characters where
 // `glyphControls`, otherwise unchanged).

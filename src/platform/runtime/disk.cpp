@@ -1,19 +1,20 @@
-// The disk: DOS names resolved component by component against a host folder or the files of a
-// memory disk.
+// The disk: DOS names checked and reduced to 8.3 components without looking at the disk, then
+// looked up component by component in the index of each folder reached.
 //
-// A DOS name is first checked and split without looking at the disk (drive, wildcards, leading
-// separator and ".." above the root name no file); each component is upper-cased as DOS does.
-// Then each component is looked up among the entries of the directory reached so far, whose
-// host names (UTF-8) are converted to CP437 and upper-cased the same way. On a host folder the
-// file found must still lie inside the folder once symbolic links are followed.
+// A folder's index maps each 8.3 name to the host name that wins it. It is made from one listing
+// of the folder and kept, by the folder's key, for as long as the disk is mounted; a name it does
+// not hold lists the folder again only when the source's change stamp of the folder differs
+// from the one taken before the last listing (or could not be trusted then).
 
 #include "platform/runtime/disk.h"
 
-#include <fstream>
-#include <system_error>
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 
-#include "platform/runtime/cp437.h"
+#include "platform/runtime/dos_names.h"
+#include "platform/runtime/host_folder_source.h"
+#include "platform/runtime/memory_source.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform {
@@ -21,48 +22,76 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class DiskKind { None, Directory, Memory };
+// Files beyond what a 32-bit signed file position reaches are refused.
+constexpr std::uint64_t kLargestFileBytes = 0x7FFF'FFFF;
+
+struct FolderIndex {
+  std::optional<std::uint64_t> stamp;                      // taken before the listing
+  std::unordered_map<std::string, std::string> hostNames;  // by 8.3 name
+};
 
 struct DiskState {
-  DiskKind kind = DiskKind::None;
-  fs::path folder;  // absolute, links resolved
-  std::map<std::string, std::vector<std::uint8_t>> files;
+  std::unique_ptr<DiskSource> source;
+  fs::path folder;                                       // a host folder's real path
+  std::unordered_map<std::string, FolderIndex> indexes;  // by folder key
 };
 DiskState disk;
 
-// Files beyond what a 32-bit signed file position reaches are refused.
-constexpr std::uintmax_t kLargestFileBytes = 0x7FFF'FFFF;
-
-// Upper case of code page 437 as DOS applies it to file names: a–z, and the accented small
-// letters that have a capital in the code page (ü é ä å ç æ ö ñ).
-constexpr std::pair<std::uint8_t, std::uint8_t> kAccentedCapitals[] = {
-    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-};
-
-char DosUpper(char c) {
-  if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
-  for (auto [small, capital] : kAccentedCapitals)
-    if (std::uint8_t(c) == small) return char(capital);
-  return c;
+// Which of two host names with the same 8.3 form DOS opens.
+bool Wins(const std::string& hostName, const std::string& other) {
+  const bool dosValid = IsDosName(hostName);
+  if (dosValid != IsDosName(other)) return dosValid;
+  return hostName < other;
 }
 
-std::string DosUpper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = DosUpper(c);
-  return upper;
+void ListFolder(const DiskFolder& folder, FolderIndex& index) {
+  index.stamp = disk.source->ChangeStamp(folder);
+  index.hostNames.clear();
+  for (std::string& hostName : disk.source->List(folder)) {
+    std::optional<std::string> dosName = DosNameOfHostName(hostName);
+    if (!dosName) continue;
+    auto [entry, added] = index.hostNames.try_emplace(*dosName, hostName);
+    if (!added && Wins(hostName, entry->second)) entry->second = std::move(hostName);
+  }
+}
+
+FolderIndex& IndexOf(const DiskFolder& folder) {
+  auto [entry, added] = disk.indexes.try_emplace(folder.Key());
+  if (added) ListFolder(folder, entry->second);
+  return entry->second;
+}
+
+bool ListAgainIfChanged(const DiskFolder& folder, FolderIndex& index) {
+  if (index.stamp && disk.source->ChangeStamp(folder) == index.stamp) return false;
+  ListFolder(folder, index);
+  return true;
+}
+
+// The entry that an 8.3 name opens in a folder.
+DiskNode FindEntry(const DiskFolder& folder, const std::string& dosName) {
+  FolderIndex& index = IndexOf(folder);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto hostName = index.hostNames.find(dosName);
+    if (hostName != index.hostNames.end()) {
+      DiskNode node = disk.source->Find(folder, hostName->second);
+      if (node.kind != DiskNodeKind::Missing) return node;  // else gone since the listing
+    }
+    if (attempt == 0 && !ListAgainIfChanged(folder, index)) break;
+  }
+  return {};
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct DosPath {
   int dosError = 0;
-  std::vector<std::string> components;  // upper-cased CP437
+  std::vector<std::string> components;  // 8.3 forms
 };
 
+// Checks a DOS name, resolves "." and ".." on it and reduces each component to its 8.3 form.
 DosPath SplitDosName(std::string_view name) {
   name = name.substr(0, name.find('\0'));  // DOS sees the name up to its terminating zero
-  if (name.empty() || IsSeparator(name.front()) ||
+  if (IsSeparator(name.empty() ? '\\' : name.front()) ||
       name.find_first_of(":*?") != std::string_view::npos)
     return {kErrorFileNotFound, {}};
   DosPath path;
@@ -71,13 +100,15 @@ DosPath SplitDosName(std::string_view name) {
     std::size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     std::string_view component = name.substr(start, end - start);
-    bool last = end == name.size();
-    if (component.empty()) return {last ? kErrorFileNotFound : kErrorPathNotFound, {}};
+    const bool last = end == name.size();
+    const int missing = last ? kErrorFileNotFound : kErrorPathNotFound;
     if (component == "..") {
       if (path.components.empty()) return {kErrorFileNotFound, {}};
       path.components.pop_back();
     } else if (component != ".") {
-      path.components.push_back(DosUpper(component));
+      std::optional<std::string> dosName = DosNameOfComponent(component);
+      if (!dosName) return {missing, {}};
+      path.components.push_back(std::move(*dosName));
     }
     start = end + 1;
   }
@@ -85,108 +116,92 @@ DosPath SplitDosName(std::string_view name) {
   return path;
 }
 
-bool MatchesHostName(std::string_view hostUtf8, const std::string& dosUpper) {
-  return DosUpper(Cp437(hostUtf8)) == dosUpper;
-}
-
-enum class EntryKind { None, File, Directory, Other };
-
-struct Entry {
-  EntryKind kind = EntryKind::None;
-  fs::path hostPath;       // directory disk
-  std::string memoryPath;  // memory disk: a file's key, or a directory's prefix ending in '/'
+struct Walked {
+  int dosError = 0;
+  std::shared_ptr<DiskFolder> folder;  // the folder reached
 };
 
-Entry FindInHostFolder(const Entry& folder, const std::string& name) {
-  std::error_code error;
-  fs::path best;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder.hostPath, error)) {
-    fs::path candidate = entry.path().filename();
-    std::u8string utf8 = candidate.u8string();
-    if (!MatchesHostName(std::string(utf8.begin(), utf8.end()), name)) continue;
-    if (best.empty() || candidate < best) best = candidate;  // several differ only in case
+// Walks the folders named by `components`; a missing one is error 3 (`missingError` for the
+// last), one that leads outside error 2.
+Walked WalkFolders(const std::vector<std::string>& components, int missingError) {
+  if (!disk.source) return {kErrorPathNotFound, nullptr};
+  Walked walked{0, disk.source->Root()};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const DiskNode node = FindEntry(*walked.folder, components[i]);
+    if (node.kind == DiskNodeKind::Outside) return {kErrorFileNotFound, nullptr};
+    if (node.kind == DiskNodeKind::Missing)
+      return {i + 1 == components.size() ? missingError : kErrorPathNotFound, nullptr};
+    if (node.kind != DiskNodeKind::Folder) return {kErrorPathNotFound, nullptr};
+    walked.folder = node.folder;
   }
-  if (best.empty()) return {};
-  fs::path path = folder.hostPath / best;
-  fs::file_status status = fs::status(path, error);
-  EntryKind kind = fs::is_directory(status)      ? EntryKind::Directory
-                   : fs::is_regular_file(status) ? EntryKind::File
-                   : fs::exists(status)          ? EntryKind::Other
-                                                 : EntryKind::None;
-  return {kind, path, {}};
-}
-
-Entry FindInMemory(const Entry& folder, const std::string& name) {
-  const std::string& prefix = folder.memoryPath;
-  for (auto file = disk.files.lower_bound(prefix);
-       file != disk.files.end() && file->first.starts_with(prefix); ++file) {
-    std::string_view rest = std::string_view(file->first).substr(prefix.size());
-    std::size_t slash = rest.find('/');
-    std::string_view component = rest.substr(0, slash);
-    if (!MatchesHostName(component, name)) continue;
-    if (slash == std::string_view::npos) return {EntryKind::File, {}, file->first};
-    return {EntryKind::Directory, {}, prefix + std::string(component) + '/'};
-  }
-  return {};
-}
-
-Entry FindEntry(const Entry& folder, const std::string& name) {
-  return disk.kind == DiskKind::Directory ? FindInHostFolder(folder, name)
-                                          : FindInMemory(folder, name);
-}
-
-bool InsideDiskFolder(const fs::path& path) {
-  std::error_code error;
-  fs::path real = fs::weakly_canonical(path, error);
-  if (error) return false;
-  auto [folderEnd, realEnd] =
-      std::mismatch(disk.folder.begin(), disk.folder.end(), real.begin(), real.end());
-  return folderEnd == disk.folder.end();
-}
-
-DiskLookup ReadHostFile(const fs::path& path) {
-  if (!InsideDiskFolder(path)) return {kErrorFileNotFound, {}};
-  std::error_code error;
-  std::uintmax_t size = fs::file_size(path, error);
-  if (error || size > kLargestFileBytes) return {kErrorAccessDenied, {}};
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(size);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-    return {kErrorAccessDenied, {}};
-  return {0, std::move(bytes)};
+  return walked;
 }
 
 }  // namespace
 
+void MountSource(std::unique_ptr<DiskSource> source, std::filesystem::path hostFolder) {
+  disk = DiskState{std::move(source), std::move(hostFolder), {}};
+}
+
 void MountDirectory(const std::filesystem::path& folder) {
   std::error_code error;
-  fs::path absolute = fs::absolute(folder, error);
-  fs::path real = fs::weakly_canonical(absolute, error);
-  disk = DiskState{DiskKind::Directory, error ? absolute : real, {}};
+  const fs::path real = fs::canonical(folder, error);
+  MountSource(MakeHostFolderSource(folder), error ? fs::absolute(folder, error) : real);
 }
 
 void MountMemory(std::map<std::string, std::vector<std::uint8_t>> files) {
-  disk = DiskState{DiskKind::Memory, {}, std::move(files)};
+  MountSource(MakeMemorySource(std::move(files)));
 }
 
-std::filesystem::path MountedFolder() {
-  return disk.kind == DiskKind::Directory ? disk.folder : fs::path();
+std::filesystem::path MountedFolder() { return disk.folder; }
+
+DiskOpen OpenDiskFile(std::string_view dosName) {
+  DosPath path = SplitDosName(dosName);
+  if (path.dosError != 0) return {path.dosError, nullptr};
+  const std::string fileName = std::move(path.components.back());
+  path.components.pop_back();
+  const Walked walked = WalkFolders(path.components, kErrorPathNotFound);
+  if (walked.dosError != 0) return {walked.dosError, nullptr};
+  const DiskNode node = FindEntry(*walked.folder, fileName);
+  if (node.kind == DiskNodeKind::Outside || node.kind == DiskNodeKind::Missing)
+    return {kErrorFileNotFound, nullptr};
+  if (node.kind != DiskNodeKind::File) return {kErrorAccessDenied, nullptr};
+  std::unique_ptr<DiskFileReader> file = node.open();
+  if (!file || file->SizeBytes() > kLargestFileBytes) return {kErrorAccessDenied, nullptr};
+  return {0, std::move(file)};
 }
 
 DiskLookup ReadDiskFile(std::string_view dosName) {
-  DosPath path = SplitDosName(dosName);
-  if (path.dosError != 0) return {path.dosError, {}};
-  if (disk.kind == DiskKind::None) return {kErrorPathNotFound, {}};
-  Entry entry{EntryKind::Directory, disk.folder, {}};
-  for (std::size_t i = 0; i < path.components.size(); ++i) {
-    bool last = i + 1 == path.components.size();
-    entry = FindEntry(entry, path.components[i]);
-    if (entry.kind == EntryKind::None) return {last ? kErrorFileNotFound : kErrorPathNotFound, {}};
-    if (!last && entry.kind != EntryKind::Directory) return {kErrorPathNotFound, {}};
+  DiskOpen opened = OpenDiskFile(dosName);
+  if (opened.dosError != 0) return {opened.dosError, {}};
+  std::vector<std::uint8_t> bytes(opened.file->SizeBytes());
+  bytes.resize(opened.file->ReadAt(0, bytes.data(), bytes.size()));
+  return {0, std::move(bytes)};
+}
+
+std::vector<DiskName> ListDiskNames(std::string_view dosFolder) {
+  std::vector<std::string> components;
+  if (!dosFolder.empty()) {
+    const DosPath path = SplitDosName(dosFolder);
+    if (path.dosError != 0) return {};
+    components = path.components;
   }
-  if (entry.kind != EntryKind::File) return {kErrorAccessDenied, {}};
-  if (disk.kind == DiskKind::Directory) return ReadHostFile(entry.hostPath);
-  return {0, disk.files.at(entry.memoryPath)};
+  const Walked walked = WalkFolders(components, kErrorPathNotFound);
+  if (walked.dosError != 0) return {};
+  FolderIndex& index = IndexOf(*walked.folder);
+  ListAgainIfChanged(*walked.folder, index);
+  std::vector<std::string> hostNames = disk.source->List(*walked.folder);
+  std::sort(hostNames.begin(), hostNames.end());
+  std::vector<DiskName> names;
+  for (std::string& hostName : hostNames) {
+    DiskName name{std::move(hostName), std::nullopt, false, false};
+    name.dosName = DosNameOfHostName(name.hostName);
+    name.dosValid = IsDosName(name.hostName);
+    auto chosen = name.dosName ? index.hostNames.find(*name.dosName) : index.hostNames.end();
+    name.chosen = chosen != index.hostNames.end() && chosen->second == name.hostName;
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace platform

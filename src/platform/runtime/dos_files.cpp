@@ -1,4 +1,4 @@
-// Text and untyped files over whole-file images read at Reset, and the run-time's I/O result.
+// Text and untyped files read from the disk on demand, and the run-time's I/O result.
 //
 // Every operation starts with PlatformCall() and then Begin(): while an error waits in the I/O
 // result the operation does nothing (and under the I/O check the waiting error stops the
@@ -6,9 +6,6 @@
 // stops the program at once.
 
 #include "platform/runtime/dos_files.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include "platform/pc/machine.h"
 #include "platform/runtime/disk.h"
@@ -53,36 +50,43 @@ bool BeginOnOpen(const OpenFile& file) {
   return false;
 }
 
+constexpr std::size_t kTextBufferBytes = 4096;
+
 void CloseImage(OpenFile& file) {
   file.open = false;
-  file.bytes = {};
+  file.reader.reset();
   file.position = 0;
+  file.buffer.clear();
+  file.bufferStart = 0;
 }
 
 void Open(OpenFile& file) {
   CloseImage(file);
-  DiskLookup found = ReadDiskFile(file.name);
+  DiskOpen found = OpenDiskFile(file.name);
   if (found.dosError != 0) return Fail(found.dosError);
-  file.bytes = std::move(found.bytes);
+  file.reader = std::move(found.file);
   file.open = true;
 }
 
-// The position of the first CR or Ctrl-Z at or after a text file's position (which never lies
-// beyond its end), or its end.
-std::size_t LineEnd(const TextFile& file) {
-  auto end = std::find_if(file.bytes.begin() + std::ptrdiff_t(file.position), file.bytes.end(),
-                          [](std::uint8_t c) { return c == kCr || c == kCtrlZ; });
-  return std::size_t(end - file.bytes.begin());
+// The byte at a text file's position, or -1 at its end; the buffer is refilled from there when
+// the position has left it.
+int PeekByte(TextFile& file) {
+  std::uint32_t at = file.position - file.bufferStart;
+  if (file.position < file.bufferStart || at >= file.buffer.size()) {
+    file.buffer.resize(kTextBufferBytes);
+    file.buffer.resize(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+    file.bufferStart = file.position;
+    at = 0;
+  }
+  return at < file.buffer.size() ? file.buffer[at] : -1;
 }
 
-std::uint32_t BytesLeft(const File& file) {
-  return file.position < file.bytes.size() ? std::uint32_t(file.bytes.size() - file.position) : 0;
-}
+bool EndsLine(int c) { return c < 0 || c == kCr || c == kCtrlZ; }
 
 // Copies up to `count` bytes; returns how many there were.
 std::uint32_t ReadBlock(File& file, void* target, std::uint32_t count) {
-  std::uint32_t done = std::min(count, BytesLeft(file));
-  if (done > 0) std::memcpy(target, file.bytes.data() + file.position, done);
+  const std::uint32_t done =
+      std::uint32_t(file.reader->ReadAt(file.position, static_cast<std::uint8_t*>(target), count));
   file.position += done;
   return done;
 }
@@ -116,23 +120,24 @@ void Close(OpenFile& file) {
 
 bool Eof(TextFile& file) {
   if (!BeginOnOpen(file)) return true;
-  return file.position >= file.bytes.size() || file.bytes[file.position] == kCtrlZ;
+  const int c = PeekByte(file);
+  return c < 0 || c == kCtrlZ;
 }
 
 std::size_t ReadLineChars(TextFile& file, char* target, std::size_t capacity) {
   if (!BeginOnOpen(file)) return 0;
-  std::size_t count = std::min(LineEnd(file) - file.position, capacity);
-  std::copy_n(file.bytes.begin() + std::ptrdiff_t(file.position), count, target);
-  file.position += count;
+  std::size_t count = 0;
+  for (int c; count < capacity && !EndsLine(c = PeekByte(file)); ++file.position)
+    target[count++] = char(c);
   return count;
 }
 
 void ReadLn(TextFile& file) {
   if (!BeginOnOpen(file)) return;
-  file.position = LineEnd(file);
-  if (file.position < file.bytes.size() && file.bytes[file.position] == kCr) {
+  while (!EndsLine(PeekByte(file))) ++file.position;
+  if (PeekByte(file) == kCr) {
     ++file.position;
-    if (file.position < file.bytes.size() && file.bytes[file.position] == kLf) ++file.position;
+    if (PeekByte(file) == kLf) ++file.position;
   }
 }
 
@@ -152,17 +157,17 @@ void Seek(File& file, std::int32_t position) {
 
 std::int32_t FilePos(File& file) {
   if (!BeginOnOpen(file)) return 0;
-  return std::int32_t(std::uint32_t(file.position));
+  return std::int32_t(file.position);
 }
 
 std::int32_t FileSize(File& file) {
   if (!BeginOnOpen(file)) return 0;
-  return std::int32_t(file.bytes.size());
+  return std::int32_t(file.reader->SizeBytes());
 }
 
 bool Eof(File& file) {
   if (!BeginOnOpen(file)) return true;
-  return file.position >= file.bytes.size();
+  return file.position >= file.reader->SizeBytes();
 }
 
 int IOResult() {

@@ -16,14 +16,17 @@
 // answers true, FilePos and FileSize 0). An operation on a file that is not open is error 103;
 // Reset of an open file reopens it.
 //
-// A file is opened by reading the whole disk file into memory, so reads never fail after a
-// successful open.
+// An open file reads from the disk on demand, through the reader the disk opened it with; a text
+// file through a buffer of a few kilobytes, so host memory stays bounded whatever the file's size.
+// A host read that fails reads as the end of the file.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/disk_source.h"
 #include "platform/runtime/short_string.h"
 
 namespace platform {
@@ -31,8 +34,10 @@ namespace platform {
 struct OpenFile {
   std::string name;  // CP437 bytes as assigned
   bool open = false;
-  std::vector<std::uint8_t> bytes;
-  std::size_t position = 0;
+  std::shared_ptr<DiskFileReader> reader;
+  std::uint32_t position = 0;
+  std::vector<std::uint8_t> buffer;  // text files: the bytes from bufferStart on
+  std::uint32_t bufferStart = 0;
 };
 
 struct TextFile : OpenFile {};

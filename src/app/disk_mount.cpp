@@ -1,0 +1,39 @@
+#include "app/disk_mount.h"
+
+#include "app/command_line.h"
+#include "archive/archive_source.h"
+#include "host/module_loader.h"
+#include "platform/runtime/disk.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+bool IsArchivePath(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
+  const std::string name = fs::weakly_canonical(fs::absolute(path)).filename().string();
+  if (!IsArchivePath(path)) {
+    platform::MountDirectory(path);
+    return {name, {}};
+  }
+  disk_archive::ArchiveMount mount;
+  try {
+    host::ModuleFunction<disk_archive::MountArchiveFunction>(
+        "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(), &mount);
+  } catch (const host::ModuleError& error) {
+    throw UsageError(path.string() + ": " + error.what());
+  }
+  if (mount.source == nullptr) {
+    std::string message = path.string() + " cannot be opened as a disk: " + mount.error;
+    for (const std::string& disk : mount.disks) message += "\n  " + disk;
+    throw UsageError(message);
+  }
+  platform::MountSource(std::move(mount.source), path);
+  return {name, std::move(mount.unreachable)};
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// Mounts the disk a command names: a host folder, or an archive file read through the module
+// diskmag-archive (opened only then, so that folder disks never load libarchive).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct MountedDisk {
+  std::string name;  // for titles and reports: the folder's or the archive's file name
+  // Archive entries no DOS name reaches (absolute paths, ".." components, devices, links out).
+  std::vector<std::string> unreachable;
+};
+
+// True when `path` names a file (an archive) rather than a folder.
+bool IsArchivePath(const std::filesystem::path& path);
+
+// Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
+// UsageError naming the archive and the reason when it cannot be mounted.
+MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
+
+}  // namespace app

@@ -1,0 +1,176 @@
+// The manual page: the fixed sections around the options, which come from the option table, so
+// that the page and --help never disagree.
+
+#include "app/manual_page.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "version.h"
+
+namespace app {
+namespace {
+
+// Groff's own names for the signs the texts use, which every output device can show.
+std::string_view NamedGlyph(std::uint32_t code) {
+  switch (code) {
+    case 0x2026:
+      return "...";
+    case 0x2014:
+      return "\\(em";
+    case 0x2013:
+      return "\\(en";
+    case 0x00D7:
+      return "x";
+    case 0x2192:
+      return "\\(->";
+    default:
+      return {};
+  }
+}
+
+// Text as roff: backslashes and a leading dot or apostrophe escaped, hyphens as minus signs,
+// other characters by groff's name or as a groff Unicode escape.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = std::uint8_t(text[i]);
+    if (byte < 0x80) {
+      if (text[i] == '\\') {
+        out += "\\e";
+      } else if (text[i] == '-') {
+        out += "\\-";
+      } else {
+        if ((text[i] == '.' || text[i] == '\'') && (out.empty() || out.back() == '\n'))
+          out += "\\&";
+        out += text[i];
+      }
+      continue;
+    }
+    const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    std::uint32_t code = byte & (0x7F >> length);
+    for (int k = 1; k < length && i + 1 < text.size(); ++k) code = code << 6 | (text[++i] & 0x3F);
+    if (const std::string_view named = NamedGlyph(code); !named.empty()) {
+      out += named;
+      continue;
+    }
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\[u%04X]", unsigned(code));
+    out += escape;
+  }
+  return out;
+}
+
+std::string Section(std::string_view title) { return ".SH " + std::string(title) + "\n"; }
+
+// A tagged paragraph: the tag in bold, then the text.
+std::string Item(std::string_view tag, std::string_view text) {
+  return ".TP\n.B " + Roff(tag) + "\n" + Roff(text) + "\n";
+}
+
+std::string OptionItems(std::string_view command) {
+  std::string out;
+  for (const OptionDescription& option : DescribeOptions()) {
+    if (option.command != command) continue;
+    std::string tag = "--" + std::string(option.name);
+    std::string text(option.help);
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    text += '.';
+    if (!option.allowed.empty()) text += " Allowed: " + std::string(option.allowed) + ".";
+    if (!option.fallback.empty()) text += " Default: " + std::string(option.fallback) + ".";
+    out += ".TP\n\\fB" + Roff(tag) + "\\fR";
+    if (!option.value.empty()) out += " \\fI" + Roff(option.value) + "\\fR";
+    out += "\n" + Roff(text) + "\n";
+  }
+  return out;
+}
+
+constexpr std::string_view kDescription =
+    "diskmag presents a disk magazine as the PC disk magazines of the 1990s did: a menu over a "
+    "background picture, articles on an 80 x 25 text screen in the magazine's own font, text "
+    "files paged on the graphics screen, PCX and IFF ILBM pictures, and MOD music played through "
+    "a Sound Blaster. The program runs on a small emulated DOS PC with VGA, mouse and sound card, "
+    "shown in a window or run headless from a script for tests and authors. Nothing is ever "
+    "written to the disk.";
+
+struct Entry {
+  std::string_view tag, text;
+};
+
+constexpr Entry kCommands[] = {
+    {"diskmag [options] [DISK]",
+     "Run the shell on a disk. Without DISK: the current folder if it holds menu.dat, otherwise "
+     "the built-in demo disk."},
+    {"diskmag view [options] FILE", "Run one viewer on one file."},
+    {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
+    {"diskmag convert IN.png OUT.pcx|OUT.lbm",
+     "Make a PNG picture into a PCX or ILBM picture that the viewers show."},
+    {"diskmag check DIR", "Report what in a disk would stop the program or stay black or silent."},
+};
+
+constexpr Entry kWindowKeys[] = {
+    {"Arrows, Page Up, Page Down, Home, End, Enter, Esc, letters",
+     "reach the program as on the PC"},
+    {"Ctrl+Break", "the program's own break"},
+    {"F11, Alt+Enter", "fullscreen on and off"},
+    {"F12", "save a numbered PNG screenshot"},
+    {"closing the window", "ends the program (the music stops first), exit status 0"},
+};
+
+constexpr Entry kExitStatuses[] = {
+    {"the program's exit code",
+     "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
+    {"1",
+     "check: problems found; demo-disk, convert: the target is in the way or the input is "
+     "refused"},
+    {"2",
+     "a refusal before the program runs: a bad command line or script, no display, a "
+     "screenshot folder inside the disk, a disk that does not exist"},
+    {"74", "a screenshot or the WAV could not be written, in a run whose program ended with 0"},
+    {"124", "a headless run reached its time limit"},
+};
+
+constexpr Entry kFiles[] = {
+    {"DISK/menu.dat, DISK/artikel.dat",
+     "the menu and the articles of a disk, code page 437 text; read only"},
+    {"--shot-dir, else the pictures folder",
+     "where the window's F12 screenshots go (numbered files that never overwrite)"},
+};
+
+constexpr Entry kExamples[] = {
+    {"diskmag", "the demo disk in a window"},
+    {"diskmag demo-disk mydisk && diskmag check mydisk",
+     "write the demo disk as a start for a disk of your own, and check it"},
+    {"diskmag --headless --script tour.txt --shot-dir shots --wav music.wav mydisk",
+     "a headless run with screenshots and the music"},
+    {"diskmag view --kind q BILD.PCX", "one picture in the PCX viewer"},
+};
+
+std::string Items(const auto& entries) {
+  std::string out;
+  for (const Entry& entry : entries) out += Item(entry.tag, entry.text);
+  return out;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+  std::string page =
+      ".TH DISKMAG 1 \"\" \"diskmag " + std::string(kVersion) + "\" \"User Commands\"\n";
+  page += Section("NAME") + "diskmag \\- a 1990s PC disk magazine, shown as it was\n";
+  page += Section("SYNOPSIS") + Items(kCommands);
+  page += Section("DESCRIPTION") + Roff(kDescription) + "\n";
+  page += Section("OPTIONS") + OptionItems("");
+  page += ".SS view\n" + OptionItems("view");
+  page += ".SS convert\n" + OptionItems("convert");
+  page += Section("KEYS") + Items(kWindowKeys);
+  page += Section("EXIT STATUS") + Items(kExitStatuses);
+  page += Section("FILES") + Items(kFiles);
+  page += Section("EXAMPLES") + Items(kExamples);
+  return page;
+}
+
+}  // namespace app

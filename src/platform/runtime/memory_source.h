@@ -1,0 +1,18 @@
+#pragma once
+// A disk source of files held in memory (the built-in demo disk, tests, fuzzing): UTF-8 paths
+// with '/' between folders, each a file's bytes. Folders are the paths' leading parts.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/disk_source.h"
+
+namespace platform {
+
+std::unique_ptr<DiskSource> MakeMemorySource(
+    std::map<std::string, std::vector<std::uint8_t>> files);
+
+}  // namespace platform

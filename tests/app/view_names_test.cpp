@@ -1,0 +1,100 @@
+// diskmag view of host files whose names DOS cannot hold as written: each is shown under the 8.3
+// name the rule gives it; a file whose 8.3 name opens another one, or that no DOS name reaches,
+// is refused with status 2.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/pcx_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+struct ViewCase {
+  const char* name;
+  const char* hostName;  // UTF-8; the picture to view, beside TITELBIL.PCX
+  int status;
+  const char* message;  // a part of standard error, for a refusal
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewNames : public testing::TestWithParam<ViewCase> {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("DISKMAG_BINARY");
+    if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+    binary_ = binary;
+    folder_ = fs::temp_directory_path() /
+              ("diskmag-view-names-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "disk");
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  std::string binary_;
+  fs::path folder_;
+};
+
+void WritePicture(const fs::path& path) {
+  const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Planar16Picture(
+      640, 480, 640, 480, [](int x, int y) { return std::uint8_t((x / 40 + y / 40) % 16); }));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pcx.data()), std::streamsize(pcx.size()));
+}
+
+TEST_P(ViewNames, ShownUnderTheirDosNameOrRefused) {
+  const ViewCase& c = GetParam();
+  const fs::path host =
+      folder_ / "disk" / fs::path(std::u8string(c.hostName, c.hostName + std::strlen(c.hostName)));
+  WritePicture(host);
+  WritePicture(folder_ / "disk" / "TITELBIL.PCX");
+  std::ofstream(folder_ / "s.txt") << "wait 1s\nshot v.png\nkey Esc\nwait 1s\n";
+  const std::string command = "cd '" + folder_.string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary_ +
+                              "' view --headless --kind p --script s.txt --shot-dir . '" +
+                              host.string() + "' >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  const std::string errors = ReadText(folder_ / "err.txt");
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), c.status) << errors << ReadText(folder_ / "out.txt");
+  if (c.status != 0) {
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    return;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder_ / "v.png").c_str()));
+  EXPECT_EQ(image.width, 640u);
+  png_image_free(&image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewNames,
+    testing::Values(ViewCase{"Euro", "Preis €.pcx", 0, ""}, ViewCase{"Colon", "a:b.pcx", 0, ""},
+                    ViewCase{"Star", "stern*.pcx", 0, ""},
+                    ViewCase{"Blanks", "mit Blanks.pcx", 0, ""},
+                    ViewCase{"LongName", "Ein sehr langer Name.pcx", 0, ""},
+                    ViewCase{"LongExtension", "bild.pcxx", 0, ""},
+                    ViewCase{"HiddenByAnEightThreeName", "Titelbild.pcx", 2,
+                             "opens TITELBIL.PCX, not Titelbild.pcx"},
+                    ViewCase{"NoDosName", ".versteckt.pcx", 2, "has no DOS name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

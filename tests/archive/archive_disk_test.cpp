@@ -1,0 +1,281 @@
+// Disks inside archives, run by the diskmag binary as a user runs it: the demo disk's tour gives
+// the same screenshots and music from every archive format as from its folder, names without
+// the UTF-8 flag are code page 437 under any locale, and hostile archives end with their message
+// and status, with nothing written anywhere.
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct ArchiveEntry {
+  std::string path;
+  std::string bytes;
+  unsigned type = AE_IFREG;
+  std::string link;  // symbolic link target
+};
+
+ArchiveEntry File(std::string path, std::string bytes) {
+  return {std::move(path), std::move(bytes), AE_IFREG, ""};
+}
+
+struct Format {
+  const char* name;
+  int (*setFormat)(struct archive*);
+  int (*setFilter)(struct archive*);
+  const char* options;
+};
+
+int NoFilter(struct archive* a) { return archive_write_add_filter_none(a); }
+
+// Writes `entries` as an archive; names are UTF-8 and the writer converts them as `options` say.
+void WriteArchive(const fs::path& path, const Format& format,
+                  const std::vector<ArchiveEntry>& entries, const char* passphrase = nullptr) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  locale_t previous = uselocale(utf8);
+  struct archive* a = archive_write_new();
+  ASSERT_EQ(format.setFormat(a), ARCHIVE_OK);
+  ASSERT_EQ(format.setFilter(a), ARCHIVE_OK);
+  if (format.options != nullptr) {
+    ASSERT_EQ(archive_write_set_options(a, format.options), ARCHIVE_OK);
+  }
+  if (passphrase != nullptr) archive_write_set_passphrase(a, passphrase);
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  for (const ArchiveEntry& item : entries) {
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, item.path.c_str());
+    archive_entry_set_filetype(entry, item.type);
+    archive_entry_set_perm(entry, item.type == AE_IFDIR ? 0755 : 0644);
+    archive_entry_set_mtime(entry, 946684800, 0);
+    if (item.type == AE_IFLNK) archive_entry_set_symlink(entry, item.link.c_str());
+    if (item.type == AE_IFREG) archive_entry_set_size(entry, la_int64_t(item.bytes.size()));
+    archive_write_header(a, entry);
+    if (!item.bytes.empty()) archive_write_data(a, item.bytes.data(), item.bytes.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  uselocale(previous);
+  freelocale(utf8);
+}
+
+class ArchiveDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("DISKMAG_BINARY");
+    ASSERT_NE(binary, nullptr);
+    binary_ = binary;
+    const std::string name = std::string("diskmag-archive-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    ASSERT_EQ(Run({"demo-disk", (root_ / "folder").string()}).status, 0);
+    for (const auto& file : fs::directory_iterator(root_ / "folder"))
+      demo_.push_back(File(file.path().filename().string(), ReadText(file.path())));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  Outcome Run(const std::vector<std::string>& args, const std::string& environment = "") {
+    std::string command = environment + " '" + binary_ + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >'" + (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(root_ / "stdout"),
+            ReadText(root_ / "stderr")};
+  }
+
+  // The tour's screenshots and music from `disk`, by file name.
+  std::map<std::string, std::string> Tour(const fs::path& disk,
+                                          const std::string& environment = "") {
+    const fs::path shots = root_ / ("shots-" + disk.filename().string());
+    fs::create_directories(shots);
+    const Outcome outcome =
+        Run({"--headless", "--script", DISKMAG_SOURCE_DIR "/disk/tour.txt", "--shot-dir",
+             shots.string(), "--wav", (shots / "music.wav").string(), disk.string()},
+            environment);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> files;
+    for (const auto& file : fs::directory_iterator(shots))
+      files[file.path().filename().string()] = ReadText(file.path());
+    return files;
+  }
+
+  std::vector<ArchiveEntry> DemoIn(const std::string& folder) const {
+    std::vector<ArchiveEntry> entries;
+    for (const ArchiveEntry& file : demo_) entries.push_back(File(folder + file.path, file.bytes));
+    return entries;
+  }
+
+  std::string binary_;
+  fs::path root_;
+  std::vector<ArchiveEntry> demo_;
+};
+
+const Format kFormats[] = {
+    {"zip-stored", archive_write_set_format_zip, NoFilter, "zip:compression=store"},
+    {"zip-deflated-cp437", archive_write_set_format_zip, NoFilter, "zip:hdrcharset=CP437"},
+    {"7z", archive_write_set_format_7zip, NoFilter, nullptr},
+    {"tar.gz", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr},
+    {"tar.bz2", archive_write_set_format_pax_restricted, archive_write_add_filter_bzip2, nullptr},
+    {"tar.xz", archive_write_set_format_pax_restricted, archive_write_add_filter_xz, nullptr},
+    {"cpio", archive_write_set_format_cpio_newc, NoFilter, nullptr},
+    {"iso", archive_write_set_format_iso9660, NoFilter, "iso9660:rockridge"},
+};
+
+TEST_F(ArchiveDiskTest, TourGivesTheFoldersScreensAndMusicFromEveryFormat) {
+  const std::map<std::string, std::string> expected = Tour(root_ / "folder");
+  ASSERT_GT(expected.size(), 20u);
+  // A folder disk never loads libarchive.
+  const Outcome folderRun =
+      Run({"--headless", "--time-limit", "0", (root_ / "folder").string()}, "LD_DEBUG=files");
+  EXPECT_EQ(folderRun.err.find("libarchive"), std::string::npos);
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    const fs::path archive = root_ / (std::string("mag.") + format.name);
+    WriteArchive(archive, format, DemoIn(""));
+    EXPECT_EQ(Tour(archive), expected);
+  }
+}
+
+TEST_F(ArchiveDiskTest, CabinetFromGcabAndADiskInItsOnlyFolder) {
+  const std::map<std::string, std::string> expected = Tour(root_ / "folder");
+  const fs::path cab = root_ / "mag.cab";
+  const std::string command =
+      "cd '" + (root_ / "folder").string() + "' && gcab -cz '" + cab.string() + "' * >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Tour(cab), expected);
+  const fs::path nested = root_ / "nested.zip";
+  WriteArchive(nested, kFormats[1], DemoIn("AUSGABE1/"));
+  EXPECT_EQ(Tour(nested), expected);
+}
+
+TEST_F(ArchiveDiskTest, NamesWithoutTheUtf8FlagAreCodePage437UnderAnyLocale) {
+  std::vector<ArchiveEntry> entries = DemoIn("");
+  entries.push_back(File("ÜBER.TXT", "Über die Ausgabe\r\n"));
+  const fs::path archive = root_ / "umlaut.zip";
+  WriteArchive(archive, kFormats[1], entries);
+  const std::string stored = ReadText(archive);
+  ASSERT_NE(stored.find("\x9A"
+                        "BER.TXT"),
+            std::string::npos)
+      << "the name is not stored as CP437";
+  for (const char* locale : {"LANG=C LC_ALL=C", "LANG=C.UTF-8 LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                               archive.string(), "ÜBER.TXT"},
+                              locale);
+    EXPECT_EQ(shown.status, 124) << shown.err;  // shown until the time limit, not stopped
+    EXPECT_EQ(shown.err.find("Runtime error"), std::string::npos) << shown.err;
+  }
+}
+
+struct HostileCase {
+  const char* name;
+  ArchiveEntry extra;  // beside the demo disk at the root
+  int checkStatus;
+  const char* reported;  // in check's report
+};
+
+// Entries that no name may reach: the shell runs on the rest of the disk as usual, check names
+// them, and nothing appears outside the test's folder.
+TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
+  const HostileCase cases[] = {
+      {"dotdot", File("../ESCAPE.TXT", "x"), 1, "../ESCAPE.TXT"},
+      {"absolute", File("/tmp/ESCAPE.TXT", "x"), 1, "/tmp/ESCAPE.TXT"},
+      {"link-out", {"OUT.PCX", "", AE_IFLNK, "../../etc/passwd"}, 1, "OUT.PCX"},
+      {"device", {"NULL", "", AE_IFCHR, ""}, 1, "NULL"},
+  };
+  const auto listing = [this] {
+    std::vector<std::string> names;
+    for (const auto& file : fs::recursive_directory_iterator(root_))
+      names.push_back(file.path().string());
+    return names;
+  };
+  for (const HostileCase& hostile : cases) {
+    SCOPED_TRACE(hostile.name);
+    std::vector<ArchiveEntry> entries = DemoIn("");
+    entries.push_back(hostile.extra);
+    const fs::path archive = root_ / (std::string(hostile.name) + ".tar");
+    WriteArchive(archive, {"tar", archive_write_set_format_pax_restricted, NoFilter, nullptr},
+                 entries);
+    const auto before = listing();
+    const Outcome run = Run({"--headless", "--time-limit", "1", archive.string()});
+    EXPECT_EQ(run.status, 124) << run.err;
+    const Outcome checked = Run({"check", archive.string()});
+    EXPECT_EQ(checked.status, hostile.checkStatus) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find(hostile.reported), std::string::npos) << checked.out;
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(fs::exists("/tmp/ESCAPE.TXT"));
+  }
+}
+
+TEST_F(ArchiveDiskTest, BombEntryIsErrorFiveWithOneLineNamingIt) {
+  std::vector<ArchiveEntry> entries = DemoIn("");
+  entries.push_back(File("BOMB.TXT", std::string(64 << 20, '\0')));
+  const fs::path archive = root_ / "bomb.tar.xz";
+  WriteArchive(archive, kFormats[5], entries);
+  const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                             archive.string(), "BOMB.TXT"});
+  EXPECT_NE(shown.err.find("BOMB.TXT in the archive is not read: it expands more than 1000 : 1"),
+            std::string::npos)
+      << shown.err;
+  EXPECT_EQ(shown.status, 5);
+  EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
+}
+
+TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {
+  const fs::path encrypted = root_ / "encrypted.zip";
+  WriteArchive(encrypted,
+               {"zip", archive_write_set_format_zip, NoFilter, "zip:encryption=zipcrypt"},
+               DemoIn(""), "secret");
+  const fs::path twoDisks = root_ / "two.zip";
+  std::vector<ArchiveEntry> both = DemoIn("EINS/");
+  for (ArchiveEntry& entry : DemoIn("ZWEI/")) both.push_back(entry);
+  WriteArchive(twoDisks, kFormats[1], both);
+  const fs::path truncated = root_ / "truncated.tar.gz";
+  WriteArchive(truncated, kFormats[3], DemoIn(""));
+  fs::resize_file(truncated, fs::file_size(truncated) / 2);
+
+  const struct {
+    fs::path archive;
+    const char* message;
+  } cases[] = {{encrypted, "is encrypted"}, {twoDisks, "several disks"}, {truncated, "damaged"}};
+  for (const auto& refused : cases) {
+    SCOPED_TRACE(refused.archive.filename().string());
+    const auto before = fs::last_write_time(refused.archive);
+    const Outcome run = Run({"--headless", "--time-limit", "0", refused.archive.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(refused.archive.filename().string()), std::string::npos) << run.err;
+    EXPECT_EQ(fs::last_write_time(refused.archive), before);
+  }
+  const Outcome picked =
+      Run({"--headless", "--time-limit", "0", "--subdir", "zwei", twoDisks.string()});
+  EXPECT_EQ(picked.status, 124) << picked.err;
+}
+
+}  // namespace
