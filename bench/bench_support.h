@@ -65,7 +65,8 @@ inline bool MountDemoFiles(benchmark::State& state, std::initializer_list<std::s
 // skipped, when there is no such file.
 inline std::string MountPicture(benchmark::State& state, const std::string& demoName) {
   const char* chosen = std::getenv("DISKMAG_BENCH_PICTURE");
-  if (chosen == nullptr) return MountDemoFiles(state, {demoName}) ? demoName : "";
+  if (chosen == nullptr || *chosen == '\0')
+    return MountDemoFiles(state, {demoName}) ? demoName : "";
   const std::filesystem::path path(chosen);
   std::ifstream file(path, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

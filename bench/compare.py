@@ -17,6 +17,26 @@ Time ratios are diskmag's median over the peer's, the two measured alternately R
 this run, every process pinned to the same core with taskset. Pillow runs with a fixed
 PYTHONHASHSEED. Every goal's verdict is computed from the figures of this run.
 
+Where the goals (the table's last column) come from: they were set together with these benchmarks
+(issue 13), from what the peers measured on this kind of machine, and they stay as set:
+
+  module rendering, mixer      <= 40 instr a sample: under the fastest peer, libmikmod's raw
+                               writer (about 73); libxmp about 126, libopenmpt about 197
+  timer handler                <= 150 instr a sample: no peer does this; a budget that keeps the
+                               8 kHz interrupt a small part of a machine second
+  640x480 16-colour PCX        <= 3 M instr into video memory, on computed and on photographed
+                               pictures: Pillow's C decoder about 13 M, netpbm about 22 M,
+                               SDL2_image about 28 M
+  320x200 256-colour PCX       <= 1 M instr, on both kinds of picture: Pillow about 1.7 M,
+                               netpbm about 4.0 M
+  320x200 8-plane ILBM         <= 1.5 M instr: FFmpeg about 1.9 M, SDL2_image about 9.3 M
+  640x480 frame to pixels      <= 1 M instr: about 3 instructions a pixel, so that a window frame
+                               costs little beside the 60 Hz refresh
+  diskmag view to screenshot   no slower than netpbm's decoder piped into pnmtopng, and <= 1.5 x
+                               the time of the decoder alone to PPM, on the same file
+  peak memory, window CPU      < 40 MB for the shell on the demo disk; < 3 % of a core for the idle
+                               menu and < 6 % with music
+
 Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 15;
        COMPARE_CPU, the core to pin to, default the last one this process may use;
        WINDOW_CPU_SECONDS for the window's figures, default 20)
@@ -330,11 +350,10 @@ def pictures_in_process():
         tag = "%s %s" % (source, os.path.basename(ilbm))
         in_process_picture("320x200 ILBM viewer, blackout included (%s)" % tag, "BM_ShowIlbm",
                            ilbm, [], target=1.5e6, iterations=20)
-        in_process_picture("  ILBM blackout: 256 colours black, one a retrace (%s)" % tag,
-                           "BM_IlbmBlackout", ilbm, [], iterations=20)
-        in_process_picture("  ILBM decode into video memory and palette (%s)" % tag,
-                           "BM_ShowIlbm", ilbm, ILBM_PEERS, subtract="BM_IlbmBlackout",
-                           iterations=20)
+        in_process_picture("  ILBM without the picture: blackout, palette (%s)" % tag,
+                           "BM_IlbmWithoutPicture", ilbm, [], iterations=20)
+        in_process_picture("  ILBM decode into video memory (%s)" % tag, "BM_ShowIlbm", ilbm,
+                           ILBM_PEERS, subtract="BM_IlbmWithoutPicture", iterations=20)
     note("640x480 16-colour, into video memory: diskmag's full-screen display from the file to "
          "the four planes (mode set, palette, DAC blackout and restore included); no peer writes "
          "planes. The row below adds the render of the planes to one palette index a pixel, "
@@ -342,11 +361,11 @@ def pictures_in_process():
          "FFmpeg pal8 frames (its loop also reads the file again each pass).")
     note("320x200 256-colour: diskmag from the file to mode 13h video memory, one byte a pixel, "
          "and the DAC loaded; the peers decode to one byte a pixel with the palette beside it.")
-    note("ILBM: the viewer's blackout turns the 256 colours black, each one waiting for a "
-         "vertical retrace (the file read and chunk search are in that row too); the decode row "
-         "is the whole viewer less that row: the 8 planes to one byte a pixel into video memory "
-         "and the palette loaded. The peers decode ILBM to an 8-bit surface (SDL2_image) or "
-         "pal8 (FFmpeg).")
+    note("ILBM: the viewer without the picture turns the 256 colours black, each one waiting for "
+         "a vertical retrace, and loads the palette (the file read and chunk search are in that "
+         "row too); the decode row is the whole viewer less that row: the 8 planes to one byte a "
+         "pixel into video memory. The peers decode ILBM to an 8-bit surface (SDL2_image) or "
+         "pal8 frames (FFmpeg), the palette beside it.")
 
 
 # --- diskmag alone -------------------------------------------------------------------------------

@@ -32,9 +32,9 @@ void ResetMusic() {
 }
 
 void StartMixerOnly() {
-  music::sequencer.TimerDivisor = 149;
-  music::sequencer.SamplesPerTick = 160;
-  music::sequencer.StepNumerator = 114'432;
+  music::sequencer.timerDivisor = 149;
+  music::sequencer.samplesPerTick = 160;
+  music::sequencer.stepNumerator = 114'432;
   music::sequencer.speed = 6;
   music::sequencer.speedCountdown = 1;
   music::SetSongStart();

@@ -88,23 +88,26 @@ DISKMAG_BENCHMARK(BM_ShowPcxEga16)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules256)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules16)->Unit(benchmark::kMicrosecond);
 
-// 320×200, 8 planes, after the mode set the launch makes: the whole viewer, and the part before
-// the picture (the file read, the 256 colours turned black one a retrace, the chunk search).
-void Ilbm(benchmark::State& state, bool withPicture) {
+// 320×200, 8 planes, after the mode set the launch makes: the whole viewer, and the viewer
+// without the picture (the file read, the 256 colours turned black one a retrace, the chunk
+// search, the palette loaded).
+void Ilbm(benchmark::State& state, pictures::IlbmParts parts) {
   const std::string file = Boot(state, "ABEND.LBM");
   if (file.empty()) return;
   for (auto _ : state) {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
-    pictures::ShowIlbm(platform::String255(file), withPicture, withPicture);
+    pictures::ShowIlbm(platform::String255(file), parts);
   }
 }
 
-void BM_ShowIlbm(benchmark::State& state) { Ilbm(state, true); }
+void BM_ShowIlbm(benchmark::State& state) { Ilbm(state, pictures::IlbmParts::PictureAndPalette); }
 DISKMAG_BENCHMARK(BM_ShowIlbm)->Unit(benchmark::kMicrosecond);
 
-void BM_IlbmBlackout(benchmark::State& state) { Ilbm(state, false); }
-DISKMAG_BENCHMARK(BM_IlbmBlackout)->Unit(benchmark::kMicrosecond);
+void BM_IlbmWithoutPicture(benchmark::State& state) {
+  Ilbm(state, pictures::IlbmParts::PaletteOnly);
+}
+DISKMAG_BENCHMARK(BM_IlbmWithoutPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

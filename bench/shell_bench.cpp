@@ -12,7 +12,7 @@
 #include "bench_support.h"
 #include "host/front_end.h"
 #include "platform/video/video.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 
 namespace {
 

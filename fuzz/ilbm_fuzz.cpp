@@ -16,7 +16,7 @@ void ShowTestPicture() {
   Registers regs;
   regs.ax = 0x0013;
   Intr(0x10, regs);
-  pictures::ShowIlbm("PIC.LBM", true, true);
+  pictures::ShowIlbm("PIC.LBM");
 }
 
 }  // namespace

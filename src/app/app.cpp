@@ -17,8 +17,9 @@
 #include "app/disk_mount.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
-#include "shell/shell.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
+#include "shell/menu_catalogue.h"
+#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
@@ -79,7 +80,7 @@ std::uint8_t ViewAction(const CommandLine& line) {
     if (extension == ".pcx") kind = 'q';
     if (extension == ".lbm" || extension == ".iff") kind = 'l';
   }
-  return std::uint8_t(std::string_view("agpql").find(kind) + 1);
+  return shell::ActionOfKind(kind);
 }
 
 // view --from ARCHIVE FILE: FILE is a DOS name on the archive's disk.
@@ -102,7 +103,7 @@ Program ViewProgram(const CommandLine& line) {
     throw UsageError("view: " + line.target.string() + " is not a file");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
-  if (action == 1) {
+  if (action == shell::TextLister) {
     if (line.article.empty()) throw UsageError("view --kind a needs --article NAME");
     if (!SameLetters(name, "artikel.dat"))
       throw UsageError("view --kind a: FILE must be the disk's artikel.dat");
@@ -157,7 +158,6 @@ int Run(CommandLine& line) {
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
   line.run.windowTitle = "diskmag — " + program.diskName;
   if (line.headless || !DisplayAvailable()) return host::RunHeadless(line.run, program.run);
-  line.run.machine.clock = platform::ClockMode::Real;
   return host::RunWindow(line.run, program.run);
 }
 

@@ -3,33 +3,18 @@
 #include <array>
 #include <cstring>
 
+#include "pictures/pcx_header.h"
 #include "platform/runtime/heap.h"
 
 namespace app {
 namespace {
 
-constexpr std::size_t kPcxHeaderBytes = 128;
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::uint32_t kLineBufferLimit = 4096 - 62;  // the full-screen display's line buffer
 constexpr std::uint32_t kIlbmSpareBytes = 30;          // the ILBM viewer's block: file + 30
 
-struct PcxFields {
-  std::uint8_t version, bitsPerPixel, planes;
-  std::uint16_t width, height, bytesPerLine;
-};
-
-std::uint16_t WordLittle(const FileBytes& file, std::size_t at) {
-  return std::uint16_t(file[at] | (file[at + 1] << 8));
-}
-
-PcxFields ReadPcxFields(const FileBytes& file) {
-  return {file[1],
-          file[3],
-          file[65],
-          std::uint16_t(WordLittle(file, 8) - WordLittle(file, 4) + 1),
-          std::uint16_t(WordLittle(file, 10) - WordLittle(file, 6) + 1),
-          WordLittle(file, 66)};
-}
+using pictures::kPcxHeaderBytes;
+using pictures::PcxHeader;
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -71,15 +56,15 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   if (file.size() < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (Laufzeitfehler 100)"};
   }
-  const PcxFields pcx = ReadPcxFields(file);
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
   std::vector<std::string> problems;
-  const std::uint32_t lineBytes = std::uint32_t(pcx.planes) * pcx.bytesPerLine;
+  const std::uint32_t lineBytes = std::uint32_t(pcx.nPlanes) * pcx.bytesPerLine;
   if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
     problems.push_back("Zeilen von " + Number(lineBytes) +
                        " Bytes passen nicht in den Zeilenpuffer der Bildanzeige (\"Fehler in "
                        "Datei\")");
   }
-  const bool is256Colour = pcx.planes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
+  const bool is256Colour = pcx.nPlanes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
   if (is256Colour) {
     if (file.size() < kPaletteBytes + 1) {
       problems.push_back("256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)");
@@ -94,8 +79,8 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
 std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
   std::vector<std::string> problems = FullScreenPictureProblems(file);
   if (file.size() < kPcxHeaderBytes) return problems;
-  const PcxFields pcx = ReadPcxFields(file);
-  if (pcx.width != 640 || pcx.height != 480 || pcx.planes != 4 || pcx.bitsPerPixel != 1 ||
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  if (pcx.Width() != 640 || pcx.Height() != 480 || pcx.nPlanes != 4 || pcx.bitsPerPixel != 1 ||
       pcx.version != 5) {
     problems.push_back(
         "kein PCX der Version 5 mit 640 x 480 Punkten in 16 Farben (4 Ebenen): "
@@ -108,11 +93,11 @@ std::vector<std::string> PcxViewerProblems(const FileBytes& file) {
   if (file.size() < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (\"Fehler beim Lesen\")"};
   }
-  const PcxFields pcx = ReadPcxFields(file);
-  const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.planes == 1;
-  const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.planes == 4;
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.nPlanes == 1;
+  const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.nPlanes == 4;
   if (!is256Colour && !is16Colour) {
-    return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.planes) +
+    return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.nPlanes) +
             " Ebenen: der Bildbetrachter zeigt nur 8 Bit mit 1 Ebene oder 1 Bit mit 4 Ebenen"};
   }
   if (is256Colour && file.size() < kPcxHeaderBytes + kPaletteBytes) {

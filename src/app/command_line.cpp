@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/menu_catalogue.h"
 #include "version.h"
 
 namespace app {
@@ -74,9 +75,22 @@ void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   line.run.timeLimitSeconds = seconds;
 }
 
+// The kind letters of the shell's table that have a viewer, joined by `separator`.
+std::string ViewerKindLetters(std::string_view separator) {
+  std::string letters;
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (!shell::HasViewer(kind.action)) continue;
+    if (!letters.empty()) letters += separator;
+    letters += kind.letter;
+  }
+  return letters;
+}
+const std::string kViewerKindChoices = ViewerKindLetters("|");
+const std::string kViewerKindList = ViewerKindLetters(", ");
+
 void ApplyKind(const std::string& value, CommandLine& line) {
-  if (value.size() != 1 || std::string_view("agpql").find(value[0]) == std::string_view::npos)
-    Bad("kind", value, "a, g, p, q or l");
+  if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
+    Bad("kind", value, "one of " + kViewerKindList);
   line.kind = value[0];
 }
 
@@ -122,7 +136,7 @@ const std::array<OptionRow, 20> kOptions{{
     {"time-limit", "S", "10", "0 … 86400",
      "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
      ApplyTimeLimit},
-    {"kind", "a|g|p|q|l", "", "a, g, p, q, l",
+    {"kind", kViewerKindChoices, "", kViewerKindList,
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
      "extension: .pcx q, .lbm and .iff l, others g",
      Scope::ViewOnly, ApplyKind},

@@ -51,7 +51,7 @@ extern const char kArticleBanner[];
 void LoadArticle(ArticleView& view);
 // Draws rows 1–24 from view.top and the position field of row 25.
 void DrawArticlePage(const ArticleView& view);
-// Console attribute := (foreground + 16 × background) mod 256.
+// Sets the console attribute to (foreground + 16 × background) mod 256.
 void SetTextAttr(std::uint8_t foreground, std::uint8_t background);
 // Writes `text` on `row` from column 40 − (length div 2).
 void WriteCentred(int row, std::string_view text);

@@ -1,6 +1,6 @@
 // The MOD loader.
 //
-// LoadModule takes HeaderBlock, opens the file, checks its size against the free memory, picks
+// LoadModule takes headerBlock, opens the file, checks its size against the free memory, picks
 // the layout by the two bytes at 1080, reads the header, walks the sample headers (reading each
 // kept sample's data from behind the patterns) and finally reads the patterns. Every block is
 // tested against MaxAvail before it is requested, so a shortage ends the load with result 2
@@ -69,8 +69,23 @@ void ReadAt(ModuleFile& module, std::uint32_t offset, void* target, std::uint32_
   IOResult();
 }
 
-std::uint16_t HeaderWord(std::uint32_t offset) {
-  return std::uint16_t((song.HeaderBlock[offset] << 8) | song.HeaderBlock[offset + 1]);
+// One 30-byte sample header: 22 bytes of name, then words big-endian counted in words.
+struct SampleHeader {
+  std::uint16_t lengthWords;
+  std::uint8_t fineTune;  // unused by the mixer
+  std::uint8_t volume;
+  std::uint16_t loopStartWords;
+  std::uint16_t loopLengthWords;
+};
+
+std::uint16_t BigEndianWord(const std::uint8_t* bytes) {
+  return std::uint16_t((bytes[0] << 8) | bytes[1]);
+}
+
+SampleHeader ReadSampleHeader(std::uint32_t offset) {
+  const std::uint8_t* bytes = song.headerBlock + offset;
+  return {BigEndianWord(bytes + 22), bytes[24], bytes[25], BigEndianWord(bytes + 26),
+          BigEndianWord(bytes + 28)};
 }
 
 std::uint8_t ChooseSampleCount(ModuleFile& module) {
@@ -82,10 +97,10 @@ std::uint8_t ChooseSampleCount(ModuleFile& module) {
   return longLayout ? kLayout31.sampleCount : kLayout15.sampleCount;
 }
 
-void SetLoop(SampleInfo& info, std::uint32_t header) {
-  const std::uint32_t loopStart = 2u * HeaderWord(header + 26);
+void SetLoop(SampleInfo& info, const SampleHeader& header) {
+  const std::uint32_t loopStart = 2u * header.loopStartWords;
   const std::uint32_t loopEnd =
-      std::min<std::uint32_t>(loopStart + 2u * HeaderWord(header + 28), info.length);
+      std::min<std::uint32_t>(loopStart + 2u * header.loopLengthWords, info.length);
   if (loopEnd < kShortestLoopEnd || loopStart >= info.length) {
     info.loopStart = 0;
     info.loopEnd = info.length;
@@ -95,10 +110,12 @@ void SetLoop(SampleInfo& info, std::uint32_t header) {
   }
 }
 
-// Reads sample n of the header at `header`; false when its block cannot be had.
-bool LoadSample(ModuleFile& module, int n, std::uint32_t header, std::uint32_t& dataPosition) {
+// Reads sample n of the header at `headerOffset`; false when its block cannot be had.
+bool LoadSample(ModuleFile& module, int n, std::uint32_t headerOffset,
+                std::uint32_t& dataPosition) {
   SampleInfo& info = song.sampleInfo[n];
-  const std::uint32_t fileBytes = 2u * HeaderWord(header + 22);
+  const SampleHeader header = ReadSampleHeader(headerOffset);
+  const std::uint32_t fileBytes = 2u * header.lengthWords;
   if (fileBytes <= 4) {
     info.volume = 0;
     dataPosition += fileBytes;
@@ -110,21 +127,22 @@ bool LoadSample(ModuleFile& module, int n, std::uint32_t header, std::uint32_t& 
   info.length = length;
   ReadAt(module, dataPosition, info.data, length);
   dataPosition += fileBytes;
-  info.volume = std::min(song.HeaderBlock[header + 25], kMaxVolume);
+  info.volume = std::min(header.volume, kMaxVolume);
   SetLoop(info, header);
   return true;
 }
 
 // The walk reads the layout's headers, then goes on past them while fewer than 31 have been
-// read and the next header's loop-length low byte is 1.
+// read and the next header's loop length is 1 in its low byte.
 bool LoadSamples(ModuleFile& module, std::uint32_t dataPosition) {
   int n = 1;
-  std::uint32_t header = kFirstSampleHeader;
+  std::uint32_t headerOffset = kFirstSampleHeader;
   do {
-    if (!LoadSample(module, n, header, dataPosition)) return false;
+    if (!LoadSample(module, n, headerOffset, dataPosition)) return false;
     ++n;
-    header += kSampleHeaderBytes;
-  } while (n <= song.sampleCount || (n <= kSampleSlots && song.HeaderBlock[header + 29] == 1));
+    headerOffset += kSampleHeaderBytes;
+  } while (n <= song.sampleCount ||
+           (n <= kSampleSlots && (ReadSampleHeader(headerOffset).loopLengthWords & 0xFF) == 1));
   return true;
 }
 
@@ -147,14 +165,14 @@ std::uint8_t LoadOpenModule(ModuleFile& module) {
   song.sampleCount = ChooseSampleCount(module);
   song.songLength = 0;
   ReadAt(module, SongLayout().songLengthOffset, &song.songLength, 1);
-  ReadAt(module, 0, song.HeaderBlock, kHeaderBlockBytes);
+  ReadAt(module, 0, song.headerBlock, kHeaderBlockBytes);
 
   const std::uint16_t patternCount = CountPatterns();
   for (int n = 1; n <= kSampleSlots; ++n) song.sampleInfo[n] = SampleInfo{};
   if (!LoadSamples(module,
                    SongLayout().patternOffset + std::uint32_t(kPatternBytes) * patternCount))
     return 2;
-  std::copy_n(song.HeaderBlock + SongLayout().orderOffset, kSongPositions, song.OrderTable.begin());
+  std::copy_n(song.headerBlock + SongLayout().orderOffset, kSongPositions, song.orderTable.begin());
   if (!LoadPatterns(module, patternCount)) return 2;
   return 0;
 }
@@ -163,7 +181,7 @@ std::uint8_t LoadOpenModule(ModuleFile& module) {
 
 std::uint8_t LoadModule(const String255& fileName) {
   IoChecksOff checksOff;
-  song.HeaderBlock = static_cast<std::uint8_t*>(GetMem(kHeaderBlockBytes));
+  song.headerBlock = static_cast<std::uint8_t*>(GetMem(kHeaderBlockBytes));
 
   ModuleFile module;
   Assign(module.file, fileName);
@@ -180,8 +198,8 @@ std::uint8_t LoadModule(const String255& fileName) {
 }
 
 std::uint16_t CountPatterns() {
-  if (song.HeaderBlock == nullptr) return 0;
-  const std::uint8_t* orders = song.HeaderBlock + SongLayout().orderOffset;
+  if (song.headerBlock == nullptr) return 0;
+  const std::uint8_t* orders = song.headerBlock + SongLayout().orderOffset;
   return std::uint16_t(*std::max_element(orders, orders + kSongPositions) + 1);
 }
 
@@ -197,9 +215,9 @@ void ReleaseSong() {
     FreeMem(info.data, info.length);
     info.data = nullptr;
   }
-  if (song.HeaderBlock != nullptr) {
-    FreeMem(song.HeaderBlock, kHeaderBlockBytes);
-    song.HeaderBlock = nullptr;
+  if (song.headerBlock != nullptr) {
+    FreeMem(song.headerBlock, kHeaderBlockBytes);
+    song.headerBlock = nullptr;
   }
 }
 

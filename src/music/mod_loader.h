@@ -24,11 +24,11 @@ struct SampleInfo {
 };
 
 struct Song {
-  std::uint8_t* HeaderBlock = nullptr;  // the file's first 4096 bytes
+  std::uint8_t* headerBlock = nullptr;  // the file's first 4096 bytes
   std::uint8_t sampleCount = 0;         // of the layout: 31 or 15
   std::uint8_t songLength = 0;
   std::array<SampleInfo, kSampleSlots + 1> sampleInfo{};  // samples 1 … 31; [0] unused
-  std::array<std::uint8_t, kSongPositions> OrderTable{};
+  std::array<std::uint8_t, kSongPositions> orderTable{};
   std::array<std::uint8_t*, kPatternSlots> patterns{};  // 1024-byte blocks, or none
 };
 
@@ -36,10 +36,10 @@ extern Song song;
 
 // 0 loaded; 1 the file cannot be opened; 2 not enough memory. After 1 or 2 nothing is held.
 std::uint8_t LoadModule(const platform::String255& fileName);
-// The highest order-table byte of HeaderBlock plus one (0 while no header is held). Order
+// The highest order-table byte of headerBlock plus one (0 while no header is held). Order
 // bytes of 128 or more give counts above 128; only patterns 0 … 127 are ever held.
 std::uint16_t CountPatterns();
-// Releases every pattern (127 down to 0), every sample (31 down to 1), then HeaderBlock.
+// Releases every pattern (127 down to 0), every sample (31 down to 1), then headerBlock.
 void ReleaseSong();
 
 }  // namespace music

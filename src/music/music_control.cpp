@@ -59,9 +59,9 @@ MusicControlState control;
 void SetTiming(std::uint16_t rate) {
   const std::uint32_t divisor =
       std::min(kTimerInputHz / std::max<std::uint16_t>(rate, 1), kLargestDivisor);
-  sequencer.TimerDivisor = std::uint16_t(divisor);
-  sequencer.SamplesPerTick = std::uint16_t(kTickSamplesNumerator / divisor);
-  sequencer.StepNumerator = kStepFactor * divisor;
+  sequencer.timerDivisor = std::uint16_t(divisor);
+  sequencer.samplesPerTick = std::uint16_t(kTickSamplesNumerator / divisor);
+  sequencer.stepNumerator = kStepFactor * divisor;
 }
 
 void WriteMask(std::uint8_t mask) {
@@ -82,7 +82,7 @@ void InitMusic() {
 std::uint8_t PlayModule(const String255& fileName, std::uint16_t port, std::uint16_t rate) {
   StopMusic();
   SetTiming(rate);
-  dsp.OutputPort = port;
+  dsp.outputPort = port;
   const std::uint8_t result = LoadModule(fileName);
   if (result != 0) return result;
   SetSongStart();
@@ -93,7 +93,7 @@ std::uint8_t PlayModule(const String255& fileName, std::uint16_t port, std::uint
   WriteMask(kTimerAndKeyboardOnly);
   SetIntVec(kTimerVector, MusicInterrupt);
   PortOut(kTimerControlPort, kChannel0SquareWave);
-  PortOut(kTimerChannel0Port, std::uint8_t(sequencer.TimerDivisor & 0xFF));
+  PortOut(kTimerChannel0Port, std::uint8_t(sequencer.timerDivisor & 0xFF));
   PortOut(kTimerChannel0Port, 0);
   PortOut(kSystemControlPort, PortIn(kSystemControlPort) | kSpeakerGateBits);
   PortOut(kTimerControlPort, kChannel2OneShot);

@@ -1,7 +1,7 @@
 // Sequencer and mixer, run from the timer interrupt once per output sample.
 //
 // MusicInterrupt: send the direct-output command, take the next mixed byte, send it, then count
-// the tick countdown down. Every SamplesPerTick interrupts a tick runs: it counts the speed
+// the tick countdown down. Every samplesPerTick interrupts a tick runs: it counts the speed
 // countdown down and either applies the running effects (TickEffects) or, when the countdown
 // reaches 0, reads the next row (ReadCell per channel). A row ends the pattern after its fourth
 // cell in row 63, or at once after a cell with a position jump (B) or a pattern break (D); play
@@ -16,7 +16,7 @@
 // starts again at position 0. A pattern number that names no pattern held (128 or more) plays
 // as an empty pattern.
 //
-// Steps are 8.8 fixed point, StepNumerator div period; a quotient that does not fit 16 bits
+// Steps are 8.8 fixed point, stepNumerator div period; a quotient that does not fit 16 bits
 // (period 1 at 8,000 Hz) is cut to FFFFh. The mixer relies on the loader's guarantee that every
 // loop lies inside its sample's block (loopStart < loopEnd ≤ length, or no loop).
 
@@ -54,13 +54,13 @@ constexpr std::uint8_t kSetSpeed = 0xF;
 constexpr std::array<std::uint8_t, kPatternBytes> kEmptyPattern{};
 
 const std::uint8_t* PatternAtPosition(std::uint8_t position) {
-  const std::uint8_t number = song.OrderTable[position];
+  const std::uint8_t number = song.orderTable[position];
   if (number < kPatternSlots && song.patterns[number] != nullptr) return song.patterns[number];
   return kEmptyPattern.data();
 }
 
 std::uint16_t StepFor(std::uint16_t period) {
-  return std::uint16_t(std::min<std::uint32_t>(sequencer.StepNumerator / period, 0xFFFF));
+  return std::uint16_t(std::min<std::uint32_t>(sequencer.stepNumerator / period, 0xFFFF));
 }
 
 void StartSample(ChannelState& channel, std::uint8_t number) {
@@ -170,7 +170,7 @@ void ReadRow() {
 
 // A tick: the running effects, or every speed-th tick the next row.
 void Tick() {
-  sequencer.tickCountdown = sequencer.SamplesPerTick;
+  sequencer.tickCountdown = sequencer.samplesPerTick;
   if (--sequencer.speedCountdown != 0) {
     for (int channel = 1; channel <= kChannels; ++channel) TickEffects(channel);
     return;
@@ -231,7 +231,7 @@ void ReadCell(int channelNumber) {
   if (period != 0) {
     channel.period = period;
     channel.step = StepFor(period);
-    channel.position &= ~0xFFu;  // positionFraction := 0
+    channel.position &= ~0xFFu;  // the fraction of the position starts at 0
     if (sampleNumber != 0) {
       channel.sampleNumber = sampleNumber;
       channel.volume = std::min(song.sampleInfo[sampleNumber].volume, kMaxVolume);

@@ -16,8 +16,8 @@ struct ChannelState {
   std::uint8_t defaultVolume = 0;  // restored by a cell that names a sample without a note
   std::uint16_t period = 0;
   std::uint16_t step = 0;  // 8.8 fixed point: sample bytes per output sample
-  // `position` (the byte offset of the current byte, bits 8 … 23) and `positionFraction` (1/256
-  // byte, bits 0 … 7) as one fixed-point number: one addition of `step` moves both, carry and all.
+  // The byte offset of the current byte (bits 8 … 23) and its fraction in 1/256 byte (bits
+  // 0 … 7) as one fixed-point number: one addition of `step` moves both, carry and all.
   std::uint32_t position = 0;
   std::uint16_t end = 0;        // exclusive end of the current pass
   std::uint16_t loopStart = 0;  // 0: no loop
@@ -29,9 +29,9 @@ struct ChannelState {
 
 struct SequencerState {
   // Timing values, fixed for the song.
-  std::uint16_t TimerDivisor = 0;
-  std::uint16_t SamplesPerTick = 0;
-  std::uint32_t StepNumerator = 0;
+  std::uint16_t timerDivisor = 0;
+  std::uint16_t samplesPerTick = 0;
+  std::uint32_t stepNumerator = 0;
 
   std::uint8_t songPosition = 0;
   const std::uint8_t* currentPattern = nullptr;

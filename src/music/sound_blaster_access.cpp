@@ -79,7 +79,7 @@ std::uint16_t DetectSoundBlaster() {
 }
 
 void WriteDsp(std::uint8_t value) {
-  if (WaitDspReady(dsp.OutputPort, kWriteDspPolls)) PortOut(dsp.OutputPort, value);
+  if (WaitDspReady(dsp.outputPort, kWriteDspPolls)) PortOut(dsp.outputPort, value);
 }
 
 }  // namespace music

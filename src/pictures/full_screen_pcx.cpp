@@ -16,13 +16,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "pictures/pcx_header.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "platform/runtime/byte_moves.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/graph.h"
@@ -34,7 +35,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kHeaderBytes = 128;
 constexpr std::uint16_t kBufferBytes = 4096;
 // The last run of a line can pass the line's end by 62 bytes; beyond this the line buffer would
 // overflow.
@@ -45,7 +45,7 @@ constexpr std::uint16_t kVideoSegment = 0xA000;
 
 struct FullScreenPcxState {
   String255 name;
-  std::array<std::uint8_t, kHeaderBytes> header{};
+  PcxHeader header;
   bool is256Colour = false;
   bool palette256Read = false;  // this picture carried the 0Ch marker
   std::array<std::uint8_t, kPaletteBytes> palette256{};
@@ -56,25 +56,10 @@ struct FullScreenPcxState {
   File file;
   std::int32_t fileSize = 0;
   std::array<std::uint8_t, kBufferBytes> readBuffer{};
-  std::uint16_t readPos = kBufferBytes;
-  std::int32_t bytesConsumed = 0;
   std::uint8_t* lineBuffer = nullptr;
-  std::uint16_t linePos = 0;
-  std::uint16_t linesDone = 0;
 };
 
 FullScreenPcxState state;
-
-std::uint16_t HeaderWord(int offset) {
-  return std::uint16_t(state.header[offset] | (state.header[offset + 1] << 8));
-}
-std::uint8_t Version() { return state.header[1]; }
-std::uint8_t BitsPerPixel() { return state.header[3]; }
-std::uint16_t HRes() { return HeaderWord(12); }
-std::uint16_t VRes() { return HeaderWord(14); }
-const std::uint8_t* HeaderPalette() { return state.header.data() + 16; }
-std::uint8_t NPlanes() { return state.header[65]; }
-std::uint16_t BytesPerLine() { return HeaderWord(66); }
 
 [[noreturn]] void FileFault(std::string_view message) {
   ClrScr();
@@ -100,11 +85,12 @@ void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
 
 void SetBiosMode(std::uint8_t mode) { VideoBios(mode); }
 
-// A line of NPlanes × BytesPerLine bytes (counted without 16-bit wrap) must leave room for the
+// A line of nPlanes × bytesPerLine bytes (counted without 16-bit wrap) must leave room for the
 // overshoot of its last run, and must hold at least one byte.
 bool HeaderFitsBuffers() {
-  std::uint32_t trueScanLineBytes = std::uint32_t(NPlanes()) * BytesPerLine();
-  return trueScanLineBytes > 0 && trueScanLineBytes <= kMaxScanLineBytes && BytesPerLine() < 0x8000;
+  std::uint32_t trueScanLineBytes = std::uint32_t(state.header.nPlanes) * state.header.bytesPerLine;
+  return trueScanLineBytes > 0 && trueScanLineBytes <= kMaxScanLineBytes &&
+         state.header.bytesPerLine < 0x8000;
 }
 
 void ReadPictureHeader() {
@@ -116,8 +102,11 @@ void ReadPictureHeader() {
     result = IOResult();
   }
   if (result != 0) FileFault("Lesefehler in Datei: ");
-  BlockRead(state.file, state.header.data(), kHeaderBytes);
-  state.is256Colour = NPlanes() == 1 && Version() == 5 && BitsPerPixel() == 8;
+  std::array<std::uint8_t, kPcxHeaderBytes> block;
+  BlockRead(state.file, block.data(), kPcxHeaderBytes);
+  state.header = ReadPcxHeader(block.data());
+  state.is256Colour =
+      state.header.nPlanes == 1 && state.header.version == 5 && state.header.bitsPerPixel == 8;
   state.palette256Read = false;
   if (state.is256Colour) {
     Seek(state.file, FileSize(state.file) - (kPaletteBytes + 1));
@@ -129,9 +118,9 @@ void ReadPictureHeader() {
     }
   }
   Close(state.file);
-  state.pictureWidth = std::uint16_t(HeaderWord(8) - HeaderWord(4) + 1);
-  state.pictureHeight = std::uint16_t(HeaderWord(10) - HeaderWord(6) + 1);
-  state.scanLineBytes = std::uint16_t(NPlanes() * BytesPerLine());
+  state.pictureWidth = state.header.Width();
+  state.pictureHeight = state.header.Height();
+  state.scanLineBytes = std::uint16_t(state.header.nPlanes * state.header.bytesPerLine);
   if (!HeaderFitsBuffers()) FileFault("Fehler in Datei ");
 }
 
@@ -148,19 +137,19 @@ void SetPicturePalette() {
   for (int i = 0; i < 16; ++i) registers[i] = std::uint8_t(i);
   VideoBios(0x1002, 0, 0, registers.data());
   std::array<std::uint8_t, 48> dac;
-  for (int i = 0; i < 48; ++i) dac[i] = HeaderPalette()[i] >> 2;
+  for (int i = 0; i < 48; ++i) dac[i] = state.header.palette[i] >> 2;
   VideoBios(0x1012, 0, 16, dac.data());
 }
 
 void ChooseMode() {
-  bool version5 = Version() == 5;
-  if (NPlanes() == 1 && BitsPerPixel() == 1) {
+  bool version5 = state.header.version == 5;
+  if (state.header.nPlanes == 1 && state.header.bitsPerPixel == 1) {
     SetBiosMode(0x11);
-  } else if (HRes() == 640 && VRes() <= 350 && NPlanes() == 4) {
+  } else if (state.header.hRes == 640 && state.header.vRes <= 350 && state.header.nPlanes == 4) {
     state.rowLimit = 350;
     SetBiosMode(0x10);
     if (version5) SetPicturePalette();
-  } else if (HRes() == 320 && VRes() == 200 && NPlanes() == 4) {
+  } else if (state.header.hRes == 320 && state.header.vRes == 200 && state.header.nPlanes == 4) {
     state.rowLimit = 200;
     state.screenRowBytes = 40;
     SetBiosMode(0x0D);
@@ -199,16 +188,12 @@ void OpenPictureData() {
   }
   state.fileSize = FileSize(state.file);
   state.readBuffer.fill(0);
-  state.readPos = kBufferBytes;
-  state.linePos = 0;
-  state.linesDone = 0;
-  state.bytesConsumed = 0;
 }
 
-// Fills the read buffer from the file position of the byte being taken (the data start at
-// offset 128); a short read at the end of the file leaves the rest of the buffer as it was.
-void RefillReadBuffer() {
-  Seek(state.file, state.bytesConsumed + (kHeaderBytes - 1));
+// Fills the read buffer from the file position of byte `taking` (from 1) of the picture data;
+// a short read at the end of the file leaves the rest of the buffer as it was.
+void RefillReadBuffer(std::int32_t taking) {
+  Seek(state.file, taking + (kPcxHeaderBytes - 1));
   int result;
   {
     IoChecksOff unchecked;
@@ -220,7 +205,6 @@ void RefillReadBuffer() {
     CloseUnchecked();
     FileFault("Fehler beim Lesen der Datei ");
   }
-  state.readPos = 0;
 }
 
 // Line n (from 1) of the picture to the screen.
@@ -228,141 +212,80 @@ void WriteScanLine(std::uint16_t n) {
   if (state.is256Colour) {
     state.pictureWidth = std::min<std::uint16_t>(state.pictureWidth, 320);
     MoveToMem(kVideoSegment, std::uint16_t(320 * n), state.lineBuffer, state.pictureWidth);
-  } else if (NPlanes() == 1) {
+  } else if (state.header.nPlanes == 1) {
     state.pictureWidth = std::min<std::uint16_t>(state.pictureWidth, 640);
     MoveToMem(kVideoSegment, std::uint16_t(80 * n), state.lineBuffer, state.pictureWidth >> 3);
   } else {
     auto rowBytes = std::int16_t(state.screenRowBytes);
-    auto k = std::uint16_t(std::min(std::int16_t(BytesPerLine()), rowBytes));
-    for (int p = 0; p < NPlanes(); ++p) {
+    auto k = std::uint16_t(std::min(std::int16_t(state.header.bytesPerLine), rowBytes));
+    for (int p = 0; p < state.header.nPlanes; ++p) {
       PortOut(0x3C4, 2);
       PortOut(0x3C5, std::uint8_t(p < 8 ? 1u << p : 0u));
       MoveToMem(kVideoSegment, std::uint16_t((n + 1) * state.screenRowBytes),
-                state.lineBuffer + p * BytesPerLine(), k);
+                state.lineBuffer + p * state.header.bytesPerLine, k);
     }
   }
 }
 
-// Stores `count` (0 … 63) copies of `value` at `target`, eight at a time: the line buffer has room
-// for the last group's overshoot, and the bytes past a run are not yet part of the line (they are
-// written again before they are used).
-void StoreRun(std::uint8_t* target, std::uint8_t value, int count) {
-  const std::uint64_t eight = value * 0x0101010101010101u;
-  std::memcpy(target, &eight, 8);
-  for (int i = 8; i < count; i += 8) std::memcpy(target + i, &eight, 8);
+// Line n (from 1) is complete: to the screen with it, and the overshoot of its last run to the
+// front of the line buffer.
+void CompleteScanLine(std::uint16_t n, std::ptrdiff_t& linePos) {
+  WriteScanLine(n);
+  const std::ptrdiff_t beyond = linePos - state.scanLineBytes;
+  std::memmove(state.lineBuffer, state.lineBuffer + state.scanLineBytes, beyond);
+  linePos = beyond;
 }
 
-// How many of the eight bytes read from `in`, in order, come before the first that starts a run
-// (both top bits set): 8 when none does.
-int LeadingLiterals(std::uint64_t eight) {
-  const std::uint64_t runStarts = eight & (eight << 1) & 0x8080808080808080u;
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(runStarts) / 8;
-  return std::countl_zero(runStarts) / 8;
-}
-
-// Decodes the tokens (a literal byte, or a run's count and value) from `in` while a whole token
-// lies before `inEnd` and what it stores ends before `outEnd`: between such tokens nothing but
-// storing can happen (no refill, no completed line, no end of the data). Returns where it
-// stopped; `out` moves on with the stored bytes. Literals go up to eight at once: all eight are
-// stored, and the bytes past the literals are written again before they are part of the line.
-const std::uint8_t* DecodeWithinLine(const std::uint8_t* in, const std::uint8_t* inEnd,
-                                     std::uint8_t*& out, const std::uint8_t* outEnd) {
-  while (inEnd - in >= 2) {
-    const std::uint8_t b = in[0];
-    if (b < 0xC0) {
-      const std::ptrdiff_t room = std::min(inEnd - in, outEnd - out) - 1;
-      if (room < 1) break;
-      std::ptrdiff_t literals = 1;
-      if (inEnd - in >= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, in, 8);
-        std::memcpy(out, &eight, 8);
-        literals = std::min<std::ptrdiff_t>(LeadingLiterals(eight), room);
-      } else {
-        *out = b;
-      }
-      in += literals;
-      out += literals;
-      continue;
-    }
-    const int count = b - 0xC0;
-    if (outEnd - out <= count) break;
-    StoreRun(out, in[1], count);
-    out += count;
-    in += 2;
-  }
-  return in;
-}
-
-// The decoding loop with its counters in locals (the line buffer's bytes could otherwise alias
-// them). bytesConsumed is kept as the read position plus the bytes of the buffers read before,
-// so that taking a byte is one increment and the end of the data is a read position. Most
-// tokens go through DecodeWithinLine; the one that ends a line, needs a refill or meets the end
-// of the data is taken here.
+// A byte of C0h + n stores n copies of the byte after it (as far as the line buffer reaches), any
+// other byte stands for itself. The codes that end before the line, the read buffer and the data
+// do are decoded at once by DecodePcxWithin: between them nothing but storing can happen (the
+// line buffer's spare room takes its overshoot). The code that reaches one of those ends is
+// taken on its own; a literal then takes the literals that follow it as far as the line and the
+// data allow. The counters are locals, which the line buffer's bytes cannot alias; the end of the
+// data is kept as a position in the read buffer, which moves back with every refill.
 void DecodeToScreen() {
   const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
-  const std::uint16_t scanLineBytes = state.scanLineBytes;
+  const std::ptrdiff_t dataBytes = state.fileSize - kPcxHeaderBytes;
+  const std::ptrdiff_t scanLineBytes = state.scanLineBytes;
   std::uint8_t* const line = state.lineBuffer;
   const std::uint8_t* const buffer = state.readBuffer.data();
-  std::ptrdiff_t readPos = state.readPos;
-  std::ptrdiff_t bufferStart = state.bytesConsumed - readPos;  // bytes before the read buffer's
-  std::ptrdiff_t endPos = state.fileSize - kHeaderBytes - bufferStart;  // end of the data
-  // Where a token must end at the latest to be taken by DecodeWithinLine: the buffer's or the
-  // data's end.
-  std::ptrdiff_t stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
-  std::uint16_t linePos = state.linePos;
-  std::uint16_t linesDone = state.linesDone;
+  std::ptrdiff_t readPos = kBufferBytes, dataEnd = kBufferBytes + dataBytes, linePos = 0;
+  std::uint16_t linesDone = 0;
   const auto NextPictureByte = [&] {
     if (readPos >= kBufferBytes) {
-      state.bytesConsumed = std::int32_t(bufferStart + readPos + 1);
-      RefillReadBuffer();
-      bufferStart += readPos;
-      endPos -= readPos;
-      stretchEnd = std::min<std::ptrdiff_t>(kBufferBytes, endPos);
+      RefillReadBuffer(std::int32_t(dataBytes - dataEnd + readPos + 1));
+      dataEnd -= readPos;
       readPos = 0;
     }
     return buffer[readPos++];
   };
   do {
-    if (linesDone < lineLimit && linePos < scanLineBytes && readPos < stretchEnd) {
-      std::uint8_t* out = line + linePos;
-      readPos = DecodeWithinLine(buffer + readPos, buffer + stretchEnd, out, line + scanLineBytes) -
+    if (linesDone < lineLimit) {
+      std::uint8_t* target = line + linePos;
+      readPos = DecodePcxWithin(target, line + scanLineBytes, buffer + readPos,
+                                buffer + std::min<std::ptrdiff_t>(kBufferBytes, dataEnd)) -
                 buffer;
-      linePos = std::uint16_t(out - line);
-      if (readPos >= endPos) break;
+      linePos = target - line;
+      if (readPos >= dataEnd) break;
     }
-    // While a run's two bytes are both in the read buffer, no refill can come between them.
-    const bool inBuffer = readPos <= kBufferBytes - 2;
-    const std::uint8_t b = inBuffer ? buffer[readPos++] : NextPictureByte();
-    if (b >= 0xC0) {
-      // A count of 0 stores nothing.
-      const std::uint8_t value = inBuffer ? buffer[readPos++] : NextPictureByte();
-      const int count = b - 0xC0;
-      if (linePos <= kBufferBytes - 64) {
-        StoreRun(line + linePos, value, count);
-        linePos = std::uint16_t(linePos + count);
-      } else {
-        // A line shorter than 63 bytes lets the overshoot of long runs pile up; what would pass
-        // the buffer's end is dropped.
-        const int stored = std::min(count, kBufferBytes - linePos);
-        std::fill_n(line + linePos, stored, value);
-        linePos = std::uint16_t(linePos + stored);
-      }
+    const std::uint8_t code = NextPictureByte();
+    if (code >= 0xC0) {
+      const std::uint8_t value = NextPictureByte();
+      const std::ptrdiff_t stored = std::min<std::ptrdiff_t>(code - 0xC0, kBufferBytes - linePos);
+      FillChar(line + linePos, stored, value);
+      linePos += stored;
     } else if (linePos < kBufferBytes) {
-      line[linePos++] = b;
+      line[linePos++] = code;
+      const std::ptrdiff_t room = std::min(
+          std::min<std::ptrdiff_t>(kBufferBytes, dataEnd) - readPos, scanLineBytes - linePos);
+      if (linesDone < lineLimit && room > 0) {
+        const std::ptrdiff_t moved = MoveLiterals(line + linePos, buffer + readPos, room);
+        readPos += moved;
+        linePos += moved;
+      }
     }
-    if (linePos >= scanLineBytes) {
-      ++linesDone;
-      WriteScanLine(linesDone);
-      const auto beyond = std::uint16_t(linePos - scanLineBytes);
-      std::memmove(line, line + scanLineBytes, beyond);
-      linePos = beyond;
-    }
-  } while (readPos < endPos && linesDone < lineLimit);
-  state.readPos = std::uint16_t(readPos);
-  state.bytesConsumed = std::int32_t(bufferStart + readPos);
-  state.linePos = linePos;
-  state.linesDone = linesDone;
+    if (linePos >= scanLineBytes) CompleteScanLine(++linesDone, linePos);
+  } while (readPos < dataEnd && linesDone < lineLimit);
 }
 
 }  // namespace
@@ -375,7 +298,7 @@ void ShowFullScreenPcx(const String255& fileName) {
   state.screenRowBytes = 80;
   std::int16_t driver = kVgaDriver, mode = kVgaHi;
   InitGraph(driver, mode, "");
-  if (Version() == 5) SetPicturePalette();
+  if (state.header.version == 5) SetPicturePalette();
   ChooseMode();
   OpenPictureData();
   for (std::uint8_t i = 0; i < 16; ++i) {

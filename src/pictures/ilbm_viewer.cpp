@@ -1,6 +1,6 @@
 // The ILBM viewer: a 320×200, 8-plane, ByteRun1 IFF picture in mode 13h.
 //
-// ShowIlbm reads the whole file into one heap block (IlbmImage), turns all 256 colours black
+// ShowIlbm reads the whole file into one heap block (the image), turns all 256 colours black
 // (each entry written during a vertical retrace), finds the five ids it needs by looking at every
 // even offset from the start, decodes 200 rows of eight plane rows each into the screen while
 // the colours are black, and finally loads the picture's palette so the picture appears at once.
@@ -42,14 +42,14 @@ struct IlbmPaletteEntry {
 };
 
 struct IlbmState {
-  std::uint8_t* image = nullptr;  // IlbmImage
+  std::uint8_t* image = nullptr;  // the file's bytes, in one heap block
   std::uint32_t imageBytes = 0;   // bytes of the file held in the image
   std::uint32_t blockBytes = 0;   // size of the heap block
   std::int32_t fileSize = 0;
   std::int32_t scanPosition = 0;
-  std::array<IlbmPaletteEntry, 256> palette{};         // IlbmPalette, 6-bit values
-  std::array<std::uint8_t, 1000> planeRow{};           // PlaneRowBuffer
-  std::array<std::uint8_t, kScreenWidth> screenRow{};  // ScreenRowBuffer
+  std::array<IlbmPaletteEntry, 256> palette{};  // 6-bit values, from the CMAP
+  std::array<std::uint8_t, 1000> planeRow{};    // one plane row; a run may pass byte 39
+  std::array<std::uint8_t, kScreenWidth> screenRow{};
 };
 
 IlbmState state;
@@ -196,7 +196,7 @@ void LoadPalette() {
 
 }  // namespace
 
-void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPicture) {
+void ShowIlbm(const platform::String255& fileName, IlbmParts parts) {
   state = IlbmState{};
   LoadFileImage(fileName);
 
@@ -208,8 +208,8 @@ void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPi
   ChunkSearch body = FindChunk("BODY");
 
   if (allFound && cmap.found && body.found) {
-    if (withPicture) DrawPicture(body.dataOffset);
-    if (withPalette) LoadPalette();
+    if (parts != IlbmParts::PaletteOnly) DrawPicture(body.dataOffset);
+    if (parts != IlbmParts::PictureOnly) LoadPalette();
   }
   FreeMem(state.image, state.blockBytes);
   state.image = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/runtime/short_string.h"
 namespace pictures {
+// What ShowIlbm puts on the screen once it has found every id it needs.
+enum class IlbmParts { PictureAndPalette, PictureOnly, PaletteOnly };
+
 // Shows a 320×200 8-plane IFF ILBM picture in mode 13h (already set by the caller). No key wait.
-void ShowIlbm(const platform::String255& fileName, bool withPalette, bool withPicture);
+void ShowIlbm(const platform::String255& fileName, IlbmParts parts = IlbmParts::PictureAndPalette);
 }  // namespace pictures

@@ -1,4 +1,4 @@
-// The PCX viewer's display paths. ShowPcx picks a path, sets PlotProc to the path's pixel
+// The PCX viewer's display paths. ShowPcx picks a path, sets plotProc to the path's pixel
 // writer, then runs the path's setup (mode and colours) and its drawing loop:
 //
 //   VGA 256       PlotLinear       SetupVga256       DrawLinear        mode 13h
@@ -7,8 +7,8 @@
 //   Hercules 256  PlotHerculesByte SetupHercules256  DrawHercules256   720×348 page
 //   Hercules 16   CollectMonoBits  SetupHercules16   DrawHercules16    720×348 page
 //
-// DecodePcxLine hands every decoded byte to PlotProc, runs reaching past the line's end
-// included. Columns past the screen's width are never drawn, and MonoLineBuffer keeps only the
+// DecodePcxLine hands every decoded byte to plotProc, runs reaching past the line's end
+// included. Columns past the screen's width are never drawn, and monoLineBuffer keeps only the
 // positions the Hercules screen can show, so no header can make a writer leave its memory.
 
 #include "pictures/pcx_display.h"
@@ -25,7 +25,7 @@
 
 namespace pictures {
 
-PlotProcedure PlotProc = nullptr;
+PlotProcedure plotProc = nullptr;
 
 namespace {
 
@@ -33,14 +33,14 @@ using namespace platform;
 
 constexpr std::uint16_t kHerculesWidth = 720;
 constexpr std::uint16_t kHerculesRows = 348;
-// MonoLineBuffer never needs more than the Hercules width plus the last byte's eight pixels.
+// monoLineBuffer never needs more than the Hercules width plus the last byte's eight pixels.
 constexpr std::uint32_t kMaxMonoLineBytes = 8 * (kHerculesWidth / 8 + 1);
 
 struct PcxDisplayState {
-  std::uint16_t ScreenRows = 480;
-  std::array<std::uint8_t, 256> GreyTable{};
-  std::uint8_t MaxGrey = 0;
-  std::uint8_t* MonoLineBuffer = nullptr;
+  std::uint16_t screenRows = 480;
+  std::array<std::uint8_t, 256> greyTable{};
+  std::uint8_t maxGrey = 0;
+  std::uint8_t* monoLineBuffer = nullptr;
   std::uint32_t monoLineBytes = 0;
   std::uint8_t currentPlaneLine = 0;  // plane line being collected by CollectMonoBits
 };
@@ -51,7 +51,7 @@ void VideoBios(Registers& regs) { Intr(0x10, regs); }
 
 // Number of picture lines a path draws: the header's height, at most the row limit.
 std::uint32_t LineCount(std::uint32_t rowLimit) {
-  std::uint16_t difference = std::uint16_t(Ymax() - Ymin());
+  std::uint16_t difference = std::uint16_t(pcxViewer.header.yMax - pcxViewer.header.yMin);
   return std::min<std::uint32_t>(std::uint32_t(difference) + 1, rowLimit);
 }
 
@@ -81,25 +81,25 @@ void SetHerculesGraphicsPage() {
 }
 
 void TakeGreyMaximum(std::uint8_t colour, std::uint8_t grey) {
-  display.GreyTable[colour] = grey;
-  display.MaxGrey = std::max(display.MaxGrey, grey);
+  display.greyTable[colour] = grey;
+  display.maxGrey = std::max(display.maxGrey, grey);
 }
 
-void ClearMonoLineBuffer() { std::fill_n(display.MonoLineBuffer, display.monoLineBytes, 0); }
+void ClearMonoLineBuffer() { std::fill_n(display.monoLineBuffer, display.monoLineBytes, 0); }
 
 }  // namespace
 
 void DecodePcxLine(std::uint16_t row) {
-  std::uint16_t bytesPerLine = BytesPerLine();
+  std::uint16_t bytesPerLine = pcxViewer.header.bytesPerLine;
   std::uint32_t x = 1;
   while (x <= bytesPerLine) {
     std::uint8_t code = NextPcxByte();
     if (code >= 0xC0) {
       std::uint8_t count = code & 0x3F;
       std::uint8_t value = NextPcxByte();
-      for (std::uint8_t i = 0; i < count; ++i, ++x) PlotProc(std::uint16_t(x), row, value);
+      for (std::uint8_t i = 0; i < count; ++i, ++x) plotProc(std::uint16_t(x), row, value);
     } else {
-      PlotProc(std::uint16_t(x), row, code);
+      plotProc(std::uint16_t(x), row, code);
       ++x;
     }
   }
@@ -119,7 +119,7 @@ void CollectMonoBits(std::uint16_t x, std::uint16_t, std::uint8_t value) {
   std::uint32_t first = 8 * (std::uint32_t(x) - 1);
   for (std::uint32_t i = 0; i < 8 && first + i < display.monoLineBytes; ++i) {
     std::uint8_t bit = (value >> (7 - i)) & 1;
-    display.MonoLineBuffer[first + i] |= std::uint8_t(bit << display.currentPlaneLine);
+    display.monoLineBuffer[first + i] |= std::uint8_t(bit << display.currentPlaneLine);
   }
 }
 
@@ -130,12 +130,12 @@ void PlotHerculesByte(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
 void PlotHercules(std::uint16_t column, std::uint16_t row, std::uint8_t colour) {
   // Every call draws its random number, also for a column past the screen that is not drawn,
   // so the dither of the pixels that follow stays the same.
-  std::uint16_t threshold = Random(display.MaxGrey);
+  std::uint16_t threshold = Random(display.maxGrey);
   if (column >= kHerculesWidth) return;
   auto offset = std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8);
   std::uint8_t bit = std::uint8_t(0x80 >> (column % 8));
   std::uint8_t screenByte = MemRead(0xB000, offset);
-  if (display.GreyTable[colour] > threshold) {
+  if (display.greyTable[colour] > threshold) {
     screenByte |= bit;
   } else {
     screenByte &= std::uint8_t(~bit);
@@ -151,7 +151,7 @@ void SetDisplayMode(std::uint8_t mode) {
   Registers regs;
   regs.ax = mode;
   VideoBios(regs);
-  display.ScreenRows = mode == 0x10 ? 350 : mode == 0x12 ? 480 : 200;
+  display.screenRows = mode == 0x10 ? 350 : mode == 0x12 ? 480 : 200;
 }
 
 std::uint8_t EgaColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -190,7 +190,7 @@ void SetupVga256() {
 
 void SetupVga16() {
   SetDisplayMode(0x12);
-  std::uint8_t* palette = HeaderPalette();
+  auto& palette = pcxViewer.header.palette;
   for (int i = 0; i < 48; ++i) palette[i] >>= 2;
   std::array<std::uint8_t, 17> registers{};
   Registers read;
@@ -210,7 +210,7 @@ void SetupVga16() {
 
 void SetupEga16() {
   SetDisplayMode(0x10);
-  const std::uint8_t* palette = HeaderPalette();
+  const auto& palette = pcxViewer.header.palette;
   for (std::uint8_t i = 0; i < 16; ++i) {
     Registers regs;
     regs.ax = 0x1000;
@@ -223,7 +223,7 @@ void SetupEga16() {
 void SetupHercules256() {
   SetDisplayMode(7);
   WithFilePalette([](const std::uint8_t* palette) {
-    display.MaxGrey = 0;
+    display.maxGrey = 0;
     for (int c = 0; c < 256; ++c) {
       TakeGreyMaximum(std::uint8_t(c),
                       GreyLevel(palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]));
@@ -233,16 +233,16 @@ void SetupHercules256() {
 
 void SetupHercules16() {
   SetDisplayMode(7);
-  display.GreyTable.fill(0);
-  display.MaxGrey = 0;
-  const std::uint8_t* palette = HeaderPalette();
+  display.greyTable.fill(0);
+  display.maxGrey = 0;
+  const auto& palette = pcxViewer.header.palette;
   for (int c = 0; c < 16; ++c) {
     TakeGreyMaximum(std::uint8_t(c),
                     GreyLevel(palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]));
   }
-  display.monoLineBytes =
-      std::min<std::uint32_t>(8 * (std::uint32_t(BytesPerLine()) + 1), kMaxMonoLineBytes);
-  display.MonoLineBuffer = static_cast<std::uint8_t*>(GetMem(display.monoLineBytes));
+  display.monoLineBytes = std::min<std::uint32_t>(
+      8 * (std::uint32_t(pcxViewer.header.bytesPerLine) + 1), kMaxMonoLineBytes);
+  display.monoLineBuffer = static_cast<std::uint8_t*>(GetMem(display.monoLineBytes));
 }
 
 void DrawLinear() {
@@ -251,7 +251,7 @@ void DrawLinear() {
 }
 
 void DrawPlanar() {
-  std::uint32_t lines = LineCount(display.ScreenRows);
+  std::uint32_t lines = LineCount(display.screenRows);
   for (std::uint32_t k = 0; k < lines; ++k) {
     for (int plane = 0; plane < 4; ++plane) {
       PortOut(0x3C4, 0x02);
@@ -270,19 +270,19 @@ void DrawHercules256() {
 void DrawHercules16() {
   std::uint32_t lines = LineCount(kHerculesRows);
   std::uint32_t columns =
-      std::min<std::uint32_t>(8 * std::uint32_t(BytesPerLine()), kHerculesWidth);
+      std::min<std::uint32_t>(8 * std::uint32_t(pcxViewer.header.bytesPerLine), kHerculesWidth);
   ClearMonoLineBuffer();
   for (std::uint32_t k = 0; k < lines; ++k) {
     for (display.currentPlaneLine = 0; display.currentPlaneLine < 4; ++display.currentPlaneLine) {
       DecodePcxLine(std::uint16_t(k));
     }
     for (std::uint32_t p = 0; p < columns; ++p) {
-      PlotHercules(std::uint16_t(p), std::uint16_t(k), display.MonoLineBuffer[p]);
+      PlotHercules(std::uint16_t(p), std::uint16_t(k), display.monoLineBuffer[p]);
     }
     ClearMonoLineBuffer();
   }
-  FreeMem(display.MonoLineBuffer, display.monoLineBytes);
-  display.MonoLineBuffer = nullptr;
+  FreeMem(display.monoLineBuffer, display.monoLineBytes);
+  display.monoLineBuffer = nullptr;
 }
 
 }  // namespace pictures

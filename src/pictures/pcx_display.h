@@ -1,6 +1,6 @@
 #pragma once
 // The five display paths of the PCX viewer: the run-length decoder of one plane line, the pixel
-// writers it feeds through PlotProc, the mode setting, the colour setups and the drawing loops.
+// writers it feeds through plotProc, the mode setting, the colour setups and the drawing loops.
 
 #include <array>
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace pictures {
 
 // X: position of the byte within the plane line, from 1.
 using PlotProcedure = void (*)(std::uint16_t x, std::uint16_t row, std::uint8_t value);
-extern PlotProcedure PlotProc;
+extern PlotProcedure plotProc;
 
 void DecodePcxLine(std::uint16_t row);
 

@@ -52,13 +52,13 @@ bool HasMonochromeAdapter() { return MemRead(kBiosDataSegment, kBiosVideoMode) =
 void OpenPcx(const String255& fileName) {
   Assign(pcxViewer.file, fileName);
   Reset(pcxViewer.file, 1);
-  pcxViewer.header = static_cast<std::uint8_t*>(GetMem(kPcxHeaderBytes));
+  pcxViewer.headerBlock = static_cast<std::uint8_t*>(GetMem(kPcxHeaderBytes));
   pcxViewer.readBuffer = static_cast<std::uint8_t*>(GetMem(kReadBufferBytes));
   std::uint32_t done = 0;
   int result;
   {
     IoChecksOff unchecked;
-    BlockRead(pcxViewer.file, pcxViewer.header, kPcxHeaderBytes, done);
+    BlockRead(pcxViewer.file, pcxViewer.headerBlock, kPcxHeaderBytes, done);
     result = IOResult();
   }
   if (result != 0 || done < kPcxHeaderBytes) {
@@ -66,22 +66,23 @@ void OpenPcx(const String255& fileName) {
     WriteLn(fileName);
     FatalMessage(Cp437("Programm abgebrochen!"));
   }
+  pcxViewer.header = ReadPcxHeader(pcxViewer.headerBlock);
 }
 
 void CheckFormat() {
-  bool is256Colour = NPlanes() == 1 && BitsPerPixel() == 8;
-  bool is16Colour = NPlanes() == 4 && BitsPerPixel() == 1;
+  bool is256Colour = pcxViewer.header.nPlanes == 1 && pcxViewer.header.bitsPerPixel == 8;
+  bool is16Colour = pcxViewer.header.nPlanes == 4 && pcxViewer.header.bitsPerPixel == 1;
   if (is256Colour || is16Colour) return;
   String255 line(Cp437("Nicht unterstütztes PCX-Format: "));
-  line += IntToStr(BitsPerPixel());
+  line += IntToStr(pcxViewer.header.bitsPerPixel);
   line += Cp437(" Bit pro Pixel, ");
-  line += IntToStr(NPlanes());
+  line += IntToStr(pcxViewer.header.nPlanes);
   line += Cp437(" Farbebenen!");
   FatalMessage(line.view());
 }
 
 void RunPath(PlotProcedure writer, void (*setup)(), void (*draw)()) {
-  PlotProc = writer;
+  plotProc = writer;
   setup();
   draw();
 }
@@ -89,7 +90,7 @@ void RunPath(PlotProcedure writer, void (*setup)(), void (*draw)()) {
 void ShowOnAdapter() {
   const std::string noGraphics =
       Cp437("Dieses Programm kann auf Ihrer Grafikkarte keine PCX-Grafiken ausgeben!");
-  if (NPlanes() == 1) {
+  if (pcxViewer.header.nPlanes == 1) {
     if (HasVga()) return RunPath(PlotLinear, SetupVga256, DrawLinear);
     if (HasEga()) {
       FatalMessage(
@@ -131,8 +132,8 @@ void ShowPcx(const String255& fileName) {
   ShowOnAdapter();
   Close(pcxViewer.file);
   FreeMem(pcxViewer.readBuffer, kReadBufferBytes);
-  FreeMem(pcxViewer.header, kPcxHeaderBytes);
-  pcxViewer.readBuffer = pcxViewer.header = nullptr;
+  FreeMem(pcxViewer.headerBlock, kPcxHeaderBytes);
+  pcxViewer.readBuffer = pcxViewer.headerBlock = nullptr;
   WaitForKeystroke();
 }
 

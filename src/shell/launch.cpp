@@ -18,7 +18,6 @@
 #include "platform/runtime/graph.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_screen.h"
-#include "shell/single_view.h"
 
 namespace shell {
 namespace {
@@ -61,7 +60,7 @@ bool RunViewer(std::uint8_t action, const String255& fileName) {
       return true;
     case IlbmViewer:
       VideoBios(0x0013);
-      pictures::ShowIlbm(fileName, true, true);
+      pictures::ShowIlbm(fileName);
       WaitForKey();
       TextMode(kCo80);
       return true;

@@ -19,6 +19,11 @@ void LoadTextFont();
 // and 1, Ctrl+A, are read over).
 void WaitForKey();
 
+// Runs the viewer of one action code (TextLister … IlbmViewer) on `fileName` with the same
+// preparation and key wait the menu's launch uses, then ends the program with exit code 0
+// (`diskmag view`). For TextLister `fileName` is the article name within "artikel.dat".
+[[noreturn]] void ViewSingleFile(std::uint8_t action, const platform::String255& fileName);
+
 // Stops the music, closes graphics, returns to 80×25 colour text, releases the catalogue and ends
 // the program with exit code 0.
 [[noreturn]] void ExitShell();

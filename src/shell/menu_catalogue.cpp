@@ -64,27 +64,6 @@ void Append(MenuEntry* entry) {
 
 }  // namespace
 
-std::uint8_t ActionOfKind(char kindLetter) {
-  switch (kindLetter) {
-    case 'n':
-      return PlainLine;
-    case 'a':
-      return TextLister;
-    case 'g':
-      return GraphicsLister;
-    case 'p':
-      return FullScreenPicture;
-    case 'q':
-      return PcxViewer;
-    case 'l':
-      return IlbmViewer;
-    case 'x':
-      return Quit;
-    default:
-      return NoAction;
-  }
-}
-
 void ReadMenuCatalogue() {
   TextFile file;
   Assign(file, "menu.dat");

@@ -2,13 +2,14 @@
 // The menu catalogue: one entry per line of "menu.dat", in file order, kept on the heap as a
 // doubly linked list from start-up until the exit.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/runtime/short_string.h"
 
 namespace shell {
 
-// Action codes of the entry kinds n, a, g, p, q, l, x.
+// Action codes of the entry kinds.
 enum ActionCode : std::uint8_t {
   PlainLine = 0,
   TextLister = 1,
@@ -21,6 +22,26 @@ enum ActionCode : std::uint8_t {
   // shown (in the colour of the launching entries), but choosing them does nothing.
   NoAction = 255,
 };
+
+// The entry kinds: the letter in column 1 of a menu line and the action it stands for.
+struct EntryKind {
+  char letter;
+  ActionCode action;
+};
+inline constexpr std::array<EntryKind, 7> kEntryKinds{{
+    {'n', PlainLine},
+    {'a', TextLister},
+    {'g', GraphicsLister},
+    {'p', FullScreenPicture},
+    {'q', PcxViewer},
+    {'l', IlbmViewer},
+    {'x', Quit},
+}};
+
+// Whether `action` has a viewer of its own (the kinds that `diskmag view` can run).
+constexpr bool HasViewer(std::uint8_t action) {
+  return action >= TextLister && action <= IlbmViewer;
+}
 
 struct MenuEntry {
   std::uint8_t action = NoAction;
@@ -38,8 +59,13 @@ struct MenuCatalogue {
 
 extern MenuCatalogue catalogue;
 
-// Action code of an entry kind letter; NoAction for anything but the seven lower-case letters.
-std::uint8_t ActionOfKind(char kindLetter);
+// Action code of an entry kind letter; NoAction for a letter not in kEntryKinds.
+constexpr std::uint8_t ActionOfKind(char kindLetter) {
+  for (const EntryKind& kind : kEntryKinds) {
+    if (kind.letter == kindLetter) return kind.action;
+  }
+  return NoAction;
+}
 
 // Reads "menu.dat" from the current directory into an empty catalogue. A missing or unreadable
 // file ends the program with the run-time error stop (error 2 for a missing file).

@@ -21,7 +21,6 @@
 #include "platform/runtime/runtime.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
 
 namespace shell {
 
@@ -87,7 +86,10 @@ bool EntryBelowLastRow() {
 }
 
 // Scroll buttons: one entry earlier or later at the top, while the outline is pressed in.
-void ScrollButton(const Outline& outline, bool down) {
+enum class ScrollDirection { Up, Down };
+
+void ScrollButton(const Outline& outline, ScrollDirection direction) {
+  const bool down = direction == ScrollDirection::Down;
   WaitBlank();
   PressOutline(outline);
   bool redrawn = false;
@@ -100,12 +102,15 @@ void ScrollButton(const Outline& outline, bool down) {
   if (redrawn) ToggleHighlight();
 }
 
-void MusicButton(const Outline& outline, MusicChoice choice, bool blankWaits) {
-  if (blankWaits) WaitBlank();
+// Whether a button's press and release looks wait for the display blanking first.
+enum class BlankWait { Before, None };
+
+void MusicButton(const Outline& outline, MusicChoice choice, BlankWait blankWait) {
+  if (blankWait == BlankWait::Before) WaitBlank();
   PressOutline(outline);
   Delay(kPressedLookMs);
   MusicRequest(choice);
-  if (blankWaits) WaitBlank();
+  if (blankWait == BlankWait::Before) WaitBlank();
   ReleaseOutline(outline);
 }
 
@@ -126,19 +131,19 @@ void ButtonRowClick(std::uint16_t x) {
       case ButtonId::Exit:
         ExitButton(button.outline);
       case ButtonId::ScrollUp:
-        ScrollButton(button.outline, false);
+        ScrollButton(button.outline, ScrollDirection::Up);
         break;
       case ButtonId::ScrollDown:
-        ScrollButton(button.outline, true);
+        ScrollButton(button.outline, ScrollDirection::Down);
         break;
       case ButtonId::MusicOff:
-        MusicButton(button.outline, MusicChoice::Off, true);
+        MusicButton(button.outline, MusicChoice::Off, BlankWait::Before);
         break;
       case ButtonId::Music1:
-        MusicButton(button.outline, MusicChoice::Piece1, true);
+        MusicButton(button.outline, MusicChoice::Piece1, BlankWait::Before);
         break;
       case ButtonId::Music2:
-        MusicButton(button.outline, MusicChoice::Piece2, false);
+        MusicButton(button.outline, MusicChoice::Piece2, BlankWait::None);
         break;
     }
     return;

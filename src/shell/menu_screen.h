@@ -28,6 +28,9 @@ enum class MusicChoice { Off, Piece1, Piece2 };
 // MenuInputPass.
 void StartShell();
 
+// The program's main body: StartShell, then the menu loop. Returns only through the program stop.
+[[noreturn]] void RunShell();
+
 // InitMusic, and StopMusic as the first stop hook, so every program stop ends the music first.
 void StartMusicControl();
 

@@ -15,7 +15,7 @@
 #include "app/convert_command.h"
 #include "authoring/quantize.h"
 #include "platform/video/video.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
 #include "support/run_script.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "music/mod_loader.h"
 #include "platform/runtime/cp437.h"
 #include "shell/menu_catalogue.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 #include "support/run_script.h"
 #include "support/test_machine.h"
 

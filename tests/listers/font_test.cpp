@@ -1,5 +1,5 @@
-// The listers' two fonts: their fixed rows, the rows and columns their glyph families keep to,
-// the box-drawing edges that let frames join, and the German letters.
+// The listers' two fonts: the reader of their sheets, the rows and columns their glyph families
+// keep to, the box-drawing edges that let frames join, and the German letters.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "listers/glyph_sheet.h"
 #include "listers/lister_font_8x8.h"
 #include "listers/text_mode_font.h"
 
@@ -44,28 +45,31 @@ int PixelCount(const std::array<std::uint8_t, Size>& font, int code) {
   return count;
 }
 
-struct TellingRows {
-  int code;
-  std::vector<std::uint8_t> rows;
-};
-
-TEST(TextModeFontTest, TellingRows) {
-  const std::vector<TellingRows> cases = {
-      {0x30,
-       {0x00, 0x00, 0x7A, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0xFE, 0x7C, 0x00, 0x00,
-        0x00}},
-      {0x41,
-       {0x00, 0x00, 0x7E, 0x7E, 0x66, 0x66, 0x66, 0x7E, 0x7E, 0x66, 0x66, 0xEE, 0xEE, 0x00, 0x00,
-        0x00}},
-      {0x7E,
-       {0x00, 0x00, 0x3E, 0x63, 0x63, 0x63, 0x62, 0x63, 0x63, 0x63, 0x67, 0x60, 0x60, 0x60, 0x60,
-        0x00}},
-      {0xB3, std::vector<std::uint8_t>(16, 0x18)},
-      {0xDB,
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF,
-        0xFF}},
-  };
-  for (const TellingRows& c : cases) EXPECT_EQ(Glyph(TextModeFont, c.code), c.rows) << c.code;
+// The sheet reader on a sheet drawn here: glyph c's row r shows the bits of (7c + 13r) mod 256,
+// so every glyph, row and column lands in a byte of its own. The fonts' sheets go through the
+// same reader.
+TEST(GlyphSheetTest, EveryGlyphRowAndColumnLandsInItsByte) {
+  constexpr int kRows = 8;
+  const auto Bits = [](int c, int r) { return (7 * c + 13 * r) & 0xFF; };
+  std::vector<std::string> text;
+  for (int block = 0; block < 32; ++block) {
+    for (int r = 0; r < kRows; ++r) {
+      std::string line;
+      for (int g = 0; g < 8; ++g) {
+        for (int column = 0; column < 8; ++column) {
+          line += Bits(block * 8 + g, r) & (0x80 >> column) ? 'X' : '.';
+        }
+        if (g < 7) line += ' ';
+      }
+      text.push_back(line);
+    }
+  }
+  const char* lines[32 * kRows];
+  for (int i = 0; i < 32 * kRows; ++i) lines[i] = text[i].c_str();
+  const auto table = listers::BuildGlyphTable<kRows>(lines);
+  for (int c = 0; c < 256; ++c) {
+    for (int r = 0; r < kRows; ++r) ASSERT_EQ(table[c * kRows + r], Bits(c, r)) << c << "/" << r;
+  }
 }
 
 TEST(TextModeFontTest, CapitalsAndDigitsStandInRows2To12) {
@@ -229,16 +233,6 @@ void ExpectFullRepertoire(const std::array<std::uint8_t, Size>& font) {
 }
 
 TEST(TextModeFontTest, FullRepertoire) { ExpectFullRepertoire(TextModeFont); }
-
-TEST(ListerFont8x8Test, TellingRows) {
-  const std::vector<TellingRows> cases = {
-      {0x20, std::vector<std::uint8_t>(8, 0x00)},
-      {0x41, {0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0x00}},
-      {0x84, {0xCC, 0x00, 0x78, 0x0C, 0x7C, 0xCC, 0x7E, 0x00}},
-      {0xB3, std::vector<std::uint8_t>(8, 0x18)},
-  };
-  for (const TellingRows& c : cases) EXPECT_EQ(Glyph(ListerFont8x8, c.code), c.rows) << c.code;
-}
 
 // Printable ASCII keeps column 7 and row 7 blank as spacing, with the named exceptions only.
 TEST(ListerFont8x8Test, SpacingRules) {

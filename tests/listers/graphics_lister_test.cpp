@@ -13,7 +13,6 @@
 
 #include "listers/graphics_lister_internal.h"
 #include "listers/lister_font_8x8.h"
-#include "listers/lister_test_support.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/mouse.h"
@@ -21,16 +20,18 @@
 #include "platform/runtime/graph.h"
 #include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
-#include "platform/screen_test_support.h"
+#include "support/machine_probes.h"
+#include "support/script_host.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using lister_test::DosText;
-using lister_test::RunWithHost;
-using lister_test::ScriptHost;
 using platform::MouseButton;
-using screen_test::PlanarScreen;
-using screen_test::ReadPlanarScreen;
+using support::DosText;
+using support::PlanarScreen;
+using support::ReadPlanarScreen;
+using support::RunWithHost;
+using support::ScriptHost;
 
 // Colours: page text yellow (14) on blue (1), the bar the other way round; 5 was there before.
 constexpr std::uint8_t kBlue = 1, kYellow = 14, kBefore = 5;
@@ -73,13 +74,13 @@ std::vector<std::string> NumberedLines(int count) {
   return lines;
 }
 
-class GraphicsListerTest : public ::testing::Test {
+class GraphicsListerTest : public support::TestMachine {
  protected:
-  void SetUp() override { Reset(platform::MachineConfig{}); }
+  void SetUp() override { Restart(platform::MachineConfig{}); }
 
   // A fresh machine in 640×480 graphics, the whole screen painted in colour 5.
-  void Reset(const platform::MachineConfig& config) {
-    platform::ResetMachine(config);
+  void Restart(const platform::MachineConfig& config) {
+    TestMachine::Restart(config);
     std::int16_t driver = platform::kVgaDriver, mode = platform::kVgaHi;
     platform::InitGraph(driver, mode, "");
     ASSERT_EQ(platform::GraphResult(), platform::kGrOk);
@@ -108,7 +109,7 @@ class GraphicsListerTest : public ::testing::Test {
 TEST_F(GraphicsListerTest, TextRowWritesGlyphIntoPlanes123AndComplementIntoPlane0) {
   listers::DrawTextRow(kFirstRow, "A");
   const PlanarScreen screen = ReadPlanarScreen();
-  EXPECT_EQ(screen_test::ReadMapMask(), 0x0E);
+  EXPECT_EQ(support::ReadMapMask(), 0x0E);
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     const int line = (8 * kFirstRow + k) * 80;
@@ -130,7 +131,7 @@ TEST_F(GraphicsListerTest, TextRowWritesGlyphIntoPlanes123AndComplementIntoPlane
 TEST_F(GraphicsListerTest, BarTextWritesGlyphIntoPlane0AndTouchesOnlyItsCells) {
   listers::DrawBarText(5, "A");
   const PlanarScreen screen = ReadPlanarScreen();
-  EXPECT_EQ(screen_test::ReadMapMask(), 0x0E);
+  EXPECT_EQ(support::ReadMapMask(), 0x0E);
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     const int line = (464 + k) * 80;
@@ -390,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClickTest,
                          });
 
 TEST_F(GraphicsListerTest, WithoutMouseDriverTheKeyboardPages) {
-  Reset(platform::MachineConfig{.mousePresent = false});
+  Restart(platform::MachineConfig{.mousePresent = false});
   MountText(NumberedLines(120));
   std::string top;
   ScriptHost host;
@@ -412,7 +413,7 @@ TEST_F(GraphicsListerTest, LeavingFreesTheLinesAndHidesThePointer) {
   ASSERT_TRUE(Show(host));
   EXPECT_TRUE(pointerShown);
   EXPECT_FALSE(platform::MousePointer().visible);
-  EXPECT_EQ(screen_test::ReadMapMask(), 0x0E);
+  EXPECT_EQ(support::ReadMapMask(), 0x0E);
   const auto heapAfter = platform::GetHeapStats();
   EXPECT_EQ(heapAfter.blocksInUse, heapBefore.blocksInUse);
   EXPECT_EQ(heapAfter.bytesInUse, heapBefore.bytesInUse);
@@ -421,8 +422,8 @@ TEST_F(GraphicsListerTest, LeavingFreesTheLinesAndHidesThePointer) {
 
 TEST_F(GraphicsListerTest, MissingFileStopsWithIoError) {
   platform::MountMemory({});
-  const lister_test::Stopped stop =
-      lister_test::CatchStop([] { listers::ShowTextFile("FEHLT.TXT", kFirstRow); });
+  const support::Stop stop =
+      support::CatchStop([] { listers::ShowTextFile("FEHLT.TXT", kFirstRow); });
   EXPECT_EQ(stop.exitCode, 2);
   EXPECT_NE(stop.output.find("Runtime error 2"), std::string::npos);
 }

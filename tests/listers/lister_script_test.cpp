@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "listers/lister_font_8x8.h"
-#include "listers/lister_test_support.h"
 #include "listers/text_mode_font.h"
-#include "shell/single_view.h"
+#include "shell/launch.h"
+#include "support/machine_probes.h"
 #include "support/run_script.h"
+#include "support/script_host.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using lister_test::DosText;
+using support::DosText;
 
 constexpr std::uint32_t kRgbBlue = 0x0000AA, kRgbYellow = 0xFFFF55;
 

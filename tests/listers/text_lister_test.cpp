@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "listers/lister_test_support.h"
 #include "listers/text_lister_internal.h"
 #include "listers/text_mode_font.h"
 #include "platform/pc/interrupts.h"
@@ -22,16 +21,19 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/video/vga_attribute.h"
+#include "support/machine_probes.h"
+#include "support/script_host.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using lister_test::AttrAt;
-using lister_test::CharAt;
-using lister_test::DosText;
-using lister_test::RowText;
-using lister_test::RunWithHost;
-using lister_test::ScriptHost;
 using platform::MouseButton;
+using support::AttrAt;
+using support::CharAt;
+using support::DosText;
+using support::RowText;
+using support::RunWithHost;
+using support::ScriptHost;
 namespace scan = platform::scan;
 
 constexpr std::uint8_t kMenuAttribute = 0x1E;
@@ -64,12 +66,12 @@ std::vector<std::string> NumberedArticle(int stored) {
   return lines;
 }
 
-class TextListerTest : public ::testing::Test {
+class TextListerTest : public support::TestMachine {
  protected:
-  void SetUp() override { Reset(platform::MachineConfig{}); }
+  void SetUp() override { Restart(platform::MachineConfig{}); }
 
-  void Reset(const platform::MachineConfig& config) {
-    platform::ResetMachine(config);
+  void Restart(const platform::MachineConfig& config) {
+    TestMachine::Restart(config);
     listers::textListerState = {};
   }
 
@@ -198,7 +200,7 @@ TEST_F(TextListerTest, ReadingStopsAtThe300ByteReserve) {
   };
   for (Case c : {Case{296, 0}, Case{304, 1}, Case{record + 296, 1}, Case{record + 304, 2}}) {
     SCOPED_TRACE(c.freeBytes);
-    Reset(platform::MachineConfig{});
+    Restart(platform::MachineConfig{});
     MountArticles(NumberedArticle(10));
     while (platform::MemAvail() > c.freeBytes) {
       platform::GetMem(std::min(platform::kMaxBlockBytes, platform::MemAvail() - c.freeBytes));
@@ -405,7 +407,7 @@ TEST_F(TextListerTest, RightButtonAloneLeaves) {
 }
 
 TEST_F(TextListerTest, WithoutMouseDriverTheKeyboardWorks) {
-  Reset(platform::MachineConfig{.mousePresent = false});
+  Restart(platform::MachineConfig{.mousePresent = false});
   MountArticles(NumberedArticle(30));
   std::string row1;
   ScriptHost host;
@@ -516,8 +518,8 @@ TEST_F(TextListerTest, CtrlBreakStaysOffAfterTheLister) {
 TEST_F(TextListerTest, MissingArticleFileStopsWithIoError) {
   platform::MountMemory({});
   PrepareScreen();
-  const lister_test::Stopped stop =
-      lister_test::CatchStop([] { listers::ShowArticle("Artikel", kMenuAttribute); });
+  const support::Stop stop =
+      support::CatchStop([] { listers::ShowArticle("Artikel", kMenuAttribute); });
   EXPECT_EQ(stop.exitCode, 2);
   EXPECT_NE(stop.output.find("Runtime error 2"), std::string::npos);
 }

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "music_test_support.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct BlockCase {
 class MixerBlocks : public testing::TestWithParam<BlockCase> {
  protected:
   void SetUp() override {
-    musictest::ResetMusicMachine();
+    support::ResetMusicMachine();
     sequencer.tickCountdown = 60'000;  // no tick within the samples
     std::mt19937 random(7);
     for (std::int8_t& byte : data) byte = std::int8_t(random());
@@ -73,7 +73,7 @@ TEST_P(MixerBlocks, MatchSampleBySampleMixing) {
 
   std::vector<std::uint8_t> mixed;
   for (std::size_t split : {1, 2, 7, 255, 256, 1000, 1479}) {
-    const std::vector<std::uint8_t> part = musictest::Render(split);
+    const std::vector<std::uint8_t> part = support::RenderedSamples(split);
     mixed.insert(mixed.end(), part.begin(), part.end());
   }
   ASSERT_EQ(mixed, expected);

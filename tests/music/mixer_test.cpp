@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "music_test_support.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using music::sequencer;
 class MixerTest : public testing::Test {
  protected:
   void SetUp() override {
-    musictest::ResetMusicMachine();
+    support::ResetMusicMachine();
     // No tick within these tests' samples.
     sequencer.tickCountdown = 60'000;
     for (music::ChannelState& channel : sequencer.channels) channel.volume = 64;
@@ -32,7 +32,7 @@ class MixerTest : public testing::Test {
 };
 
 TEST_F(MixerTest, SilentChannelsGive128) {
-  EXPECT_EQ(musictest::Render(100), std::vector<std::uint8_t>(100, 128));
+  EXPECT_EQ(support::RenderedSamples(100), std::vector<std::uint8_t>(100, 128));
 }
 
 struct LevelCase {
@@ -54,7 +54,7 @@ TEST_P(MixerLevel, OutputIsHighBytesOfProductsPlus128) {
     channel.end = 1000;
     channel.volume = c.volume;
   }
-  EXPECT_EQ(musictest::Render(3), std::vector<std::uint8_t>(3, c.expected));
+  EXPECT_EQ(support::RenderedSamples(3), std::vector<std::uint8_t>(3, c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MixerLevel,
@@ -71,7 +71,7 @@ TEST_F(MixerTest, WholeStepReadsFromSecondByteThenEndsUnloopedSample) {
   std::vector<std::uint8_t> expected;
   for (int i = 1; i < 20; ++i) expected.push_back(std::uint8_t(128 + i));
   expected.insert(expected.end(), 30, 128);
-  EXPECT_EQ(musictest::Render(expected.size()), expected);
+  EXPECT_EQ(support::RenderedSamples(expected.size()), expected);
   EXPECT_EQ(channel.data, nullptr);
 }
 
@@ -84,14 +84,14 @@ TEST_F(MixerTest, LoopedSamplePlaysOnceThenLoopsOverAndOver) {
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 12; i < 16; ++i) expected.push_back(std::uint8_t(128 + i));
   }
-  EXPECT_EQ(musictest::Render(expected.size()), expected);
+  EXPECT_EQ(support::RenderedSamples(expected.size()), expected);
 }
 
 TEST_F(MixerTest, FractionalStepCarriesIntoPosition) {
   std::vector<std::int8_t> data(10);
   for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
   music::ChannelState& channel = Play(data, 0x0080);
-  EXPECT_EQ(musictest::Render(6), (std::vector<std::uint8_t>{128, 129, 129, 130, 130, 131}));
+  EXPECT_EQ(support::RenderedSamples(6), (std::vector<std::uint8_t>{128, 129, 129, 130, 130, 131}));
   EXPECT_EQ(channel.position, 3u << 8);  // byte 3, fraction 0
 }
 
@@ -99,7 +99,7 @@ TEST_F(MixerTest, StepPastTheEndDropsTheRestAndRestartsAtLoopStart) {
   std::vector<std::int8_t> data(10);
   for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
   Play(data, 0x0300, 2, 10);
-  EXPECT_EQ(musictest::Render(8),
+  EXPECT_EQ(support::RenderedSamples(8),
             (std::vector<std::uint8_t>{131, 134, 137, 130, 133, 136, 130, 133}));
 }
 
@@ -107,15 +107,15 @@ TEST_F(MixerTest, FractionSurvivesTheLoopRestart) {
   std::vector<std::int8_t> data(10);
   for (int i = 0; i < 10; ++i) data[std::size_t(i)] = std::int8_t(4 * i);
   music::ChannelState& channel = Play(data, 0x0380, 2, 10);
-  EXPECT_EQ(musictest::Render(3), (std::vector<std::uint8_t>{131, 135, 130}));
+  EXPECT_EQ(support::RenderedSamples(3), (std::vector<std::uint8_t>{131, 135, 130}));
   EXPECT_EQ(channel.position, 0x0280u);  // byte 2 with the half byte that was past the end
-  EXPECT_EQ(musictest::Render(3), (std::vector<std::uint8_t>{134, 137, 130}));
+  EXPECT_EQ(support::RenderedSamples(3), (std::vector<std::uint8_t>{134, 137, 130}));
 }
 
 TEST_F(MixerTest, LargestStepStaysInsideTheSample) {
   std::vector<std::int8_t> data(300, 8);
   Play(data, 0xFFFF, 1, 300);
-  const std::vector<std::uint8_t> out = musictest::Render(1000);
+  const std::vector<std::uint8_t> out = support::RenderedSamples(1000);
   EXPECT_EQ(out, std::vector<std::uint8_t>(1000, 130));
 }
 
@@ -127,7 +127,7 @@ TEST_F(MixerTest, ChannelsAreSummed) {
   second.step = 0x100;
   second.end = 100;
   second.volume = 32;
-  EXPECT_EQ(musictest::Render(1)[0], 128 + 10 - 10);
+  EXPECT_EQ(support::RenderedSamples(1)[0], 128 + 10 - 10);
 }
 
 }  // namespace

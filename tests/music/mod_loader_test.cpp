@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "music_test_support.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ using fixtures::BuildMod;
 using fixtures::ModModule;
 using fixtures::ModPattern;
 using fixtures::ModSample;
-using musictest::Bytes;
-using musictest::ResetMusicMachine;
+using support::Bytes;
+using support::ResetMusicMachine;
 
 std::uint8_t LoadFile(const Bytes& file, std::uint32_t memoryKb = 400) {
   platform::MachineConfig config;
@@ -71,7 +71,7 @@ TEST_P(LoaderLayout, SignatureSelectsLayout) {
   EXPECT_EQ(music::song.sampleCount, c.expectedSampleCount);
   EXPECT_EQ(music::song.songLength, 2);
   EXPECT_EQ(music::CountPatterns(), 3);
-  EXPECT_EQ(music::song.OrderTable[2], 2);
+  EXPECT_EQ(music::song.orderTable[2], 2);
   for (int p = 0; p < 3; ++p) EXPECT_EQ(FirstPeriod(p), p + 1);
   EXPECT_EQ(music::song.patterns[3], nullptr);
   EXPECT_EQ(music::song.sampleInfo[1].length, 40);
@@ -211,7 +211,7 @@ TEST(LoaderWalkTest, ThirtyOneSampleLayoutReadsNoMoreThanThirtyOneHeaders) {
   module.orders[27] = 1;  // the low byte of a 32nd header's loop length
   ASSERT_EQ(LoadFile(BuildMod(module)), 0);
   EXPECT_EQ(music::song.sampleInfo[31].data[7], 31);
-  // HeaderBlock, 31 samples and two patterns.
+  // headerBlock, 31 samples and two patterns.
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 1u + 31u + 2u);
 }
 
@@ -267,7 +267,7 @@ TEST(LoaderFailureTest, MissingFileGivesOneAndHoldsNothing) {
   ResetMusicMachine({});
   EXPECT_EQ(music::LoadModule("mod1.mod"), 1);
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 0u);
-  EXPECT_EQ(music::song.HeaderBlock, nullptr);
+  EXPECT_EQ(music::song.headerBlock, nullptr);
   EXPECT_EQ(platform::IOResult(), 0);
 }
 
@@ -285,7 +285,7 @@ TEST_P(LoaderMemory, ShortageGivesTwoAndHoldsNothing) {
   ASSERT_EQ(LoadFile(GetParam().file(freeBytes), 64), 2);
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 0u);
   EXPECT_EQ(platform::GetHeapStats().wrongSizeFrees, 0u);
-  EXPECT_EQ(music::song.HeaderBlock, nullptr);
+  EXPECT_EQ(music::song.headerBlock, nullptr);
   for (const music::SampleInfo& info : music::song.sampleInfo) EXPECT_EQ(info.data, nullptr);
   for (const std::uint8_t* pattern : music::song.patterns) EXPECT_EQ(pattern, nullptr);
   EXPECT_EQ(platform::IOResult(), 0);
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                      file.resize(freeBytes - 10'240 + 1);
                      return file;
                    }},
-        // A header that claims more than the memory left after HeaderBlock (the file is short).
+        // A header that claims more than the memory left after headerBlock (the file is short).
         MemoryCase{"Sample",
                    [](std::uint32_t freeBytes) {
                      ModSample big = Filled(100, 1);
@@ -324,7 +324,7 @@ TEST(LoaderReleaseTest, ReleaseSongFreesEveryBlockWithItsSize) {
   music::ReleaseSong();
   EXPECT_EQ(platform::GetHeapStats().blocksInUse, 0u);
   EXPECT_EQ(platform::GetHeapStats().wrongSizeFrees, 0u);
-  EXPECT_EQ(music::song.HeaderBlock, nullptr);
+  EXPECT_EQ(music::song.headerBlock, nullptr);
   music::ReleaseSong();  // nothing held: nothing to do
   EXPECT_EQ(platform::GetHeapStats().wrongSizeFrees, 0u);
 }

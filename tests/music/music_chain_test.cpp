@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "music_test_support.h"
 #include "platform/pc/host_link.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
@@ -14,6 +13,7 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class ConverterCapture : public platform::HostLink {
 class MusicChainTest : public testing::Test {
  protected:
   void SetUp() override {
-    musictest::ResetMusicMachine({{"mod1.mod", fixtures::BuildMod(fixtures::ExampleModule())}});
+    support::ResetMusicMachine({{"mod1.mod", fixtures::BuildMod(fixtures::ExampleModule())}});
     platform::SetHostLink(&capture);
   }
   void TearDown() override {
@@ -80,13 +80,13 @@ TEST_F(MusicChainTest, PlayTakesOverTimerAndMaskAndStopGivesThemBack) {
 TEST_F(MusicChainTest, FirstSecondReachesTheConverterAsTheMixerMakesIt) {
   // The mixer alone, from the start state PlayModule sets.
   ASSERT_EQ(music::LoadModule("mod1.mod"), 0);
-  musictest::SetTiming8000();
+  support::SetTiming8000();
   music::SetSongStart();
-  const std::vector<std::uint8_t> expected = musictest::Render(8008);
+  const std::vector<std::uint8_t> expected = support::RenderedSamples(8008);
   music::ReleaseSong();
   ASSERT_NE(std::count(expected.begin(), expected.end(), 128), 8008);
 
-  musictest::ResetMusicMachine({{"mod1.mod", fixtures::BuildMod(fixtures::ExampleModule())}});
+  support::ResetMusicMachine({{"mod1.mod", fixtures::BuildMod(fixtures::ExampleModule())}});
   platform::SetHostLink(&capture);
   const std::uint16_t port = music::DetectSoundBlaster();
   ASSERT_EQ(music::PlayModule("mod1.mod", port, 8000), 0);

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
-#include "music_test_support.h"
 #include "platform/pc/interrupts.h"
 #include "platform/runtime/heap.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ class MusicControlTest : public testing::Test {
                {"mod2.mod", fixtures::BuildMod(SpeedSong(4))}});
   }
 
-  void SetUpWith(std::map<std::string, musictest::Bytes> files, std::uint32_t memoryKb = 400) {
+  void SetUpWith(std::map<std::string, support::Bytes> files, std::uint32_t memoryKb = 400) {
     platform::MachineConfig config;
     config.soundCardPresent = false;
     config.memoryKb = memoryKb;
-    musictest::ResetMusicMachine(std::move(files), config);
+    support::ResetMusicMachine(std::move(files), config);
     startVector = platform::GetIntVec(8);
     musictest::ClaimCards({musictest::FakeCard{}, musictest::FakeCard{.present = true}});
     musictest::ClaimSystemPorts();
@@ -75,7 +75,7 @@ TEST_F(MusicControlTest, PlayWritesItsPortsInOrderAndInstallsTheHandler) {
   EXPECT_EQ(bus.log, kPlayTraffic);
   EXPECT_EQ(platform::GetIntVec(8), &music::MusicInterrupt);
   EXPECT_TRUE(platform::InterruptsEnabled());
-  EXPECT_EQ(music::dsp.OutputPort, 0x22C);
+  EXPECT_EQ(music::dsp.outputPort, 0x22C);
 }
 
 TEST_F(MusicControlTest, StopGivesEverythingBackInOrderAndReleasesTheSong) {
@@ -167,9 +167,9 @@ class MusicTiming : public MusicControlTest, public testing::WithParamInterface<
 TEST_P(MusicTiming, RateGivesTimingValuesAndTheDivisorsLowByte) {
   const TimingCase& c = GetParam();
   ASSERT_EQ(music::PlayModule("mod1.mod", 0x22C, c.rate), 0);
-  EXPECT_EQ(music::sequencer.TimerDivisor, c.divisor);
-  EXPECT_EQ(music::sequencer.SamplesPerTick, c.samplesPerTick);
-  EXPECT_EQ(music::sequencer.StepNumerator, c.stepNumerator);
+  EXPECT_EQ(music::sequencer.timerDivisor, c.divisor);
+  EXPECT_EQ(music::sequencer.samplesPerTick, c.samplesPerTick);
+  EXPECT_EQ(music::sequencer.stepNumerator, c.stepNumerator);
   const std::vector<PortAccess> timer = musictest::Accesses(0x40, 0x40);
   EXPECT_EQ(timer, (std::vector<PortAccess>{Out(0x40, std::uint8_t(c.divisor)), Out(0x40, 0)}));
 }

@@ -6,22 +6,22 @@
 #include <algorithm>
 #include <cstring>
 
-#include "music_test_support.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
 #include "support/menu_fixture.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 #include "support/pcx_fixture.h"
 #include "support/run_script.h"
 
 namespace {
 
 // The samples of the WAV's data chunk.
-musictest::Bytes WavSamples(const musictest::Bytes& wav) {
+support::Bytes WavSamples(const support::Bytes& wav) {
   for (std::size_t at = 12; at + 8 <= wav.size();) {
     const std::uint32_t size =
         wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | std::uint32_t(wav[at + 7]) << 24;
     if (std::memcmp(&wav[at], "data", 4) == 0) {
-      return musictest::Bytes(
+      return support::Bytes(
           wav.begin() + std::ptrdiff_t(at + 8),
           wav.begin() + std::ptrdiff_t(std::min<std::size_t>(at + 8 + size, wav.size())));
     }
@@ -31,19 +31,19 @@ musictest::Bytes WavSamples(const musictest::Bytes& wav) {
 }
 
 // The first second that PlayModule's start state gives, by the mixer alone.
-musictest::Bytes MixerFirstSecond(const musictest::Bytes& module) {
-  musictest::ResetMusicMachine({{"mod1.mod", module}});
+support::Bytes MixerFirstSecond(const support::Bytes& module) {
+  support::ResetMusicMachine({{"mod1.mod", module}});
   EXPECT_EQ(music::LoadModule("mod1.mod"), 0);
-  musictest::SetTiming8000();
+  support::SetTiming8000();
   music::SetSongStart();
-  musictest::Bytes expected = musictest::Render(8008);
+  support::Bytes expected = support::RenderedSamples(8008);
   music::ReleaseSong();
   return expected;
 }
 
 TEST(MusicShellTest, MusicOneButtonPlaysTheModuleAsTheMixerMakesIt) {
-  const musictest::Bytes module = fixtures::BuildMod(fixtures::ExampleModule());
-  const musictest::Bytes expected = MixerFirstSecond(module);
+  const support::Bytes module = fixtures::BuildMod(fixtures::ExampleModule());
+  const support::Bytes expected = MixerFirstSecond(module);
   const auto firstSound =
       std::find_if(expected.begin(), expected.end(), [](std::uint8_t v) { return v != 128; });
   ASSERT_NE(firstSound, expected.end());
@@ -57,7 +57,7 @@ TEST(MusicShellTest, MusicOneButtonPlaysTheModuleAsTheMixerMakesIt) {
                          shell::RunShell, support::Wav::Record);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 
-  const musictest::Bytes samples = WavSamples(run.wav);
+  const support::Bytes samples = WavSamples(run.wav);
   const auto heard =
       std::find_if(samples.begin(), samples.end(), [](std::uint8_t v) { return v != 128; });
   ASSERT_NE(heard, samples.end()) << "the WAV holds only silence";

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "music_test_support.h"
 #include "support/mod_fixture.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -40,16 +40,16 @@ class SequencerTest : public testing::Test {
  protected:
   // Loads the module at 8,000 Hz in its start state; the first interrupt reads row 0.
   void Start(const ModModule& module) {
-    musictest::ResetMusicMachine({{"song.mod", fixtures::BuildMod(module)}});
+    support::ResetMusicMachine({{"song.mod", fixtures::BuildMod(module)}});
     ASSERT_EQ(music::LoadModule("song.mod"), 0);
-    musictest::SetTiming8000();
+    support::SetTiming8000();
     music::SetSongStart();
     sequencer.speedCountdown = 1;
   }
 
   // Runs the interrupts up to and including the next `ticks` ticks.
   static void RunTicks(int ticks) {
-    for (int i = 0; i < ticks; ++i) musictest::Render(sequencer.tickCountdown);
+    for (int i = 0; i < ticks; ++i) support::RenderedSamples(sequencer.tickCountdown);
   }
 
   static music::ChannelState& Channel(int number) {
@@ -65,7 +65,7 @@ TEST_F(SequencerTest, FirstRowWaitsForTheSpeedCountdownLeftBefore) {
   module.patterns[0].At(0, 1) = {1, 428};
   Start(module);
   sequencer.speedCountdown = 6;
-  musictest::Render(1);  // the first interrupt is a tick
+  support::RenderedSamples(1);  // the first interrupt is a tick
   EXPECT_EQ(sequencer.speedCountdown, 5);
   EXPECT_EQ(sequencer.tickCountdown, 160);
   RunTicks(4);
@@ -334,7 +334,7 @@ TEST_F(SequencerTest, NoteWithoutSampleOnFreshChannelChangesOnlyPeriodAndStep) {
   EXPECT_EQ(Channel(3).data, nullptr);
   EXPECT_EQ(Channel(3).sampleNumber, 0);
   EXPECT_EQ(Channel(3).volume, 64);
-  EXPECT_EQ(musictest::Render(10), std::vector<std::uint8_t>(10, 128));
+  EXPECT_EQ(support::RenderedSamples(10), std::vector<std::uint8_t>(10, 128));
 }
 
 TEST_F(SequencerTest, NoteWithSampleStartsItAtItsVolume) {
@@ -350,7 +350,7 @@ TEST_F(SequencerTest, NoteWithSampleStartsItAtItsVolume) {
   EXPECT_EQ(Channel(2).sampleNumber, 3);
   EXPECT_EQ(Channel(2).data, nullptr);
   // 60 × 3 >> 8 = 0: sample 4 is too quiet to move the output.
-  EXPECT_EQ(musictest::Render(5), std::vector<std::uint8_t>(5, 128));
+  EXPECT_EQ(support::RenderedSamples(5), std::vector<std::uint8_t>(5, 128));
 }
 
 TEST_F(SequencerTest, PeriodOneGivesTheLargestStepInsideTheSample) {
@@ -360,7 +360,7 @@ TEST_F(SequencerTest, PeriodOneGivesTheLargestStepInsideTheSample) {
   Start(module);
   RunTicks(1);
   EXPECT_EQ(Channel(1).step, 0xFFFF);
-  musictest::Render(5000);
+  support::RenderedSamples(5000);
   EXPECT_NE(Channel(1).data, nullptr);
   EXPECT_EQ(Channel(2).data, nullptr);  // the unlooped sample ran out
 }

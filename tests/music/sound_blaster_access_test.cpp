@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_ports.h"
-#include "music_test_support.h"
 #include "platform/pc/sound_blaster.h"
+#include "support/music_machine.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr FakeCard kCard{.present = true};
 void SetUpCards(std::array<FakeCard, 6> cards) {
   platform::MachineConfig config;
   config.soundCardPresent = false;
-  musictest::ResetMusicMachine({}, config);
+  support::ResetMusicMachine({}, config);
   musictest::ClaimCards(cards);
 }
 
@@ -128,7 +128,7 @@ TEST(DetectSoundBlasterTest, TwoCallsGiveTheSamePortAndResetTheCardEachTime) {
 TEST(DetectSoundBlasterTest, FindsTheEmulatedCard) {
   platform::MachineConfig config;
   config.soundBlasterBase = 0x240;
-  musictest::ResetMusicMachine({}, config);
+  support::ResetMusicMachine({}, config);
   EXPECT_EQ(music::DetectSoundBlaster(), 0x24C);
   EXPECT_TRUE(platform::SpeakerOn());
 }
@@ -143,7 +143,7 @@ class WriteDspCases : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteDspCases, WaitsAtMost60000Polls) {
   SetUpCards({FakeCard{.present = true, .busyPolls = GetParam().busyPolls}});
-  music::dsp.OutputPort = 0x21C;
+  music::dsp.outputPort = 0x21C;
   music::WriteDsp(0x40);
   const std::vector<PortAccess> log = Accesses(0x21C, 0x21C);
   const std::size_t polls = std::size_t(std::min(GetParam().busyPolls + 1, 60'000));
@@ -166,7 +166,7 @@ class SampleOutputTest : public testing::Test {
   void Interrupt(FakeCard card) {
     SetUpCards({card});
     musictest::ClaimSystemPorts();
-    music::dsp.OutputPort = 0x21C;
+    music::dsp.outputPort = 0x21C;
     music::sequencer.tickCountdown = 1000;
     music::MusicInterrupt();
   }

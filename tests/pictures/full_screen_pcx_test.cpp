@@ -19,6 +19,7 @@
 #include "platform/pc/ports.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/graph.h"
+#include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/video/vga_attribute.h"
@@ -35,16 +36,10 @@ using fixtures::Bytes;
 using fixtures::PcxPicture;
 using platform::DisplayKind;
 
-struct Stop {
-  bool stopped = false;
-  int exitCode = -1;
-  std::string output;
-};
+using support::Stop;
 
 Stop Show(const std::string& name) {
-  testing::internal::CaptureStdout();
-  std::optional<int> exitCode = support::CatchStop([&name] { pictures::ShowFullScreenPcx(name); });
-  return {exitCode.has_value(), exitCode.value_or(-1), testing::internal::GetCapturedStdout()};
+  return support::CatchStop([&name] { pictures::ShowFullScreenPcx(name); });
 }
 
 void MountPicture(const std::string& name, const Bytes& bytes) {
@@ -68,9 +63,8 @@ std::uint8_t LinearPixel(int x, int y) {
 // Stripes of colour (line + x / 40) mod 16, so that every line and every column band differs.
 std::uint8_t Stripes(int x, int line) { return std::uint8_t((line + x / 40) % 16); }
 
-class FullScreenPcxTest : public ::testing::Test {
+class FullScreenPcxTest : public support::TestMachine {
  protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
 };
 
 struct ModeCase {
@@ -340,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(UnsafeLines, RefusedHeaders,
                                            RefusedCase{"BytesPerLine32768", 1, 32768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two planes of 2,017 bytes: 4,034 bytes a line, the longest the line buffer takes. The data
+// (0Fh bytes) fill three lines; each shows its first 80 bytes of both planes (colour 3 in the
+// right half of every byte), from screen row 2 on.
 TEST_F(FullScreenPcxTest, LargestSafeLineIsShown) {
   PcxPicture picture = Planar(640, 4, 640, 480);
   picture.header.nPlanes = 2;
@@ -347,7 +344,14 @@ TEST_F(FullScreenPcxTest, LargestSafeLineIsShown) {
   Bytes file = fixtures::PcxHeaderBytes(picture.header);
   for (int run = 0; run < 200; ++run) file.insert(file.end(), {0xFF, 0x0F});
   MountPicture("GROSS.PCX", file);
-  EXPECT_FALSE(Show("GROSS.PCX").stopped);
+  const Stop stop = Show("GROSS.PCX");
+  ASSERT_FALSE(stop.stopped) << stop.output;
+  for (int row = 0; row < 7; ++row) {
+    const bool shown = row >= 2 && row <= 4;
+    for (int x = 0; x < 640; x += 3) {
+      ASSERT_EQ(PlanarPixel(x, row, 80), shown && x % 8 >= 4 ? 3 : 0) << x << ", " << row;
+    }
+  }
 }
 
 TEST_F(FullScreenPcxTest, ShortLinesWithLongRunsStayInTheBuffer) {
@@ -360,7 +364,16 @@ TEST_F(FullScreenPcxTest, ShortLinesWithLongRunsStayInTheBuffer) {
   Bytes file = fixtures::PcxHeaderBytes(picture.header);
   for (int run = 0; run < 600; ++run) file.insert(file.end(), {0xFF, 0x55});
   MountPicture("LANG.PCX", file);
-  EXPECT_FALSE(Show("LANG.PCX").stopped);
+  const std::uint32_t freeBefore = platform::MaxAvail();
+  const Stop stop = Show("LANG.PCX");
+  ASSERT_FALSE(stop.stopped) << stop.output;
+  EXPECT_EQ(platform::MaxAvail(), freeBefore);
+  // Every run completes a line of one byte (55h in every plane), rows 1 to 479 on screen; the
+  // rest of each row stays black.
+  for (int row = 1; row < 480; ++row) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(PlanarPixel(x, row, 80), x < 8 && x % 2 ? 15 : 0);
+  }
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(PlanarPixel(x, 0, 80), 0);
 }
 
 // The DAC traffic of one picture: "w3C7 05" a write, "r3C9 2A" a read, "blank" a status read

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,12 +18,15 @@
 #include "platform/pc/ports.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<std::uint8_t>;  // 320 × 200 colour indices
+using pictures::IlbmParts;
 
 constexpr int kWidth = 320, kHeight = 200;
 
@@ -127,24 +131,23 @@ Bytes MakeIlbmFile(const IlbmPicture& picture, const FileOptions& options = {}) 
   return file;
 }
 
-class IlbmViewerTest : public ::testing::Test {
+class IlbmViewerTest : public support::TestMachine {
  protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
-
   static void SetMode13h() {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
   }
 
-  static void ShowOnCurrentScreen(const Bytes& file, bool withPalette, bool withPicture) {
+  static void ShowOnCurrentScreen(const Bytes& file,
+                                  IlbmParts parts = IlbmParts::PictureAndPalette) {
     platform::MountMemory({{"pic.lbm", file}});
-    pictures::ShowIlbm("PIC.LBM", withPalette, withPicture);
+    pictures::ShowIlbm("PIC.LBM", parts);
   }
 
-  static void Show(const Bytes& file, bool withPalette = true, bool withPicture = true) {
+  static void Show(const Bytes& file, IlbmParts parts = IlbmParts::PictureAndPalette) {
     SetMode13h();
-    ShowOnCurrentScreen(file, withPalette, withPicture);
+    ShowOnCurrentScreen(file, parts);
   }
 
   static Pixels Screen() {
@@ -222,37 +225,89 @@ TEST_F(IlbmViewerTest, FlagsChooseWhatIsLoaded) {
   IlbmPicture picture = TestPicture();
   Bytes file = MakeIlbmFile(picture);
 
-  Show(file, /*withPalette=*/false, /*withPicture=*/true);
+  Show(file, IlbmParts::PictureOnly);
   EXPECT_EQ(Screen(), picture.pixels);
   EXPECT_EQ(Dac(), Bytes(768, 0));
 
   platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
-  ShowOnCurrentScreen(file, /*withPalette=*/true, /*withPicture=*/false);
+  ShowOnCurrentScreen(file, IlbmParts::PaletteOnly);
   EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
   EXPECT_EQ(Dac(), SixBit(picture.cmap));
+}
+
+// The ids are looked for at even offsets only. A BODY id moved to an odd offset is not found
+// (the screen stays as it was, the colours black); a CMAP id at an odd offset before the real
+// one is passed over (the real palette is loaded).
+TEST_F(IlbmViewerTest, IdsAtOddOffsetsAreNeverFound) {
+  IlbmPicture picture = TestPicture();
+  const Bytes file = MakeIlbmFile(picture);
+  const auto IdAt = [&file](const char* id) {
+    for (std::size_t at = 0; at + 4 <= file.size(); at += 2) {
+      if (std::equal(id, id + 4, file.begin() + std::ptrdiff_t(at))) return std::ptrdiff_t(at);
+    }
+    return std::ptrdiff_t(-1);
+  };
+
+  Bytes oddBody = file;
+  oddBody.insert(oddBody.begin() + IdAt("BODY"), 0x00);
+  SetMode13h();
+  platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
+  ShowOnCurrentScreen(oddBody);
+  EXPECT_EQ(Screen(), Pixels(kWidth * kHeight, 7));
+  EXPECT_EQ(Dac(), Bytes(768, 0));
+
+  Bytes decoy = {0x00, 'C', 'M', 'A', 'P', 0x00, 0x00, 0x03, 0x00};
+  decoy.resize(decoy.size() + 768, 0xFC);
+  decoy.push_back(0x00);  // the real chunks stay at even offsets
+  Bytes oddCmap = file;
+  oddCmap.insert(oddCmap.begin() + IdAt("CMAP"), decoy.begin(), decoy.end());
+  Show(oddCmap);
+  EXPECT_EQ(Dac(), SixBit(picture.cmap));
+  EXPECT_EQ(Screen(), picture.pixels);
 }
 
 struct DamagedCase {
   const char* name;
   std::size_t keepBytes;  // the file cut after this many bytes
+  bool allIdsKept;        // the five ids survive the cut: the picture is drawn
+  int rowsKept;           // rows at the top whose data survive
 };
 
 class IlbmDamagedTest : public IlbmViewerTest, public ::testing::WithParamInterface<DamagedCase> {};
 
-// Cut files never read outside the image: rows whose data are missing decode from zero bytes.
+// A cut file without all five ids leaves the screen as it was and every colour black; one that
+// keeps them is drawn, its missing rows decoded from zero bytes (colour 0), with its palette. No
+// cut ends the program, and the file's block goes back to the heap.
 TEST_P(IlbmDamagedTest, CutFileShowsWhatItHolds) {
+  const DamagedCase& c = GetParam();
   IlbmPicture picture = TestPicture();
   Bytes file = MakeIlbmFile(picture);
-  file.resize(std::min(file.size(), GetParam().keepBytes));
-  Show(file);
-  SUCCEED();
+  ASSERT_EQ(std::string(file.begin() + 816, file.begin() + 820), "BODY");
+  file.resize(std::min(file.size(), c.keepBytes));
+  SetMode13h();
+  platform::FillMem(0xA000, 0, kWidth * kHeight, 7);
+  const std::uint32_t freeBefore = platform::MaxAvail();
+  EXPECT_FALSE(support::CatchStop([&] { ShowOnCurrentScreen(file); }).stopped);
+  EXPECT_EQ(platform::MaxAvail(), freeBefore);
+  const Pixels screen = Screen();
+  if (!c.allIdsKept) {
+    EXPECT_EQ(screen, Pixels(kWidth * kHeight, 7));
+    EXPECT_EQ(Dac(), Bytes(768, 0));
+    return;
+  }
+  EXPECT_EQ(Dac(), SixBit(picture.cmap));
+  const auto kept = std::ptrdiff_t(c.rowsKept) * kWidth;
+  EXPECT_EQ(Pixels(screen.begin(), screen.begin() + kept),
+            Pixels(picture.pixels.begin(), picture.pixels.begin() + kept));
+  EXPECT_EQ(Pixels(screen.end() - kWidth, screen.end()), Pixels(kWidth, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, IlbmDamagedTest,
-                         ::testing::Values(DamagedCase{"Empty", 0}, DamagedCase{"IdOnly", 4},
-                                           DamagedCase{"InsideCmap", 60},
-                                           DamagedCase{"BodyHeaderOnly", 820},
-                                           DamagedCase{"HalfBody", 20000}),
+                         ::testing::Values(DamagedCase{"Empty", 0, false, 0},
+                                           DamagedCase{"IdOnly", 4, false, 0},
+                                           DamagedCase{"InsideCmap", 60, false, 0},
+                                           DamagedCase{"BodyHeaderOnly", 820, true, 0},
+                                           DamagedCase{"HalfBody", 20000, true, 1}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(IlbmViewerTest, CutBodyLeavesTheMissingRowsAtColourZero) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -102,13 +104,9 @@ Bytes Encode16(const Picture& picture) {
   return file;
 }
 
-class PcxViewerTest : public ::testing::Test {
+class PcxViewerTest : public support::TestMachine {
  protected:
-  void Boot(Adapter adapter) {
-    platform::MachineConfig config;
-    config.adapter = adapter;
-    platform::ResetMachine(config);
-  }
+  static void Boot(Adapter adapter) { Restart(WithAdapter(adapter)); }
 
   // Shows the file with a key already waiting; returns the exit code of a stop, or -1.
   int Show(const Bytes& file, Adapter adapter = Adapter::Vga) {
@@ -304,14 +302,29 @@ INSTANTIATE_TEST_SUITE_P(
                       EgaColourCase{85, 85, 85, 0x38}, EgaColourCase{255, 255, 255, 0x3F},
                       EgaColourCase{14, 15, 95, 0x18}, EgaColourCase{96, 175, 176, 0x0F}));
 
-// Exact weighted sums, halves rounded up, checked over every grey and primary level.
-TEST(GreyLevelTest, WeighsAndRoundsEveryGreyAndPrimary) {
+// The weighted sum 0.30 R + 0.58 G + 0.11 B rounded with halves up, against a long double
+// computation: its sums are whole hundredths, so a true half sits within a rounding error of .5
+// and any other sum at least 0.01 away; a nudge of 10⁻⁶ takes the halves up. Every grey and
+// primary level, and a grid through the whole colour cube.
+TEST(GreyLevelTest, WeighsAndRoundsHalvesUpOverTheColourCube) {
+  const auto Expected = [](int r, int g, int b) {
+    return int(std::floor(0.30L * r + 0.58L * g + 0.11L * b + 0.5L + 1e-6L));
+  };
+  const auto Check = [&](int r, int g, int b) {
+    ASSERT_EQ(pictures::GreyLevel(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
+              Expected(r, g, b))
+        << r << ", " << g << ", " << b;
+  };
   for (int v = 0; v < 256; ++v) {
-    std::uint8_t u = std::uint8_t(v);
-    EXPECT_EQ(pictures::GreyLevel(u, u, u), (99 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(u, 0, 0), (30 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(0, u, 0), (58 * v + 50) / 100) << v;
-    EXPECT_EQ(pictures::GreyLevel(0, 0, u), (11 * v + 50) / 100) << v;
+    Check(v, v, v);
+    Check(v, 0, 0);
+    Check(0, v, 0);
+    Check(0, 0, v);
+  }
+  for (int r = 0; r < 256; r += 5) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 7) Check(r, g, b);
+    }
   }
   EXPECT_EQ(pictures::GreyLevel(255, 255, 255), 252);
   EXPECT_EQ(pictures::GreyLevel(0, 25, 0), 15);   // 14.5
@@ -346,6 +359,33 @@ TEST_F(PcxViewerTest, Hercules256WithBlackPaletteDrawsNothing) {
   for (int offset = 0; offset < 0x8000; ++offset) {
     ASSERT_EQ(platform::MemRead(0xB000, std::uint16_t(offset)), 0) << offset;
   }
+}
+
+// Columns past the Hercules screen's 720 are not drawn, but each still draws its random number:
+// the dither of every later pixel is the one of the full sequence. The expected screen comes from
+// the same never-seeded sequence drawn again after a reset, one number for each of the 800
+// columns of each line.
+TEST_F(PcxViewerTest, Hercules256ClippedColumnsStillDrawTheirRandomNumbers) {
+  constexpr int kWidth = 800, kRows = 4;
+  Picture picture = MakePicture(kWidth, kRows, 2);
+  std::fill(picture.pixels.begin(), picture.pixels.end(), 1);
+  std::fill(picture.palette256.begin(), picture.palette256.end(), 0);
+  std::fill_n(picture.palette256.begin() + 3, 3, 128);        // colour 1: grey level 127
+  std::fill_n(picture.palette256.begin() + 3 * 255, 3, 255);  // colour 255: the maximum, 252
+  ASSERT_EQ(Show(Encode256(picture), Adapter::Hercules), -1);
+  std::vector<bool> lit;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < 720; ++column) lit.push_back(HerculesLit(column, row));
+  }
+  Boot(Adapter::Hercules);
+  std::vector<bool> expected;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      const bool on = 127 > platform::Random(252);
+      if (column < 720) expected.push_back(on);
+    }
+  }
+  EXPECT_EQ(lit, expected);
 }
 
 // Headers that would make a writer leave its memory are drawn only where the screen is.

@@ -9,14 +9,14 @@
 #include <functional>
 #include <string>
 
-#include "dos_test_support.h"
 #include "platform/pc/memory.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/graph.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/video/fonts/bios_fonts.h"
-#include "screen_test_support.h"
+#include "support/machine_probes.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ std::string RowText(int row, int from = 1, int to = 80) {
   return text;
 }
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public support::TestMachine {
  protected:
   void SetUp() override {
-    ResetMachine(MachineConfig{});
+    TestMachine::SetUp();
     TextMode(kCo80);
   }
 };
@@ -252,7 +252,7 @@ TEST(ConsoleHerculesTest, DirectWritesGoToTheMonochromeTextMemory) {
 
 // ---- Graphics screens ----
 
-class ConsoleOnGraphicsTest : public screen_test::GraphicsTest,
+class ConsoleOnGraphicsTest : public support::GraphicsTest,
                               public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ConsoleOnGraphicsTest, TeletypeDrawsGlyphsInTheForegroundColour) {
@@ -261,7 +261,7 @@ TEST_P(ConsoleOnGraphicsTest, TeletypeDrawsGlyphsInTheForegroundColour) {
   ClrScr();
   WriteLn("A");
   Write("B");
-  const auto screen = screen_test::ReadPlanarScreen();
+  const auto screen = support::ReadPlanarScreen();
   const std::string text = "AB";
   for (int line = 0; line < 2; ++line) {
     const std::size_t glyph = std::uint8_t(text[line]) * 16u;
@@ -279,7 +279,7 @@ TEST_P(ConsoleOnGraphicsTest, TeletypeDrawsGlyphsInTheForegroundColour) {
 
 INSTANTIATE_TEST_SUITE_P(DirectVideo, ConsoleOnGraphicsTest, ::testing::Bool());
 
-class ConsoleClearOnGraphicsTest : public screen_test::GraphicsTest {};
+class ConsoleClearOnGraphicsTest : public support::GraphicsTest {};
 
 TEST_F(ConsoleClearOnGraphicsTest, ClrScrClearsTheTextWindowInBlack) {
   SetFillStyle(kSolidFill, 7);
@@ -288,7 +288,7 @@ TEST_F(ConsoleClearOnGraphicsTest, ClrScrClearsTheTextWindowInBlack) {
   SetTextAttr(0x1E);
   GotoXY(20, 10);
   ClrScr();
-  const auto screen = screen_test::ReadPlanarScreen();
+  const auto screen = support::ReadPlanarScreen();
   EXPECT_EQ(screen.Pixel(0, 0), 0);
   EXPECT_EQ(screen.Pixel(639, 399), 0);
   EXPECT_EQ(screen.Pixel(0, 400), 7) << "the window is 25 rows of 16 pixels";
@@ -309,7 +309,7 @@ class CtrlBreakTest : public ConsoleTest, public ::testing::WithParamInterface<B
 
 TEST_P(CtrlBreakTest, AScreenOperationEndsTheProgramWhileCheckBreakIsOn) {
   PressCtrlBreak();
-  const auto stop = dos_test::CatchStop(GetParam().operation);
+  const auto stop = support::CatchStop(GetParam().operation);
   EXPECT_TRUE(stop.stopped);
   EXPECT_EQ(stop.exitCode, kCtrlBreakExitCode);
 }
@@ -317,7 +317,7 @@ TEST_P(CtrlBreakTest, AScreenOperationEndsTheProgramWhileCheckBreakIsOn) {
 TEST_P(CtrlBreakTest, NothingHappensWithCheckBreakOff) {
   SetCheckBreak(false);
   PressCtrlBreak();
-  const auto stop = dos_test::CatchStop(GetParam().operation);
+  const auto stop = support::CatchStop(GetParam().operation);
   EXPECT_FALSE(stop.stopped);
 }
 
@@ -340,7 +340,7 @@ TEST_F(ConsoleTest, DelayLetsItsMachineTimePass) {
 // ---- Transcript ----
 
 std::string TranscriptAfterStop() {
-  return dos_test::CatchStop([] { Halt(1); }).output;
+  return support::CatchStop([] { Halt(1); }).output;
 }
 
 TEST_F(ConsoleTest, TheMessageBeforeAStopIsPrintedOnceAsUtf8) {

@@ -17,14 +17,14 @@
 #include <string>
 #include <thread>
 
-#include "dos_test_support.h"
 #include "platform/runtime/host_folder_source.h"
+#include "support/test_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using dos_test::Bytes;
-using dos_test::ToBytes;
+using support::Bytes;
+using support::ToBytes;
 
 // The files of the test disk: UTF-8 names as a host keeps them, contents naming the file.
 const std::map<std::string, std::string> kFiles = {

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "dos_test_support.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using namespace std::literals;
-using dos_test::Bytes;
-using dos_test::CatchStop;
-using dos_test::HasRuntimeErrorLine;
-using dos_test::ToBytes;
 using platform::IoChecksOff;
 using platform::IOResult;
+using support::Bytes;
+using support::CatchStop;
+using support::HasRuntimeErrorLine;
+using support::ToBytes;
 
-class FilesTest : public dos_test::MachineTest {
+class FilesTest : public support::TestMachine {
  protected:
   void Disk(std::map<std::string, Bytes> files) {
     files.emplace("sub/inner.dat", ToBytes("inner"));

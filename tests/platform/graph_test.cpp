@@ -19,15 +19,15 @@
 #include "platform/runtime/graph_driver.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/video/fonts/bios_fonts.h"
-#include "screen_test_support.h"
+#include "support/machine_probes.h"
 
 namespace {
 
 using namespace platform;
-using screen_test::GraphicsTest;
-using screen_test::ReadGraphicsRegister;
-using screen_test::ReadMapMask;
-using screen_test::ReadPlanarScreen;
+using support::GraphicsTest;
+using support::ReadGraphicsRegister;
+using support::ReadMapMask;
+using support::ReadPlanarScreen;
 
 // ---- Bresenham, as a pure function ----
 
@@ -73,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Octants, BresenhamTest,
 
 // ---- Start, end, results ----
 
-TEST(GraphStartTest, InitGraphOpensMode12hWithTheDefaults) {
-  ResetMachine(MachineConfig{});
+class GraphStartTest : public support::TestMachine {};
+
+TEST_F(GraphStartTest, InitGraphOpensMode12hWithTheDefaults) {
   EXPECT_FALSE(GraphicsOpen());
   std::int16_t driver = kDetect, mode = 0;
   InitGraph(driver, mode, "");
@@ -95,12 +96,10 @@ struct AdapterCase {
   const char* name;
 };
 
-class GraphOnOtherAdaptersTest : public ::testing::TestWithParam<AdapterCase> {};
+class GraphOnOtherAdaptersTest : public support::TestMachineWithParam<AdapterCase> {};
 
 TEST_P(GraphOnOtherAdaptersTest, InitGraphFailsAsNotDetected) {
-  MachineConfig config;
-  config.adapter = GetParam().adapter;
-  ResetMachine(config);
+  Restart(WithAdapter(GetParam().adapter));
   const std::uint8_t modeBefore = MemRead(kBiosDataSegment, kBiosVideoMode);
   std::int16_t driver = kVgaDriver, mode = kVgaHi;
   InitGraph(driver, mode, "");
@@ -117,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, GraphOnOtherAdaptersTest,
                                            AdapterCase{Adapter::None, "None"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GraphStartTest, UnknownDriverAndModeAreRefused) {
-  ResetMachine(MachineConfig{});
+TEST_F(GraphStartTest, UnknownDriverAndModeAreRefused) {
   std::int16_t driver = 3, mode = kVgaHi;
   InitGraph(driver, mode, "");
   EXPECT_EQ(GraphResult(), kGrInvalidDriver);
@@ -129,8 +127,7 @@ TEST(GraphStartTest, UnknownDriverAndModeAreRefused) {
   EXPECT_FALSE(GraphicsOpen());
 }
 
-TEST(GraphStartTest, RegisterBGIDriverIsRefusedOnlyWhileGraphicsIsOpen) {
-  ResetMachine(MachineConfig{});
+TEST_F(GraphStartTest, RegisterBGIDriverIsRefusedOnlyWhileGraphicsIsOpen) {
   EXPECT_GE(RegisterBGIDriver(), 0);
   std::int16_t driver = kVgaDriver, mode = kVgaHi;
   InitGraph(driver, mode, "");
@@ -141,7 +138,7 @@ TEST(GraphStartTest, RegisterBGIDriverIsRefusedOnlyWhileGraphicsIsOpen) {
   EXPECT_GE(RegisterBGIDriver(), 0);
 }
 
-TEST(GraphStartTest, ErrorMessagesAreTextsOfTheirOwn) {
+TEST_F(GraphStartTest, ErrorMessagesAreTextsOfTheirOwn) {
   EXPECT_EQ(GraphErrorMsg(kGrFileNotFound), "Device driver file not found");
   std::vector<int> codes = {kGrOk,           kGrNoInitGraph,   kGrNotDetected,
                             kGrFileNotFound, kGrInvalidDriver, kGrNoLoadMem,
@@ -152,8 +149,7 @@ TEST(GraphStartTest, ErrorMessagesAreTextsOfTheirOwn) {
   }
 }
 
-TEST(GraphStartTest, DrawingWhileClosedDoesNothing) {
-  ResetMachine(MachineConfig{});
+TEST_F(GraphStartTest, DrawingWhileClosedDoesNothing) {
   std::vector<std::uint8_t> before(4000), after(4000);
   MoveFromMem(0xB800, 0, before.data(), before.size());
   Line(0, 0, 100, 100);
@@ -193,7 +189,7 @@ TEST_F(GraphicsTest, InitGraphWhileOpenTakesOverAsAFirstStart) {
   Registers regs;
   regs.ax = 0x0D;  // a viewer left another BIOS mode behind
   Intr(0x10, regs);
-  screen_test::WriteMapMask(0x08);
+  support::WriteMapMask(0x08);
 
   std::int16_t driver = kVgaDriver, mode = kVgaHi;
   InitGraph(driver, mode, "");
@@ -218,9 +214,9 @@ TEST_F(GraphicsTest, InitGraphWhileOpenTakesOverAsAFirstStart) {
 // ---- Pixels ----
 
 TEST_F(GraphicsTest, GetPixelReadsTheFourPlanes) {
-  screen_test::WriteMapMask(0x05);
+  support::WriteMapMask(0x05);
   MemWrite(0xA000, 7 * 80 + 3, 0x20);  // x = 3·8 + 2, y = 7: planes 0 and 2
-  screen_test::WriteMapMask(0x0F);
+  support::WriteMapMask(0x0F);
   EXPECT_EQ(GetPixel(26, 7), 5);
   EXPECT_EQ(GetPixel(25, 7), 0);
   EXPECT_EQ(GetPixel(27, 7), 0);
@@ -395,10 +391,10 @@ class PlainStateTest : public GraphicsTest, public ::testing::WithParamInterface
 
 TEST_P(PlainStateTest, LeavesThePlainWriteStateAndDrawsIntoAllPlanes) {
   // A direct writer before us left one plane selected and the controller changed.
-  screen_test::WriteMapMask(0x08);
-  screen_test::WriteGraphicsRegister(0x08, 0x0F);
-  screen_test::WriteGraphicsRegister(0x03, 0x10);
-  screen_test::WriteGraphicsRegister(0x05, 0x02);
+  support::WriteMapMask(0x08);
+  support::WriteGraphicsRegister(0x08, 0x0F);
+  support::WriteGraphicsRegister(0x03, 0x10);
+  support::WriteGraphicsRegister(0x05, 0x02);
   GetParam().call();
   EXPECT_EQ(ReadGraphicsRegister(0x01), 0x00) << "enable set/reset";
   EXPECT_EQ(ReadGraphicsRegister(0x03), 0x00) << "rotate and function";

@@ -8,20 +8,21 @@
 #include <cstring>
 #include <vector>
 
-#include "dos_test_support.h"
 #include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using dos_test::CatchStop;
-using dos_test::HasRuntimeErrorLine;
 using platform::FreeMem;
 using platform::GetHeapStats;
 using platform::GetMem;
 using platform::MaxAvail;
 using platform::MemAvail;
+using support::CatchStop;
+using support::HasRuntimeErrorLine;
 
-class HeapTest : public dos_test::MachineTest {};
+class HeapTest : public support::TestMachine {};
 
 TEST_F(HeapTest, TheDefaultBudgetIs400Kilobytes) {
   EXPECT_EQ(MemAvail(), 400u * 1024);
@@ -63,7 +64,7 @@ TEST_F(HeapTest, TheBudgetHoldsExactlyItsUnits) {
   EXPECT_EQ(stop.exitCode, platform::kErrorHeapOverflow);
 }
 
-class HeapOverflowTest : public dos_test::MachineTest,
+class HeapOverflowTest : public support::TestMachine,
                          public testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(HeapOverflowTest, StopsWithRuntimeError203) {

@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, ReadKeyAndInt16WaitForTheHostsKeystroke) {
   EXPECT_EQ(platform::ReadKey(), 'k');
   EXPECT_GE(platform::Now(), at);
 
-  Reset();
+  Restart();
   TypingHost second(at);
   platform::SetHostLink(&second);
   platform::Registers regs;
@@ -112,33 +112,34 @@ TEST_F(KeyboardTest, CtrlBreakStopsAtTheNextKeyboardOperationAfterTheStopHooks) 
   stopHookRan = false;
   platform::AddStopHook(NoteStopHook);
   platform::PressCtrlBreak();
-  EXPECT_EQ(support::CatchStop([] { platform::KeyPressed(); }), platform::kCtrlBreakExitCode);
+  EXPECT_EQ(support::CatchStop([] { platform::KeyPressed(); }).exitCode,
+            platform::kCtrlBreakExitCode);
   EXPECT_TRUE(stopHookRan);
 }
 
 TEST_F(KeyboardTest, CtrlBreakWhileReadKeyWaitsStops) {
   TypingHost host(platform::MsToTicks(100), true);
   platform::SetHostLink(&host);
-  EXPECT_EQ(support::CatchStop([] { platform::ReadKey(); }), platform::kCtrlBreakExitCode);
+  EXPECT_EQ(support::CatchStop([] { platform::ReadKey(); }).exitCode, platform::kCtrlBreakExitCode);
   platform::SetHostLink(nullptr);
 }
 
 TEST_F(KeyboardTest, CtrlBreakWithCheckBreakOffIsAZeroKeystroke) {
   platform::SetCheckBreak(false);
   platform::PressCtrlBreak();
-  std::optional<int> stop = support::CatchStop([] {
+  const support::Stop stop = support::CatchStop([] {
     EXPECT_EQ(platform::ReadKey(), 0);
     EXPECT_EQ(platform::ReadKey(), 0);
     platform::CheckCtrlBreak();
   });
-  EXPECT_FALSE(stop.has_value());
+  EXPECT_FALSE(stop.stopped);
   EXPECT_FALSE(platform::CheckBreak());
 }
 
 TEST_F(KeyboardTest, ResetEmptiesTheBufferAndTurnsCheckBreakOn) {
   platform::PushKey('a', 0x1E);
   platform::SetCheckBreak(false);
-  Reset();
+  Restart();
   EXPECT_EQ(platform::BufferedKeys(), 0);
   EXPECT_TRUE(platform::CheckBreak());
 }

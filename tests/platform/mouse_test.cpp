@@ -11,6 +11,7 @@
 #include "platform/pc/machine.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/video/video.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -41,9 +42,8 @@ void SetVideoMode(std::uint8_t mode) {
   platform::Intr(0x10, regs);
 }
 
-class MouseTest : public ::testing::Test {
+class MouseTest : public support::TestMachine {
  protected:
-  void SetUp() override { platform::ResetMachine(platform::MachineConfig{}); }
 };
 
 TEST_F(MouseTest, ResetReportsTwoButtonsAndHidesThePointer) {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "dos_test_support.h"
 #include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using dos_test::CatchStop;
-using dos_test::HasRuntimeErrorLine;
+using support::CatchStop;
+using support::HasRuntimeErrorLine;
 
 std::vector<char> hookCalls;
 
@@ -33,10 +33,10 @@ void HaltingHook() {
   platform::Halt(7);
 }
 
-class StopTest : public dos_test::MachineTest {
+class StopTest : public support::TestMachine {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    TestMachine::SetUp();
     hookCalls.clear();
   }
 };

@@ -13,6 +13,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/machine_reset.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ void Send(std::initializer_list<std::uint8_t> bytes) {
   }
 }
 
-class SoundBlasterTest : public ::testing::Test {
+class SoundBlasterTest : public support::TestMachine {
  protected:
   void SetUp() override {
     platform::MachineConfig config;
     config.soundBlasterBase = kBase;
-    platform::ResetMachine(config);
+    Restart(config);
   }
   void TearDown() override { platform::SetHostLink(nullptr); }
 };

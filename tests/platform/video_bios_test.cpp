@@ -12,11 +12,11 @@
 #include "platform/pc/ports.h"
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/vga_memory.h"
-#include "video_test_support.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Adapter;
 using platform::kBiosDataSegment;
 using platform::MemRead;

@@ -9,11 +9,11 @@
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "platform/video/vga_crtc.h"
-#include "video_test_support.h"
+#include "support/machine_probes.h"
 
 namespace {
 
-using namespace video_test;
+using namespace support;
 using platform::Now;
 using platform::PortIn;
 using platform::Ticks;

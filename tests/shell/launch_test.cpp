@@ -17,12 +17,12 @@
 #include "platform/runtime/crt.h"
 #include "platform/video/vga_memory.h"
 #include "platform/video/video.h"
-#include "shell/menu_test_support.h"
+#include "support/menu_machine.h"
 #include "support/mod_fixture.h"
 
 namespace {
 
-using namespace shell_test;
+using namespace support;
 using fixtures::Bytes;
 using shell::shellState;
 
@@ -194,7 +194,7 @@ TEST_F(MenuTest, MusicPlaysOnThroughAViewer) {
 TEST_F(MenuTest, WithoutAMouseTheKeyboardStillWorks) {
   platform::MachineConfig config;
   config.mousePresent = false;
-  Reset(config);
+  Restart(config);
   std::vector<MenuLine> lines = Entries(3);
   lines[1] = {'x', "", "Ende"};
   Start(lines);

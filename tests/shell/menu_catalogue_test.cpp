@@ -37,10 +37,10 @@ void MountMenu(const std::string& bytes) {
   platform::MountMemory({{"menu.dat", std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
 }
 
-class MenuCatalogueTest : public ::testing::Test {
+class MenuCatalogueTest : public support::TestMachine {
  protected:
   void SetUp() override {
-    platform::ResetMachine(platform::MachineConfig{});
+    TestMachine::SetUp();
     catalogue = shell::MenuCatalogue{};
   }
   void TearDown() override { shell::ReleaseMenuCatalogue(); }
@@ -194,22 +194,18 @@ TEST_F(MenuCatalogueTest, EntriesLiveOnTheHeapAndAreReleasedOnce) {
 
 TEST_F(MenuCatalogueTest, MissingFileIsRuntimeError2) {
   platform::MountMemory({{"other.dat", {}}});
-  testing::internal::CaptureStdout();
-  std::optional<int> exitCode = support::CatchStop(shell::ReadMenuCatalogue);
-  std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 2);
-  EXPECT_NE(output.find("Runtime error 2"), std::string::npos);
+  const support::Stop stop = support::CatchStop(shell::ReadMenuCatalogue);
+  EXPECT_EQ(stop.exitCode, 2);
+  EXPECT_TRUE(support::HasRuntimeErrorLine(stop.output, 2)) << stop.output;
 }
 
 TEST_F(MenuCatalogueTest, OutOfMemoryIsRuntimeError203) {
   platform::MachineConfig small;
   small.memoryKb = 16;
-  platform::ResetMachine(small);
-  platform::MountMemory({{"menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(100))}});
-  testing::internal::CaptureStdout();
-  std::optional<int> exitCode = support::CatchStop(shell::ReadMenuCatalogue);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(exitCode, 203);
+  Restart(small, {{"menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(100))}});
+  const support::Stop stop = support::CatchStop(shell::ReadMenuCatalogue);
+  EXPECT_EQ(stop.exitCode, 203);
+  EXPECT_TRUE(support::HasRuntimeErrorLine(stop.output, 203)) << stop.output;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include "platform/pc/ports.h"
 #include "platform/runtime/heap.h"
 #include "platform/video/video.h"
-#include "shell/menu_test_support.h"
+#include "support/menu_machine.h"
 #include "support/mod_fixture.h"
 
 namespace {
 
-using namespace shell_test;
+using namespace support;
 using shell::shellState;
 
 TEST_F(MenuTest, ScreenShowsListAreaTitlesAndBar) {
@@ -283,7 +283,7 @@ TEST_F(MenuTest, MissingMenuFileIsRuntimeError2) {
 TEST_F(MenuTest, GraphicsStartFailureStopsWithCode1) {
   platform::MachineConfig config;
   config.adapter = platform::Adapter::Ega;
-  Reset(config);
+  Restart(config);
   Mount(Entries(3));
   Stop stop = CatchStop(shell::StartShell);
   EXPECT_EQ(stop.exitCode, 1);
@@ -366,7 +366,7 @@ TEST_F(MenuTest, MusicOffShowsThePressedThenTheReleasedOutline) {
 TEST_F(MenuTest, MusicButtonsWithoutACardChangeNothing) {
   platform::MachineConfig config;
   config.soundCardPresent = false;
-  Reset(config);
+  Restart(config);
   Start(Entries(3));
   EXPECT_FALSE(Click(600, 190).stopped);
   EXPECT_FALSE(Click(620, 190).stopped);
@@ -477,7 +477,7 @@ TEST_P(PassTraces, BlankWaitsAndThePointerAroundTheDrawing) {
   const TraceCase& c = GetParam();
   platform::MachineConfig config;
   config.soundCardPresent = false;
-  Reset(config);
+  Restart(config);
   std::vector<MenuLine> lines = Entries(30);
   lines[2].kind = 'n';
   Start(lines);

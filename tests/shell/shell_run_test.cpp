@@ -10,13 +10,13 @@
 
 #include "host/front_end.h"
 #include "platform/video/video.h"
-#include "shell/menu_test_support.h"
-#include "shell/shell.h"
+#include "shell/menu_screen.h"
+#include "support/menu_machine.h"
 #include "support/run_script.h"
 
 namespace {
 
-using namespace shell_test;
+using namespace support;
 using fixtures::Bytes;
 
 using Files = support::DiskFiles;

@@ -1,8 +1,6 @@
 // One viewer without the menu (`diskmag view`): each action code gets the same preparation and
 // key wait as from the menu, and the run ends with exit code 0 in 80×25 text.
 
-#include "shell/single_view.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +9,7 @@
 
 #include "host/front_end.h"
 #include "platform/video/video.h"
+#include "shell/launch.h"
 #include "support/pcx_fixture.h"
 #include "support/run_script.h"
 

@@ -6,18 +6,42 @@
 
 namespace support {
 
+Bytes DosText(const std::vector<std::string>& lines, bool lastEnded) {
+  Bytes out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out.insert(out.end(), lines[i].begin(), lines[i].end());
+    if (i + 1 < lines.size() || lastEnded) {
+      out.push_back('\r');
+      out.push_back('\n');
+    }
+  }
+  return out;
+}
+
 void ResetTestMachine(const platform::MachineConfig& config, DiskFiles files) {
   platform::MountMemory(std::move(files));
   platform::ResetMachine(config);
 }
 
-std::optional<int> CatchStop(const std::function<void()>& body) {
+Stop CatchStop(const std::function<void()>& body) {
+  Stop result;
+  testing::internal::CaptureStdout();
   try {
     body();
   } catch (const platform::ProgramStop& stop) {
-    return stop.exitCode;
+    result.stopped = true;
+    result.exitCode = stop.exitCode;
   }
-  return std::nullopt;
+  result.output = testing::internal::GetCapturedStdout();
+  return result;
+}
+
+bool HasRuntimeErrorLine(const std::string& output, int number) {
+  const std::string line = "Runtime error " + std::to_string(number);
+  const std::size_t at = output.find(line);
+  if (at == std::string::npos || (at > 0 && output[at - 1] != '\n')) return false;
+  const std::size_t end = at + line.size();
+  return end == output.size() || output[end] == '\n' || output[end] == ' ';
 }
 
 }  // namespace support

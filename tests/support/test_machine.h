@@ -1,19 +1,20 @@
 #pragma once
-// Shared helpers for tests that drive the emulated PC.
+// The harness of every test that drives the emulated PC.
 //
-//   TestMachine (a GoogleTest fixture) and ResetTestMachine(config, files): a freshly reset
-//     machine on the virtual clock with an in-memory disk made from name → bytes ("menu.dat",
-//     "pics/a.pcx"; names are matched as on DOS, regardless of case).
-//   CatchStop(body): runs code that may end the program and tells whether it stopped and with
-//     which exit code (the stop hooks have run by then).
-//   RunScript (run_script.h): a whole headless run with a script, for end-to-end tests.
+//   TestMachine (a GoogleTest fixture; TestMachineWithParam for parameterised suites) and
+//     ResetTestMachine(config, files): a freshly reset machine on the virtual clock with an
+//     in-memory disk made from name → bytes ("menu.dat", "pics/a.pcx"; names are matched as on
+//     DOS, regardless of case).
+//   CatchStop(body): runs code that may end the program and tells whether it stopped, with which
+//     exit code, and what went to standard output meanwhile (the stop hooks have run by then).
+//   Probes of ports, registers, screens and text cells: machine_probes.h. Hosts that play input
+//     at machine times: script_host.h. Whole headless runs with a script: run_script.h.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,19 +28,40 @@ using DiskFiles = std::map<std::string, Bytes>;
 
 inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+// Lines joined by CR LF, each followed by one (`lastEnded` false leaves the last line open).
+Bytes DosText(const std::vector<std::string>& lines, bool lastEnded = true);
+
 // Mounts `files` as the disk and resets the machine for `config` (no host link installed).
 void ResetTestMachine(const platform::MachineConfig& config = {}, DiskFiles files = {});
 
-// Exit code of the program stop that ended `body`; nullopt when `body` returned normally.
-std::optional<int> CatchStop(const std::function<void()>& body);
+struct Stop {
+  bool stopped = false;  // false: the body returned
+  int exitCode = -1;     // of the stop; -1 when the body returned
+  std::string output;    // what went to standard output while the body ran
+};
+
+// Runs `body`, catching the program stop. Standard output is captured meanwhile, so a caller must
+// not capture it too.
+Stop CatchStop(const std::function<void()>& body);
+
+// True when `output` holds the run-time error line for `number` on a line of its own.
+bool HasRuntimeErrorLine(const std::string& output, int number);
 
 class TestMachine : public ::testing::Test {
  protected:
   void SetUp() override { ResetTestMachine(); }
   // Starts again with another configuration or disk.
-  void Reset(const platform::MachineConfig& config = {}, DiskFiles files = {}) {
+  static void Restart(const platform::MachineConfig& config = {}, DiskFiles files = {}) {
     ResetTestMachine(config, std::move(files));
   }
+  static platform::MachineConfig WithAdapter(platform::Adapter adapter) {
+    platform::MachineConfig config;
+    config.adapter = adapter;
+    return config;
+  }
 };
+
+template <typename Param>
+class TestMachineWithParam : public TestMachine, public ::testing::WithParamInterface<Param> {};
 
 }  // namespace support

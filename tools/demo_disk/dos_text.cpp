@@ -11,6 +11,7 @@
 
 #include "demo_disk/demo_disk.h"
 #include "platform/runtime/cp437.h"
+#include "shell/menu_catalogue.h"
 
 namespace demo_disk {
 namespace {
@@ -40,10 +41,16 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+std::string KindLetters() {
+  std::string letters;
+  for (const shell::EntryKind& kind : shell::kEntryKinds) (letters += ' ') += kind.letter;
+  return letters;
+}
+
 // Empty when the line is a good menu line; otherwise why not.
 std::string MenuLineProblem(std::string_view line) {
-  if (line.empty() || std::string_view("nagpqlx").find(line[0]) == std::string_view::npos)
-    return "the kind letter in column 1 is not one of n a g p q l x";
+  if (line.empty() || shell::ActionOfKind(line[0]) == shell::NoAction)
+    return "the kind letter in column 1 is not one of" + KindLetters();
   std::string_view nameField = line.substr(1, kMenuNameColumns);
   std::string_view name = nameField.substr(0, nameField.find(' '));
   if (Trimmed(nameField.substr(name.size())).size() != 0)

@@ -71,19 +71,24 @@ constexpr std::array<std::uint8_t, 256> kArgumentCounts = MakeArgumentCounts();
 
 void TakeCommand(std::uint8_t value);
 
-// How the next byte written to the data port is taken: as a command, as the sample of a direct
-// output, as another command's argument, or not at all while the DSP is held in reset.
 using ByteTaker = void (*)(std::uint8_t value);
+
+// What the next byte written to the data port means: a command, the sample of a direct output,
+// an argument of `command` (argumentsLeft of them still to come), or nothing while the DSP is
+// held in reset. Every change sets it whole.
+struct NextByte {
+  ByteTaker take = TakeCommand;
+  std::uint8_t command = 0;
+  std::uint8_t argumentsLeft = 0;
+};
 
 struct DspState {
   bool inReset = false;
-  ByteTaker takeByte = TakeCommand;
+  NextByte next;
   std::array<std::uint8_t, 4> readBuffer{};
   int readCount = 0;
   std::uint8_t lastRead = 0;
   Ticks busyUntil = 0;
-  std::uint8_t command = 0;  // the command whose arguments are still coming
-  int argumentsLeft = 0;
   bool speakerOn = false;
   std::uint8_t timeConstant = 0;
 };
@@ -108,12 +113,11 @@ void WriteReset(std::uint8_t value) {
   dsp.inReset = (value & 1) != 0;
   if (dsp.inReset) {
     dsp.readCount = 0;
-    dsp.argumentsLeft = 0;
     dsp.speakerOn = false;
-    dsp.takeByte = IgnoreByte;
+    dsp.next = {IgnoreByte};
   } else if (releasing) {
     PutReadByte(kResetAnswer);
-    dsp.takeByte = TakeCommand;
+    dsp.next = {TakeCommand};
   }
 }
 
@@ -124,35 +128,34 @@ void ToConverter(std::uint8_t value) {
 // The direct-output command's one argument: the byte reaches the converter at once.
 void TakeSample(std::uint8_t value) {
   dsp.busyUntil = Now() + kDspBusyTicks;
-  dsp.argumentsLeft = 0;
-  dsp.takeByte = TakeCommand;
+  dsp.next = {TakeCommand};
   ToConverter(value);
 }
 
 void TakeArgument(std::uint8_t value) {
   dsp.busyUntil = Now() + kDspBusyTicks;
-  if (Command(dsp.command) == Command::TimeConstant) dsp.timeConstant = value;
-  if (--dsp.argumentsLeft == 0) dsp.takeByte = TakeCommand;
+  if (Command(dsp.next.command) == Command::TimeConstant) dsp.timeConstant = value;
+  if (--dsp.next.argumentsLeft == 0) dsp.next = {TakeCommand};
 }
 
-// The taker of the byte after each command: the sample of 10h, another command's first argument,
+// What the byte after each command means: the sample of 10h, another command's first argument,
 // or the next command.
-constexpr std::array<ByteTaker, 256> kNextTaker = [] {
-  std::array<ByteTaker, 256> takers{};
+constexpr std::array<NextByte, 256> kNextAfterCommand = [] {
+  std::array<NextByte, 256> next{};
   for (int command = 0; command < 256; ++command) {
-    takers[command] = command == int(Command::DirectOutput) ? TakeSample
-                      : kArgumentCounts[command] != 0       ? TakeArgument
-                                                            : TakeCommand;
+    const std::uint8_t count = kArgumentCounts[command];
+    const ByteTaker take = command == int(Command::DirectOutput) ? TakeSample
+                           : count != 0                          ? TakeArgument
+                                                                 : TakeCommand;
+    next[command] = {take, std::uint8_t(command), count};
   }
-  return takers;
+  return next;
 }();
 
 void TakeCommand(std::uint8_t command) {
   dsp.busyUntil = Now() + kDspBusyTicks;
-  dsp.command = command;
-  dsp.argumentsLeft = kArgumentCounts[command];
-  dsp.takeByte = kNextTaker[command];
-  if (dsp.argumentsLeft != 0) return;  // it acts on its arguments
+  dsp.next = kNextAfterCommand[command];
+  if (dsp.next.argumentsLeft != 0) return;  // it acts on its arguments
   switch (Command(command)) {
     case Command::SpeakerOn:
       dsp.speakerOn = true;
@@ -168,7 +171,7 @@ void TakeCommand(std::uint8_t command) {
   }
 }
 
-void WriteData(std::uint16_t, std::uint8_t value) { dsp.takeByte(value); }
+void WriteData(std::uint16_t, std::uint8_t value) { dsp.next.take(value); }
 
 std::uint8_t Status(bool set) { return set ? kStatusSet : kStatusClear; }
 

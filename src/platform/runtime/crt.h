@@ -55,7 +55,7 @@ void Delay(std::uint32_t ms);
 // operation while CheckBreak is on; with it off the break is dropped there.
 bool KeyPressed();            // a key waiting (or the second half of an extended key)
 std::uint8_t ReadKey();       // waits
-void SetCheckBreak(bool on);  // CheckBreak := on; on after a reset
+void SetCheckBreak(bool on);  // sets CheckBreak; on after a reset
 bool CheckBreak();
 // Ends the program with the Ctrl-Break stop when a Ctrl-Break is pending and CheckBreak is on.
 void CheckCtrlBreak();

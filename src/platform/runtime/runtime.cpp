@@ -42,10 +42,12 @@ void RunStopHooks() {
   while (state.nextHook < state.stopHooks.size()) state.stopHooks[state.nextHook++]();
 }
 
-[[noreturn]] void Stop(int exitCode, bool runtimeError) {
+enum class StopKind { Halt, RunError };
+
+[[noreturn]] void Stop(int exitCode, StopKind kind) {
   RunStopHooks();
   PrintConsoleTranscript();
-  if (runtimeError) {
+  if (kind == StopKind::RunError) {
     std::printf("Runtime error %d\n", exitCode);
     std::fflush(stdout);
   }
@@ -56,9 +58,9 @@ void RunStopHooks() {
 
 void ResetRuntime() { state = RuntimeState{}; }
 
-void Halt(int exitCode) { Stop(exitCode, false); }
+void Halt(int exitCode) { Stop(exitCode, StopKind::Halt); }
 
-void RunError(int errorNumber) { Stop(errorNumber, true); }
+void RunError(int errorNumber) { Stop(errorNumber, StopKind::RunError); }
 
 void AddStopHook(void (*hook)()) {
   if (std::find(state.stopHooks.begin(), state.stopHooks.end(), hook) == state.stopHooks.end())

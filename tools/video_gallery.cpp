@@ -1,49 +1,62 @@
-// Draws on every display mode through the BIOS and video memory and writes each screen as a PNG
-// (into DISKMAG_SHOT_DIR when set, else the test's temporary folder) for a person to look at;
-// the palette-index rendering of each screen shows the same colours as the direct one.
-
-#include <gtest/gtest.h>
+// A gallery of every display mode for a person to look at: draws through the BIOS and video
+// memory in each mode of each adapter and writes the screens as PNGs into the folder given.
+//
+//   video_gallery FOLDER
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
 
 #include "host/png_writer.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/cp437.h"
-#include "video_test_support.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/video/render.h"
 
 namespace {
 
-using namespace video_test;
 using platform::Adapter;
 
-std::filesystem::path ShotFolder() {
-  const char* chosen = std::getenv("DISKMAG_SHOT_DIR");
-  std::filesystem::path folder = chosen ? std::filesystem::path(chosen)
-                                        : std::filesystem::path(::testing::TempDir()) / "video";
-  std::filesystem::create_directories(folder);
-  return folder;
+constexpr std::uint16_t kGraphics = 0x3CE;
+std::filesystem::path folder;
+
+void Boot(Adapter adapter = Adapter::Vga) {
+  platform::MachineConfig config;
+  config.adapter = adapter;
+  platform::ResetMachine(config);
+}
+
+void Bios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+  platform::Registers regs;
+  regs.ax = ax;
+  regs.bx = bx;
+  regs.cx = cx;
+  regs.dx = dx;
+  platform::Intr(0x10, regs);
+}
+
+void SetMode(std::uint8_t mode) { Bios(mode); }
+
+void WriteIndexed(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
+  platform::PortOut(port, index);
+  platform::PortOut(std::uint16_t(port + 1), value);
 }
 
 void Say(const std::string& utf8, std::uint8_t colour) {
   for (char c : platform::Cp437(utf8)) Bios(std::uint16_t(0x0E00 | std::uint8_t(c)), colour);
 }
 
-// The screen rendered as colours and as palette indices, which must show the same; the indexed
-// one is saved.
-void Shoot(const char* name, int width, int height) {
-  const platform::Frame frame = Render();
-  EXPECT_EQ(frame.width, width) << name;
-  EXPECT_EQ(frame.height, height) << name;
-  platform::IndexedFrame indexed;
-  platform::RenderFrame(indexed);
-  EXPECT_LE(indexed.palette.size(), 256u) << name;
-  EXPECT_TRUE(platform::RgbFrame(indexed).pixels == frame.pixels) << name;
-  EXPECT_TRUE(host::WritePng(ShotFolder() / name, indexed)) << name;
+// Writes the screen as `name` into the folder; false when that failed.
+bool Shoot(const char* name) {
+  platform::IndexedFrame frame;
+  platform::RenderFrame(frame);
+  const bool written = host::WritePng(folder / name, frame);
+  if (!written) std::fprintf(stderr, "video_gallery: %s could not be written\n", name);
+  return written;
 }
 
 // The whole character set in a framed 16×16 table, in varied attributes, from row 2 on.
@@ -102,10 +115,20 @@ void GraphicsScreen(int width, int bars) {
   Say("The BIOS teletype in graphics: CR, LF and scrolling.\r\n", 14);
 }
 
-TEST(VideoScreenshotTest, EveryModeDrawsAndSaves) {
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: video_gallery FOLDER\n", stderr);
+    return 2;
+  }
+  folder = argv[1];
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  bool ok = true;
   Boot();
   TextScreen(0xB800);
-  Shoot("vga-text-03h.png", 720, 400);
+  ok = Shoot("vga-text-03h.png") && ok;
 
   struct Planar {
     std::uint8_t mode;
@@ -117,7 +140,7 @@ TEST(VideoScreenshotTest, EveryModeDrawsAndSaves) {
         Planar{0x0D, 320, 200, 32, "vga-0Dh.png"}, Planar{0x11, 640, 480, 32, "vga-11h.png"}}) {
     SetMode(p.mode);
     GraphicsScreen(p.width, p.bars);
-    Shoot(p.name, p.width, p.height);
+    ok = Shoot(p.name) && ok;
   }
 
   SetMode(0x13);
@@ -128,18 +151,18 @@ TEST(VideoScreenshotTest, EveryModeDrawsAndSaves) {
   }
   Bios(0x0200, 0, 0, 0x1400);
   Say("256 Farben: Grüße!", 0x0F);
-  Shoot("vga-13h.png", 320, 200);
+  ok = Shoot("vga-13h.png") && ok;
 
   Boot(Adapter::Ega);
   TextScreen(0xB800);
-  Shoot("ega-text-03h.png", 640, 350);
+  ok = Shoot("ega-text-03h.png") && ok;
   SetMode(0x10);
   GraphicsScreen(640, 56);
-  Shoot("ega-10h.png", 640, 350);
+  ok = Shoot("ega-10h.png") && ok;
 
   Boot(Adapter::Hercules);
   TextScreen(0xB000);
-  Shoot("hercules-text-07h.png", 720, 350);
+  ok = Shoot("hercules-text-07h.png") && ok;
   platform::PortOut(0x3BF, 0x01);
   platform::PortOut(0x3B8, 0x02);
   platform::FillMem(0xB000, 0, 0x8000, 0);
@@ -154,10 +177,10 @@ TEST(VideoScreenshotTest, EveryModeDrawsAndSaves) {
     }
   }
   platform::PortOut(0x3B8, 0x0A);
-  Shoot("hercules-graphics.png", 720, 348);
+  ok = Shoot("hercules-graphics.png") && ok;
 
   Boot(Adapter::None);
-  Shoot("no-adapter.png", 640, 480);
-}
+  ok = Shoot("no-adapter.png") && ok;
 
-}  // namespace
+  return ok ? 0 : 1;
+}

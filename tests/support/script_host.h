@@ -1,39 +1,21 @@
 #pragma once
-// Helpers for the listers' tests: a host that plays a script of input steps at machine times
-// while a lister's loop runs (and stops the program when the script has run out long ago, so a
-// lister that does not leave fails instead of hanging), text files made in code, and readers of
-// text memory.
+// Hosts for tests whose code under test waits for input: ScriptHost plays a script of input
+// steps at machine times (and stops the program once the script has long run out, so code that
+// does not leave fails instead of hanging); GuardedHost only ends a test that would wait for ever.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "platform/pc/host_link.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/memory.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/runtime.h"
 
-namespace lister_test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// Lines joined by CR LF, each followed by one (`lastEnded` false leaves the last line open).
-inline Bytes DosText(const std::vector<std::string>& lines, bool lastEnded = true) {
-  Bytes out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    out.insert(out.end(), lines[i].begin(), lines[i].end());
-    if (i + 1 < lines.size() || lastEnded) {
-      out.push_back('\r');
-      out.push_back('\n');
-    }
-  }
-  return out;
-}
+namespace support {
 
 // Plays its steps, each `delayMs` of machine time after the one before, from the first poll on.
 // A step runs inside a host poll, where it may push input or read the machine's memory.
@@ -108,36 +90,15 @@ bool RunWithHost(ScriptHost& host, Body body) {
   return returned;
 }
 
-struct Stopped {
-  int exitCode = -1;   // -1: the body returned
-  std::string output;  // what went to standard output meanwhile
+// Ends a test that would wait for ever (a key nobody sends) through the program stop with exit
+// code 124 after a minute of machine time. Watchers derive from it and override Watch.
+class GuardedHost : public platform::HostLink {
+ public:
+  platform::Ticks Poll(platform::Ticks now) override {
+    if (now > platform::MsToTicks(60'000)) platform::Halt(124);
+    return Watch(now);
+  }
+  virtual platform::Ticks Watch(platform::Ticks now) { return now + platform::MsToTicks(10); }
 };
 
-// Runs `body` without a host, catching the program stop.
-template <typename Body>
-Stopped CatchStop(Body body) {
-  Stopped result;
-  testing::internal::CaptureStdout();
-  try {
-    body();
-  } catch (const platform::ProgramStop& stop) {
-    result.exitCode = stop.exitCode;
-  }
-  result.output = testing::internal::GetCapturedStdout();
-  return result;
-}
-
-// Text memory of 80×25 colour text.
-inline std::uint8_t CharAt(int column, int row) {
-  return platform::MemRead(0xB800, std::uint16_t(((row - 1) * 80 + column - 1) * 2));
-}
-inline std::uint8_t AttrAt(int column, int row) {
-  return platform::MemRead(0xB800, std::uint16_t(((row - 1) * 80 + column - 1) * 2 + 1));
-}
-inline std::string RowText(int row, int fromColumn = 1, int count = 80) {
-  std::string text;
-  for (int c = fromColumn; c < fromColumn + count; ++c) text += char(CharAt(c, row));
-  return text;
-}
-
-}  // namespace lister_test
+}  // namespace support

@@ -1,6 +1,7 @@
 #pragma once
-// The shell's tests drive the menu pass by pass on a memory disk holding a menu built in code and
-// a background picture with six button faces; rows of the list are checked at colour numbers.
+// The menu shell on a test machine: the shell's tests drive the menu pass by pass on a memory disk
+// holding a menu built in code and a background picture with six button faces; rows of the list are
+// checked at colour numbers.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,10 @@
 #include "shell/menu_screen.h"
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
+#include "support/script_host.h"
 #include "support/test_machine.h"
 
-namespace shell_test {
+namespace support {
 
 using fixtures::MenuLine;
 using platform::GetPixel;
@@ -41,31 +43,15 @@ inline const std::vector<std::uint8_t>& BackgroundFile() {
   return file;
 }
 
-struct Stop {
-  bool stopped = false;
-  int exitCode = -1;
-  std::string output;
-};
-
-// Ends a test that would wait for ever (a key nobody sends) through the program stop with exit
-// code 124 after a minute of machine time. Watchers derive from it and override Watch.
-class GuardedHost : public platform::HostLink {
- public:
-  platform::Ticks Poll(platform::Ticks now) override {
-    if (now > platform::MsToTicks(60'000)) platform::Halt(124);
-    return Watch(now);
-  }
-  virtual platform::Ticks Watch(platform::Ticks now) { return now + platform::MsToTicks(10); }
-};
-
 inline int TitleX(const std::string& title) { return (640 - 8 * int(title.size())) / 2; }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public TestMachine {
  protected:
-  void SetUp() override { Reset(platform::MachineConfig{}); }
+  void SetUp() override { Restart(platform::MachineConfig{}); }
 
-  void Reset(const platform::MachineConfig& config) {
-    platform::ResetMachine(config);
+  // A fresh machine for `config` with the guard as its host.
+  void Restart(const platform::MachineConfig& config) {
+    TestMachine::Restart(config);
     platform::SetHostLink(&guard_);
   }
   void TearDown() override { platform::SetHostLink(nullptr); }
@@ -91,13 +77,6 @@ class MenuTest : public ::testing::Test {
     Mount(lines, std::move(more));
     shell::catalogue = shell::MenuCatalogue{};
     shell::StartShell();
-  }
-
-  // Runs `body`, catching the program stop and what went to standard output.
-  static Stop CatchStop(const std::function<void()>& body) {
-    testing::internal::CaptureStdout();
-    std::optional<int> exitCode = support::CatchStop(body);
-    return {exitCode.has_value(), exitCode.value_or(-1), testing::internal::GetCapturedStdout()};
   }
 
   Stop Passes(int count) {
@@ -163,4 +142,4 @@ inline std::vector<MenuLine> Entries(int count, char kind = 'a') {
 // Picture entries whose files are missing: the stop message names the entry that was chosen.
 inline std::vector<MenuLine> PictureEntries(int count) { return Entries(count, 'p'); }
 
-}  // namespace shell_test
+}  // namespace support

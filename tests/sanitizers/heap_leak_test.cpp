@@ -1,4 +1,5 @@
-// Faults of the heap found by the sanitizer builds.
+// Faults of the heap that only a LeakSanitizer build can see: built and run there alone, under
+// the label "sanitizer".
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 namespace {
 
 // A program that ends through a stop keeps its blocks in use (nothing is released before it).
-// They must still be owned by the heap when the process exits; in the AddressSanitizer build a
-// block lost with the heap's bookkeeping ends the process with LeakSanitizer's report.
+// They must still be owned by the heap when the process exits: a block lost with the heap's
+// bookkeeping ends the process with LeakSanitizer's report.
 TEST(HeapRegressionTest, BlocksInUseAtProcessExitAreNotLost) {
   EXPECT_EXIT(
       {
