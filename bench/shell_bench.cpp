@@ -21,7 +21,9 @@ platform::Frame MenuAt(int ms) {
   platform::Frame shot;
   host::RunOptions options;
   options.scriptText = "wait " + std::to_string(ms) + "ms\nshot menu.png\nwait 1ms\nclose\n";
-  options.onShot = [&shot](const std::string&, const platform::Frame& frame) { shot = frame; };
+  options.onShot = [&shot](const std::string&, const platform::IndexedFrame& frame) {
+    shot = platform::RgbFrame(frame);
+  };
   host::RunHeadless(options, shell::RunShell);
   return shot;
 }

@@ -15,6 +15,7 @@
 #include "app/convert_command.h"
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
+#include "app/export_command.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "shell/launch.h"
@@ -151,6 +152,8 @@ int Run(CommandLine& line) {
       return RunConvertCommand(line.target, line.output, line.colours, line.dither);
     case Command::Check:
       return RunCheckCommand(line.target, line.subfolder);
+    case Command::Export:
+      return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:
       break;

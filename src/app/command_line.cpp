@@ -224,7 +224,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_help_flag();  // --help is a row of the table
   Parsed parsed;
   Register(app, Scope::Everywhere, parsed);
-  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir;
+  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir, exportDisk, exportOut;
   app.add_option("DISK_DIR", diskDir);
 
   CLI::App* view = app.add_subcommand("view");
@@ -246,6 +246,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   check->fallthrough();
   check->set_help_flag();
   check->add_option("DIR", checkDir)->required();
+  CLI::App* exporter = app.add_subcommand("export");
+  exporter->fallthrough();
+  exporter->set_help_flag();
+  exporter->add_option("DISK", exportDisk)->required();
+  exporter->add_option("OUT", exportOut)->required();
 
   CommandLine line;
   try {
@@ -273,6 +278,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (check->parsed()) {
     line.command = Command::Check;
     line.target = checkDir;
+  } else if (exporter->parsed()) {
+    line.command = Command::Export;
+    line.target = exportDisk;
+    line.output = exportOut;
   } else {
     line.target = diskDir;
   }
@@ -289,6 +298,8 @@ std::string HelpText() {
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
       "                                 --dither)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
+      "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
+      "                                 catalogue.json (OUT missing or empty)\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
     std::string left = "  --" + std::string(row.name);

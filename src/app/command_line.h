@@ -5,6 +5,7 @@
 //   diskmag demo-disk DIR            the built-in demo disk written into DIR
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag check DIR                a disk checked for what would stop the program
+//   diskmag export DISK OUT          a disk exported as a browsable folder
 // Every option is one row of a table (name, value, default, allowed values, help); parsing and
 // the --help text both come from it.
 
@@ -19,14 +20,15 @@
 
 namespace app {
 
-enum class Command { Shell, View, DemoDisk, Convert, Check, Help, Version };
+enum class Command { Shell, View, DemoDisk, Convert, Check, Export, Help, Version };
 
 struct CommandLine {
   Command command = Command::Shell;
   host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
   bool headless = false;         // --headless, or implied by --script
-  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, or convert's IN
-  std::filesystem::path output;  // convert's OUT
+  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
+                                 // export's DISK
+  std::filesystem::path output;  // convert's and export's OUT
   int colours = 256;             // convert --colours
   bool dither = false;           // convert --dither
   std::optional<char> kind;      // view --kind a|g|p|q|l

@@ -109,6 +109,9 @@ constexpr Entry kCommands[] = {
     {"diskmag convert IN.png OUT.pcx|OUT.lbm",
      "Make a PNG picture into a PCX or ILBM picture that the viewers show."},
     {"diskmag check DIR", "Report what in a disk would stop the program or stay black or silent."},
+    {"diskmag export DISK OUT",
+     "Write the disk into OUT, a new or empty folder, as web pages with PNGs of its screens, its "
+     "texts, WAVs of its music, its original files and catalogue.json."},
 };
 
 constexpr Entry kWindowKeys[] = {
@@ -124,8 +127,8 @@ constexpr Entry kExitStatuses[] = {
     {"the program's exit code",
      "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
     {"1",
-     "check: problems found; demo-disk, convert: the target is in the way or the input is "
-     "refused"},
+     "check: problems found; demo-disk, export, convert: the target is in the way or the input "
+     "is refused"},
     {"2",
      "a refusal before the program runs: a bad command line or script, no display, a "
      "screenshot folder inside the disk, a disk that does not exist"},

@@ -22,8 +22,11 @@ struct RunOptions {
   int scale = 0;                     // window: initial integer scale, 0 picks one that fits
   bool fullscreen = false;
   std::string windowTitle = "diskmag";
-  // Headless "shot NAME": when set, receives the frame instead of a PNG file being written.
-  std::function<void(const std::string& name, const platform::Frame& frame)> onShot;
+  // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
+  std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;
+  // Headless: when set, receives every byte that reaches the sound card's converter, besides the
+  // WAV. Called from the program's timer interrupt: it must not stop the program.
+  std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;
 };
 
 // Exit status of a run stopped by the headless time limit.

@@ -31,6 +31,7 @@
 namespace music {
 
 SequencerState sequencer;
+RowObserver rowObserver = nullptr;
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr std::uint8_t kMaxVolume = 64;
 constexpr std::uint16_t kPortamentoHighest = 113;  // shortest period a slide up reaches
 constexpr std::uint16_t kPortamentoLowest = 856;   // longest period a slide down reaches
 constexpr std::uint16_t kLastCellEnd = 1024;
+constexpr std::uint16_t kRowBytes = kChannels * 4;
 
 constexpr std::uint8_t kPortamentoUp = 0x1;
 constexpr std::uint8_t kPortamentoDown = 0x2;
@@ -158,6 +160,8 @@ void NextPattern() {
 }
 
 void ReadRow() {
+  if (rowObserver != nullptr)
+    rowObserver(sequencer.songPosition, std::uint8_t(sequencer.cellCursor / kRowBytes));
   sequencer.speedCountdown = sequencer.speed;
   sequencer.patternEnded = false;
   sequencer.positionJump = false;

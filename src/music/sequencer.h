@@ -56,6 +56,11 @@ struct SequencerState {
 
 extern SequencerState sequencer;
 
+// Watches the song from outside the program: called at every row tick, before the row's cells are
+// read, with the song position and the row (0 … 63) about to be played. None by default.
+using RowObserver = void (*)(std::uint8_t songPosition, std::uint8_t row);
+extern RowObserver rowObserver;
+
 // Timer interrupt handler: one output sample to the DSP, the sequencer's bookkeeping, and the
 // end of interrupt as its last act.
 void MusicInterrupt();

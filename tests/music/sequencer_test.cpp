@@ -366,3 +366,31 @@ TEST_F(SequencerTest, PeriodOneGivesTheLargestStepInsideTheSample) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> observedRows;
+
+void RecordRow(std::uint8_t songPosition, std::uint8_t row) {
+  observedRows.push_back({songPosition, row});
+}
+
+TEST_F(SequencerTest, RowObserverSeesEachRowBeforeItsCellsAcrossBreaksAndJumps) {
+  // Speed 1; position 0 breaks after row 1 into position 1, which jumps back to 0 at row 0.
+  ModModule module = SongOf(2, 2);
+  module.patterns[0].At(0, 1) = {0, 0, 0xF, 1};
+  module.patterns[0].At(1, 2) = {0, 0, 0xD, 0};
+  module.patterns[1].At(0, 1) = {0, 0, 0xB, 0};
+  Start(module);
+  observedRows.clear();
+  music::rowObserver = RecordRow;
+  RunTicks(1);
+  EXPECT_EQ(observedRows, (std::vector<std::pair<int, int>>{{0, 0}}));
+  RunTicks(3);
+  music::rowObserver = nullptr;
+  EXPECT_EQ(observedRows, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {0, 0}}));
+  RunTicks(2);
+  EXPECT_EQ(observedRows.size(), 4u);
+}
+
+}  // namespace

@@ -54,6 +54,7 @@ class ScriptHost : public platform::HostLink {
 
   void ConverterByte(Ticks machineTime, std::uint8_t value) override {
     if (wav_ != nullptr) wav_->Byte(machineTime, value);
+    if (options_.onConverterByte) options_.onConverterByte(machineTime, value);
   }
 
   bool TimeLimitReached() const { return timeLimitReached_; }
@@ -102,7 +103,7 @@ class ScriptHost : public platform::HostLink {
     platform::IndexedFrame frame;
     platform::RenderFrame(frame);
     if (options_.onShot) {
-      options_.onShot(name, platform::RgbFrame(frame));
+      options_.onShot(name, frame);
     } else {
       WritePng(options_.shotDir / name, frame);
     }

@@ -1,0 +1,371 @@
+// The export in order: the output folder checked and made, the disk mounted, the menu screen,
+// the catalogue read by the shell's own reader, then every entry on its own fresh machine (its
+// screens, text and original), the two music buttons' pieces, and last the web pages and
+// catalogue.json. Only one entry's text and one screen are held at a time.
+
+#include "app/export_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/disk_mount.h"
+#include "app/export_catalogue.h"
+#include "app/export_html.h"
+#include "app/export_runs.h"
+#include "app/export_text.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
+#include "shell/menu_catalogue.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Adapter;
+using platform::String255;
+
+constexpr int kRefused = 1;
+constexpr int kWriteFailed = 74;
+constexpr std::size_t kListedInTheWay = 10;
+
+fs::path Resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+  if (resolved.has_parent_path() && resolved.filename().empty()) resolved = resolved.parent_path();
+  return resolved;
+}
+
+// What keeps OUT from taking the export of DISK; empty when nothing does.
+std::vector<std::string> InTheWay(const fs::path& disk, const fs::path& out) {
+  std::vector<std::string> found;
+  const fs::path diskPath = Resolved(disk), outPath = Resolved(out);
+  if (std::mismatch(diskPath.begin(), diskPath.end(), outPath.begin(), outPath.end()).first ==
+      diskPath.end())
+    found.push_back(out.string() + " lies inside the disk " + disk.string());
+  std::error_code error;
+  if (!fs::exists(out, error)) return found;
+  if (!fs::is_directory(out, error)) {
+    found.push_back(out.string() + " is a file, not a folder");
+    return found;
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 0; i < names.size() && i < kListedInTheWay; ++i)
+    found.push_back(out.string() + " holds " + names[i]);
+  if (names.size() > kListedInTheWay)
+    found.push_back("… and " + std::to_string(names.size() - kListedInTheWay) + " more");
+  return found;
+}
+
+struct MenuLine {
+  std::uint8_t action = shell::NoAction;
+  String255 fileName, title;
+};
+
+// The catalogue as the shell reads it; empty when it cannot (the menu run says why).
+std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
+  std::vector<MenuLine> lines;
+  CapturedOutput([&] {
+    platform::ResetMachine(machine);
+    try {
+      shell::ReadMenuCatalogue();
+    } catch (const platform::ProgramStop&) {
+      return;
+    }
+    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+      lines.push_back({entry->action, entry->fileName, entry->title});
+    shell::ReleaseMenuCatalogue();
+  });
+  return lines;
+}
+
+// The kind letter of an action code; '?' for a line of no known kind.
+char KindLetter(std::uint8_t action) {
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    if (kind.action == action) return kind.letter;
+  }
+  return '?';
+}
+
+std::string Utf8(const String255& text) { return platform::Utf8FromCp437(text.view()); }
+
+std::string Numbered(const char* format, unsigned number) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, number);
+  return text;
+}
+
+std::string PieceOutcome(const ExportedPiece& piece) {
+  const std::string button =
+      "music button " + std::to_string(piece.button) + " (" + piece.fileName + ")";
+  if (piece.run.stop)
+    return button + ": the program stops with exit code " +
+           std::to_string(piece.run.stop->exitCode);
+  if (!piece.wav) return button + " stays silent";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f s", piece.run.seconds);
+  return button + ": " + seconds +
+         (piece.run.looped ? ", until the song comes back" : ", the limit");
+}
+
+class Exporter {
+ public:
+  Exporter(const fs::path& out, const platform::MachineConfig& machine)
+      : folder_(out), machine_(machine) {
+    machine_.adapter = Adapter::Vga;
+    fs::create_directories(out / "files");
+  }
+
+  ExportedDisk disk;
+
+  void ExportMenu() {
+    const ScreenRun run = RunMenuScreen(machine_, [&](int, const platform::IndexedFrame& frame) {
+      disk.menuScreen = folder_.WritePng("menu.png", frame, "Das Menü");
+    });
+    disk.menuStop = run.stop;
+    for (const char* name : {"menu.dat", "bestmenu.pcx"}) {
+      if (std::optional<OriginalFile> original = CopyOriginal(name))
+        disk.menuFiles.push_back(*original);
+    }
+  }
+
+  void ExportEntry(std::uint16_t index, const MenuLine& line) {
+    ExportedEntry entry;
+    entry.index = index;
+    entry.kind = KindLetter(line.action);
+    entry.fileName = Utf8(line.fileName);
+    entry.title = Utf8(line.title);
+    const std::string base = Numbered("e%03u", index);
+    EntryText text;
+    switch (line.action) {
+      case shell::PlainLine:
+        break;
+      case shell::TextLister:
+      case shell::GraphicsLister:
+        text = ExportLister(entry, base, line);
+        break;
+      case shell::FullScreenPicture:
+      case shell::IlbmViewer:
+        ExportPicture(entry, base, line);
+        break;
+      case shell::PcxViewer:
+        ExportPcxViewerPicture(entry, base, line);
+        break;
+      case shell::Quit:
+        entry.stop =
+            RunEntryScreens(machine_, index, 0, [](int, const platform::IndexedFrame&) {}).stop;
+        break;
+      default:
+        entry.notes.push_back("Die Zeile hat keine bekannte Art: ihre Wahl tut nichts.");
+    }
+    if (line.action != shell::PlainLine)
+      entry.page = folder_.Write(base + ".html", EntryPage(disk, entry, text));
+    std::string progress = Numbered("[%3u] ", index) + entry.kind + " " + entry.fileName;
+    progress.resize(std::max<std::size_t>(progress.size(), 21), ' ');
+    progress += entry.title;
+    if (entry.stop)
+      progress += " — stops the program with exit code " + std::to_string(entry.stop->exitCode);
+    Progress(progress);
+    disk.entries.push_back(std::move(entry));
+  }
+
+  void ExportMusic(int button) {
+    ExportedPiece piece;
+    piece.button = button;
+    piece.fileName = "mod" + std::to_string(button) + ".mod";
+    const std::string wavName = Numbered("musik-%u.wav", unsigned(button));
+    piece.run = RunMusicButton(machine_, button, folder_.Path(wavName));
+    if (piece.run.played) piece.wav = folder_.Written(wavName, "Musik " + std::to_string(button));
+    piece.original = CopyOriginal(piece.fileName);
+    Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
+    disk.music.push_back(std::move(piece));
+  }
+
+  void WritePages() {
+    folder_.Write("index.html", IndexPage(disk));
+    folder_.Write("catalogue.json", CatalogueJson(disk));
+  }
+
+ private:
+  EntryText ExportLister(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
+    const bool article = line.action == shell::TextLister;
+    EntryText text;
+    const ScreenRun run = RunEntryScreens(
+        machine_, entry.index, kMaxPageDowns, [&](int page, const platform::IndexedFrame& frame) {
+          if (page == 0) {
+            const platform::Frame shown = platform::RgbFrame(frame);
+            text.colours =
+                article ? ScreenColours(shown, 0, 24 * 16) : ScreenColours(shown, 24, 464);
+          }
+          entry.screens.push_back(
+              folder_.WritePng(Numbered("-seite-%03u.png", unsigned(page + 1)).insert(0, base),
+                               frame, "Seite " + std::to_string(page + 1)));
+        });
+    entry.stop = run.stop;
+    if (!run.complete)
+      entry.notes.push_back("Nach " + std::to_string(kMaxPageDowns) +
+                            " Mal Bild runter änderte sich die Seite noch: der Rest fehlt hier.");
+    entry.original = CopyOriginal(article ? String255("artikel.dat") : line.fileName);
+    if (run.stop) return text;
+    text.lines = ListerLines(machine_, article, line.fileName);
+    if (text.lines.empty())
+      entry.notes.push_back(article ? "artikel.dat enthält keinen Artikel dieses Namens: der "
+                                      "Lister zeigt eine leere Seite."
+                                    : "Die Datei ist leer: der Lister zeigt eine leere Seite.");
+    std::string joined;
+    for (const std::string& textLine : text.lines) joined += textLine + "\n";
+    entry.text = folder_.Write(base + ".txt", joined, "Text");
+    return text;
+  }
+
+  void ExportPicture(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
+    entry.stop =
+        RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
+          entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
+        }).stop;
+    String255 name = line.fileName;
+    // The full-screen display adds the extension to a name without one.
+    if (line.action == shell::FullScreenPicture && name.view().find('.') == std::string_view::npos)
+      name += ".PCX";
+    entry.original = CopyOriginal(name);
+  }
+
+  // The PCX viewer on VGA from the menu, and on EGA and Hercules alone (the menu needs a VGA),
+  // where the viewer shows the picture there.
+  void ExportPcxViewerPicture(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
+    entry.stop =
+        RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
+          entry.screens.push_back(folder_.WritePng(base + "-vga.png", frame, "VGA"));
+        }).stop;
+    struct OtherAdapter {
+      Adapter adapter;
+      const char* name;
+      const char* suffix;
+    };
+    for (const OtherAdapter& shown : {OtherAdapter{Adapter::Ega, "EGA", "-ega.png"},
+                                      {Adapter::Hercules, "Hercules", "-hercules.png"}}) {
+      platform::MachineConfig other = machine_;
+      other.adapter = shown.adapter;
+      const ScreenRun run =
+          RunPcxViewerAlone(other, line.fileName, [&](int, const platform::IndexedFrame& frame) {
+            entry.screens.push_back(folder_.WritePng(base + shown.suffix, frame, shown.name));
+          });
+      if (run.stop) {
+        std::string note =
+            std::string(shown.name) + ": der Bildbetrachter zeigt das Bild dort nicht";
+        if (!run.stop->message.empty())
+          note += " (" + run.stop->message.substr(0, run.stop->message.find_last_not_of('\n') + 1) +
+                  ")";
+        entry.notes.push_back(note);
+      }
+    }
+    entry.original = CopyOriginal(line.fileName);
+  }
+
+  // The file copied into files/ once, however many entries name it; none when it is missing.
+  std::optional<OriginalFile> CopyOriginal(const String255& dosName) {
+    std::string key = Utf8(dosName);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
+    platform::DiskLookup lookup = platform::ReadDiskFile(dosName.view());
+    std::optional<OriginalFile> original;
+    if (lookup.dosError == 0) {
+      std::string path = "files/" + SafeFileName(Utf8(dosName));
+      while (usedPaths_.contains(path)) path.insert(6, "_");
+      usedPaths_.insert(path);
+      const std::string_view bytes(reinterpret_cast<const char*>(lookup.bytes.data()),
+                                   lookup.bytes.size());
+      original = OriginalFile{Utf8(dosName), folder_.Write(path, bytes, "Originaldatei"),
+                              Sha256Hex(lookup.bytes)};
+    }
+    originals_[key] = original;
+    return original;
+  }
+
+  static void Progress(const std::string& line) {
+    if (!::isatty(STDOUT_FILENO)) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  ExportFolder folder_;
+  platform::MachineConfig machine_;
+  std::map<std::string, std::optional<OriginalFile>> originals_;
+  std::set<std::string> usedPaths_;
+};
+
+void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
+  std::size_t screens = 0, stops = 0, pieces = 0;
+  // An entry of kind x is there to stop the program; the others are worth a line.
+  const auto stopsUnasked = [](const ExportedEntry& entry) {
+    return entry.stop && entry.kind != 'x';
+  };
+  for (const ExportedEntry& entry : disk.entries) {
+    screens += entry.screens.size();
+    if (stopsUnasked(entry)) ++stops;
+  }
+  for (const ExportedPiece& piece : disk.music) pieces += piece.wav ? 1 : 0;
+  std::printf("diskmag export: %zu entries, %zu screens, music pieces: %zu, written to %s\n",
+              disk.entries.size(), screens, pieces, out.string().c_str());
+  if (disk.menuStop)
+    std::printf("  the menu itself stops the program (exit code %d)\n", disk.menuStop->exitCode);
+  for (const ExportedEntry& entry : disk.entries) {
+    if (stopsUnasked(entry))
+      std::printf("  entry %u (%c %s) stops the program with exit code %d\n", unsigned(entry.index),
+                  entry.kind, entry.fileName.c_str(), entry.stop->exitCode);
+  }
+  for (const ExportedPiece& piece : disk.music) {
+    if (!piece.wav) std::printf("  %s\n", PieceOutcome(piece).c_str());
+  }
+  for (const std::string& entry : disk.unreachable)
+    std::printf("  the archive entry %s has no DOS name and is left out\n", entry.c_str());
+  if (stops == 0 && !disk.menuStop) std::printf("  no entry stops the program\n");
+}
+
+}  // namespace
+
+int RunExportCommand(const fs::path& disk, const std::string& subfolder, const fs::path& out,
+                     const platform::MachineConfig& machine) {
+  std::error_code error;
+  if (!fs::is_directory(disk, error) && !IsArchivePath(disk)) {
+    std::fprintf(stderr, "diskmag export: %s is neither a folder nor an archive\n",
+                 disk.string().c_str());
+    return kRefused;
+  }
+  if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
+    std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
+    for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
+    return kRefused;
+  }
+  const MountedDisk mounted = MountDisk(disk, subfolder);
+  try {
+    Exporter exporter(out, machine);
+    exporter.disk.name = mounted.name;
+    exporter.disk.unreachable = mounted.unreachable;
+    exporter.ExportMenu();
+    const std::vector<MenuLine> lines = ReadMenu(machine);
+    for (std::size_t i = 0; i < lines.size(); ++i) exporter.ExportEntry(std::uint16_t(i), lines[i]);
+    exporter.ExportMusic(1);
+    exporter.ExportMusic(2);
+    exporter.WritePages();
+    PrintSummary(exporter.disk, out);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "diskmag export: %s\n", failure.what());
+    return kWriteFailed;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,164 @@
+#include "app/export_html.h"
+
+#include <cstdio>
+
+namespace app {
+namespace {
+
+constexpr std::string_view kStyle =
+    "body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 1em;"
+    "background:#f4f4f0;color:#222}"
+    "img{width:640px;height:480px;max-width:100%;image-rendering:pixelated;border:1px solid #888}"
+    "h2,li a{white-space:pre-wrap}"
+    "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
+    "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
+    "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
+
+std::string KindName(char kind) {
+  switch (kind) {
+    case 'a':
+      return "Artikel";
+    case 'g':
+      return "Textdatei";
+    case 'p':
+      return "Vollbild";
+    case 'q':
+      return "Bildbetrachter";
+    case 'l':
+      return "IFF-Bild";
+    case 'x':
+      return "Programmende";
+    case 'n':
+      return "Überschrift";
+    default:
+      return "ohne bekannte Art";
+  }
+}
+
+std::string Colour(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", unsigned(rgb & 0xFFFFFF));
+  return text;
+}
+
+std::string Head(std::string_view title) {
+  return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         HtmlEscaped(title) + "</title>\n<style>" + std::string(kStyle) +
+         "</style>\n</head>\n<body>\n";
+}
+
+std::string Figure(const WrittenFile& file, std::string_view alt) {
+  return "<figure><img src=\"" + HtmlEscaped(file.path) + "\" alt=\"" + HtmlEscaped(alt) +
+         "\"><figcaption>" + HtmlEscaped(file.label) + "</figcaption></figure>\n";
+}
+
+std::string StopSection(const ProgramStopSeen& stop) {
+  std::string html = "<section class=\"stop\"><h2>Das Programm hält hier an</h2>\n";
+  html += "<p>Exit-Code " + std::to_string(stop.exitCode) + "</p>\n";
+  if (!stop.message.empty()) html += "<pre>" + HtmlEscaped(stop.message) + "</pre>\n";
+  return html + "</section>\n";
+}
+
+std::string TextBlock(const EntryText& text) {
+  std::string html = "<pre class=\"text\" style=\"color:" + Colour(text.colours.ink) +
+                     ";background:" + Colour(text.colours.paper) + "\">";
+  for (const std::string& line : text.lines) html += HtmlEscaped(line) + "\n";
+  return html + "</pre>\n";
+}
+
+std::string EntryLink(const ExportedEntry& entry) {
+  std::string html = "<li>";
+  const std::string title = entry.title.empty() ? "(ohne Titel)" : entry.title;
+  html += entry.page
+              ? "<a href=\"" + HtmlEscaped(entry.page->path) + "\">" + HtmlEscaped(title) + "</a>"
+              : HtmlEscaped(title);
+  html += " <span class=\"kind\">" + HtmlEscaped(KindName(entry.kind));
+  if (!entry.fileName.empty()) html += " · " + HtmlEscaped(entry.fileName);
+  if (entry.stop) html += " · hält das Programm an";
+  return html + "</span></li>\n";
+}
+
+std::string MusicSection(const ExportedDisk& disk) {
+  std::string html = "<section>\n<h2>Musik</h2>\n";
+  for (const ExportedPiece& piece : disk.music) {
+    html += "<figure><figcaption>Musikknopf " + std::to_string(piece.button) + ": " +
+            HtmlEscaped(piece.fileName);
+    if (piece.original)
+      html += " (<a href=\"" + HtmlEscaped(piece.original->copy.path) + "\">Originaldatei</a>)";
+    html += "</figcaption>\n";
+    if (piece.wav) {
+      html += "<audio controls preload=\"none\" src=\"" + HtmlEscaped(piece.wav->path) +
+              "\"></audio>\n";
+    } else if (piece.run.stop) {
+      html += StopSection(*piece.run.stop);
+    } else {
+      html += "<p>Der Knopf bleibt stumm: das Stück spielt nicht.</p>\n";
+    }
+    html += "</figure>\n";
+  }
+  return html + "</section>\n";
+}
+
+}  // namespace
+
+std::string HtmlEscaped(std::string_view utf8) {
+  std::string html;
+  for (const char c : utf8) {
+    switch (c) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      default:
+        html += c;
+    }
+  }
+  return html;
+}
+
+std::string IndexPage(const ExportedDisk& disk) {
+  std::string html = Head(disk.name);
+  html += "<h1>" + HtmlEscaped(disk.name) + "</h1>\n";
+  if (disk.menuScreen) html += Figure(*disk.menuScreen, "Das Menü");
+  if (disk.menuStop) html += StopSection(*disk.menuStop);
+  html += "<section>\n<ul>\n";
+  for (const ExportedEntry& entry : disk.entries) {
+    if (entry.kind == 'n') {
+      html += "</ul>\n</section>\n<section>\n<h2>" + HtmlEscaped(entry.title) + "</h2>\n<ul>\n";
+    } else {
+      html += EntryLink(entry);
+    }
+  }
+  html += "</ul>\n</section>\n";
+  html += MusicSection(disk);
+  return html + "</body>\n</html>\n";
+}
+
+std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, const EntryText& text) {
+  std::string html = Head(entry.title + " — " + disk.name);
+  html += "<p><a href=\"index.html\">Zum Menü</a></p>\n";
+  html += "<h1>" + HtmlEscaped(entry.title.empty() ? "(ohne Titel)" : entry.title) + "</h1>\n";
+  html += "<p class=\"kind\">Menüzeile " + std::to_string(entry.index + 1) + " · " +
+          HtmlEscaped(KindName(entry.kind));
+  if (!entry.fileName.empty()) html += " · " + HtmlEscaped(entry.fileName);
+  if (entry.original)
+    html += " · <a href=\"" + HtmlEscaped(entry.original->copy.path) + "\">Originaldatei</a>";
+  html += "</p>\n";
+  if (entry.stop) html += StopSection(*entry.stop);
+  for (const std::string& note : entry.notes) html += "<p>" + HtmlEscaped(note) + "</p>\n";
+  if (entry.text)
+    html += "<p><a href=\"" + HtmlEscaped(entry.text->path) + "\">Der Text als Datei</a></p>\n";
+  if (!text.lines.empty()) html += TextBlock(text);
+  for (const WrittenFile& screen : entry.screens) html += Figure(screen, entry.title);
+  return html + "</body>\n</html>\n";
+}
+
+}  // namespace app

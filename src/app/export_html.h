@@ -1,0 +1,25 @@
+#pragma once
+// The web pages of an export: the index (the menu screen, the titles in menu order under their
+// headings, the music players) and one page per entry. Plain HTML with a little inline CSS, no
+// script, every link relative, so the folder works from any place it is copied to.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/export_catalogue.h"
+#include "app/export_text.h"
+
+namespace app {
+
+// Text of a lister's entry for its page.
+struct EntryText {
+  std::vector<std::string> lines;  // UTF-8
+  TextColours colours;
+};
+
+std::string HtmlEscaped(std::string_view utf8);
+std::string IndexPage(const ExportedDisk& disk);
+std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, const EntryText& text);
+
+}  // namespace app

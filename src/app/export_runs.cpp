@@ -1,0 +1,260 @@
+// Every run goes through the headless front end with a script made here. The screens are the
+// script's shots; the export ends a run itself from a shot (the program stop, with the console's
+// transcript cleared so nothing is printed) once it has what it needs, so a run that ends in any
+// other way is the program stopping by itself. Fixed waits give the program time to draw: the
+// menu and each viewer are drawn long before them on the machine clock.
+//
+// The piece of a music button is taken from the converter bytes as they come (the same
+// arithmetic as the shell's --wav, shifted to start at the first byte) while the sequencer's row
+// observer remembers every (song position, row) played; the recording ends with the byte sent in
+// the interrupt whose tick is about to play one of them again.
+
+#include "app/export_runs.h"
+
+#include <unistd.h>
+
+#include <bitset>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "host/front_end.h"
+#include "host/wav_writer.h"
+#include "listers/text_lister_internal.h"
+#include "music/mod_loader.h"
+#include "music/sequencer.h"
+#include "music/sound_blaster_access.h"
+#include "platform/runtime/console_transcript.h"
+#include "platform/runtime/runtime.h"
+#include "shell/launch.h"
+#include "shell/menu_catalogue.h"
+#include "shell/menu_screen.h"
+
+namespace app {
+namespace {
+
+using platform::IndexedFrame;
+using platform::Ticks;
+
+constexpr const char* kMenuAppears = "wait 5s\n";
+constexpr const char* kViewerDraws = "wait 5s\n";
+constexpr const char* kPageRedraws = "wait 2s\n";
+constexpr int kMusicButtonY = 190;
+constexpr int kMusicButtonX[] = {599, 625};  // the faces of buttons 1 and 2
+constexpr int kSilentSeconds = 5;            // after the click, nothing played: the button is mute
+constexpr int kMusicShots = 620;             // one a second: longer than kMusicLimitTicks
+
+// Ends the run from a shot, without the program's stop printing the console's transcript.
+[[noreturn]] void EndRun() {
+  platform::transcript::Clear();
+  platform::Halt(0);
+}
+
+struct RunResult {
+  int exitCode = 0;
+  std::string output;
+};
+
+// The program's state records that outlive a call, back at their start as when the program
+// starts: a run that the export ended inside the article lister leaves its cursor flag set.
+void ResetProgramState() {
+  listers::textListerState = listers::TextListerState{};
+  music::song = music::Song{};
+  music::sequencer = music::SequencerState{};
+  music::dsp = music::DspState{};
+}
+
+RunResult RunScript(const platform::MachineConfig& machine, std::string script,
+                    const std::function<void()>& program, host::RunOptions options = {}) {
+  ResetProgramState();
+  options.machine = machine;
+  options.scriptText = std::move(script);
+  options.timeLimitSeconds = 0;
+  RunResult result;
+  result.output = CapturedOutput([&] { result.exitCode = host::RunHeadless(options, program); });
+  return result;
+}
+
+// Hands the shots to the sink until one equals the shot before it, or the last one came.
+class ScreenRecorder {
+ public:
+  ScreenRecorder(const ScreenSink& sink, int lastShot) : sink_(sink), lastShot_(lastShot) {}
+
+  void Shot(const IndexedFrame& frame) {
+    platform::Frame shown = platform::RgbFrame(frame);
+    if (run.screens > 0 && shown.width == previous_.width && shown.pixels == previous_.pixels)
+      Finish();
+    sink_(run.screens, frame);
+    previous_ = std::move(shown);
+    if (run.screens++ == lastShot_) {
+      run.complete = lastShot_ == 0;
+      Finish();
+    }
+  }
+
+  ScreenRun Result(const RunResult& result) {
+    if (!finished_) run.stop = ProgramStopSeen{result.exitCode, result.output};
+    return run;
+  }
+
+  ScreenRun run;
+
+ private:
+  [[noreturn]] void Finish() {
+    finished_ = true;
+    EndRun();
+  }
+
+  const ScreenSink& sink_;
+  const int lastShot_;
+  platform::Frame previous_;  // as shown, so that equal colours count as the same screen
+  bool finished_ = false;
+};
+
+ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::string& script,
+                        int lastShot, const std::function<void()>& program,
+                        const ScreenSink& sink) {
+  ScreenRecorder recorder(sink, lastShot);
+  host::RunOptions options;
+  options.onShot = [&recorder](const std::string&, const IndexedFrame& frame) {
+    recorder.Shot(frame);
+  };
+  return recorder.Result(RunScript(machine, script, program, options));
+}
+
+std::string ChooseEntry(std::uint16_t index) {
+  std::string keys = kMenuAppears;
+  for (std::uint16_t i = 0; i < index; ++i) keys += "key Down\n";
+  return keys + "key Enter\n";
+}
+
+// The state of the one music run at a time, reached by the sequencer's row observer.
+struct MusicCapture {
+  std::filesystem::path wavPath;
+  std::optional<host::WavWriter> wav;
+  std::bitset<256 * 64> played;
+  bool started = false, ended = false, looped = false;
+  Ticks firstByte = 0, lastByte = 0;
+
+  void Byte(Ticks machineTime, std::uint8_t value) {
+    if (ended) return;
+    if (!started) {
+      started = true;
+      firstByte = machineTime;
+      wav.emplace(wavPath);
+    }
+    if (machineTime - firstByte >= kMusicLimitTicks) {
+      ended = true;
+      return;
+    }
+    wav->Byte(machineTime - firstByte, value);
+    lastByte = machineTime;
+  }
+
+  void Row(std::uint8_t songPosition, std::uint8_t row) {
+    if (ended) return;
+    const std::size_t at = std::size_t(songPosition) * 64 + row;
+    if (played[at]) {
+      ended = looped = true;
+      return;
+    }
+    played[at] = true;
+  }
+};
+MusicCapture* musicCapture = nullptr;
+
+void ObserveRow(std::uint8_t songPosition, std::uint8_t row) {
+  musicCapture->Row(songPosition, row);
+}
+
+}  // namespace
+
+std::string CapturedOutput(const std::function<void()>& body) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  if (sink == nullptr) throw std::runtime_error("no temporary file for the program's output");
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(sink), STDOUT_FILENO);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stdout);
+      ::dup2(saved, STDOUT_FILENO);
+      ::close(saved);
+    }
+  };
+  {
+    Restore restore{saved};
+    body();
+  }
+  std::string text;
+  std::rewind(sink);
+  for (int c; (c = std::fgetc(sink)) != EOF;) text += char(c);
+  std::fclose(sink);
+  return text;
+}
+
+ScreenRun RunMenuScreen(const platform::MachineConfig& machine, const ScreenSink& sink) {
+  return RecordScreens(machine, std::string(kMenuAppears) + "shot menu.png\n", 0, shell::RunShell,
+                       sink);
+}
+
+ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t index,
+                          int pageDowns, const ScreenSink& sink) {
+  std::string script = ChooseEntry(index) + kViewerDraws + "shot page.png\n";
+  for (int i = 0; i < pageDowns; ++i)
+    script += std::string("key PgDn\n") + kPageRedraws + "shot page.png\n";
+  return RecordScreens(machine, script, pageDowns, shell::RunShell, sink);
+}
+
+ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
+                            const platform::String255& fileName, const ScreenSink& sink) {
+  return RecordScreens(
+      machine, std::string(kViewerDraws) + "shot view.png\n", 0,
+      [fileName] { shell::ViewSingleFile(shell::PcxViewer, fileName); }, sink);
+}
+
+MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
+                        const std::filesystem::path& wavPath) {
+  MusicCapture capture;
+  capture.wavPath = wavPath;
+  musicCapture = &capture;
+  music::rowObserver = ObserveRow;
+  struct Unobserve {
+    ~Unobserve() {
+      music::rowObserver = nullptr;
+      musicCapture = nullptr;
+    }
+  } unobserve;
+
+  std::string script = std::string(kMenuAppears) + "click left " +
+                       std::to_string(kMusicButtonX[button - 1]) + " " +
+                       std::to_string(kMusicButtonY) + "\n";
+  for (int i = 0; i < kMusicShots; ++i) script += "wait 1s\nshot tick.png\n";
+  int shots = 0;
+  bool finished = false;
+  host::RunOptions options;
+  options.onConverterByte = [&capture](Ticks machineTime, std::uint8_t value) {
+    capture.Byte(machineTime, value);
+  };
+  options.onShot = [&](const std::string&, const IndexedFrame&) {
+    ++shots;
+    if (capture.ended || (!capture.started && shots >= kSilentSeconds) || shots == kMusicShots) {
+      finished = true;
+      EndRun();
+    }
+  };
+  const RunResult result = RunScript(machine, script, shell::RunShell, options);
+
+  MusicRun run;
+  if (!finished) run.stop = ProgramStopSeen{result.exitCode, result.output};
+  run.played = capture.started;
+  run.looped = capture.looped;
+  if (capture.wav) {
+    capture.wav->Finish(capture.lastByte - capture.firstByte);
+    run.seconds = double(capture.lastByte - capture.firstByte) / platform::kPitHz;
+  }
+  return run;
+}
+
+}  // namespace app

@@ -1,0 +1,568 @@
+// diskmag export against the program itself: the demo disk's export compared with headless runs
+// of the shell made here (other waits than the export's), screen by screen, line by line and
+// byte by byte; spoilt disks, refused output folders, where a piece of music ends, and the index
+// opened in a headless Chromium.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/demo_disk_source.h"
+#include "app/export_command.h"
+#include "app/export_files.h"
+#include "app/export_html.h"
+#include "authoring/png_reader.h"
+#include "listers/lister_font_8x8.h"
+#include "listers/text_lister_internal.h"
+#include "listers/text_mode_font.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "shell/launch.h"
+#include "shell/menu_catalogue.h"
+#include "shell/menu_screen.h"
+#include "support/mod_fixture.h"
+#include "support/run_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using platform::Frame;
+
+fs::path UniqueFolder(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() /
+                          ("diskmag-export-test-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(folder);
+  return folder;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+fs::path DemoDisk(const std::string& name) {
+  const fs::path disk = UniqueFolder(name);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(app::WriteBuiltInDemoDisk(disk));
+  testing::internal::GetCapturedStdout();
+  return disk;
+}
+
+struct Export {
+  int status = -1;
+  std::string output, errors;
+  Json catalogue;
+};
+
+Export RunExport(const fs::path& disk, const fs::path& out) {
+  Export result;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  result.status = app::RunExportCommand(disk, {}, out, {});
+  result.errors = testing::internal::GetCapturedStderr();
+  result.output = testing::internal::GetCapturedStdout();
+  if (fs::exists(out / "catalogue.json"))
+    result.catalogue = Json::parse(ReadText(out / "catalogue.json"));
+  return result;
+}
+
+bool SamePixels(const Frame& frame, const fs::path& png) {
+  const authoring::RgbImage image = authoring::ReadPng(png);
+  if (image.width != frame.width || image.height != frame.height) return false;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    const authoring::Rgb& p = image.pixels[i];
+    if (frame.pixels[i] != ((std::uint32_t(p.red) << 16) | (std::uint32_t(p.green) << 8) | p.blue))
+      return false;
+  }
+  return true;
+}
+
+// The sample count a WAV file's header gives.
+std::size_t WavDataBytes(const std::string& wav) {
+  std::size_t bytes = 0;
+  for (int i = 3; i >= 0; --i) bytes = bytes << 8 | std::uint8_t(wav.at(40 + i));
+  return bytes;
+}
+
+// A headless run as the program's first: the article lister's cursor flag, which a run ended
+// inside the lister leaves set, back at its start.
+support::ScriptRun FirstRun(host::RunOptions options, const std::string& script,
+                            const std::function<void()>& program,
+                            support::Wav wav = support::Wav::Off) {
+  listers::textListerState = listers::TextListerState{};
+  return support::RunScript(std::move(options), script, program, wav);
+}
+
+// The script that launches entry `index` first after the menu appears; `then` follows.
+std::string LaunchFirst(int index, const std::string& then) {
+  std::string script = "wait 3s\n";
+  for (int i = 0; i < index; ++i) script += "key Down\n";
+  return script + "key Enter\nwait 8s\nshot first.png\n" + then;
+}
+
+// The demo disk exported once for the tests of this program run.
+class DemoExport : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    disk_ = DemoDisk("demo");
+    out_ = UniqueFolder("demo-out");
+    export_ = RunExport(disk_, out_);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(disk_);
+    fs::remove_all(out_);
+  }
+  void SetUp() override {
+    ASSERT_EQ(export_.status, 0) << export_.errors;
+    platform::MountDirectory(disk_);
+  }
+
+  static std::vector<Json> EntriesOfKinds(std::string_view kinds) {
+    std::vector<Json> found;
+    for (const Json& entry : export_.catalogue["entries"]) {
+      if (kinds.find(entry["kind"].get<std::string>()[0]) != std::string_view::npos)
+        found.push_back(entry);
+    }
+    return found;
+  }
+
+  static fs::path disk_, out_;
+  static Export export_;
+};
+fs::path DemoExport::disk_, DemoExport::out_;
+Export DemoExport::export_;
+
+TEST_F(DemoExport, ListsEveryMenuEntryWithItsPageFilesAndOriginals) {
+  support::ResetTestMachine();
+  platform::MountDirectory(disk_);
+  shell::ReadMenuCatalogue();
+  const Json& entries = export_.catalogue["entries"];
+  ASSERT_EQ(entries.size(), shell::catalogue.entryCount);
+  std::size_t index = 0;
+  for (const shell::MenuEntry* menu = shell::catalogue.head; menu; menu = menu->next, ++index) {
+    const Json& entry = entries[index];
+    SCOPED_TRACE(entry.dump());
+    EXPECT_EQ(entry["index"], index);
+    EXPECT_EQ(entry["title"], platform::Utf8FromCp437(menu->title.view()));
+    EXPECT_EQ(entry["fileName"], platform::Utf8FromCp437(menu->fileName.view()));
+    EXPECT_EQ(entry["page"].is_null(), entry["kind"] == "n");
+    for (const Json& file : entry["files"]) {
+      EXPECT_EQ(fs::file_size(out_ / file["path"].get<std::string>()), file["bytes"]);
+    }
+    const bool hasOriginal =
+        std::string_view("agpql").find(entry["kind"].get<std::string>()) != std::string_view::npos;
+    ASSERT_EQ(!entry["original"].is_null(), hasOriginal);
+    if (hasOriginal) {
+      const Json& original = entry["original"];
+      const std::string copy = ReadText(out_ / original["path"].get<std::string>());
+      EXPECT_EQ(copy, ReadText(disk_ / original["dosName"].get<std::string>()));
+      EXPECT_EQ(original["sha256"],
+                app::Sha256Hex(
+                    std::span(reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size())));
+    }
+    EXPECT_EQ(entry["stop"].is_null(), entry["kind"] != "x");
+  }
+  shell::ReleaseMenuCatalogue();
+  EXPECT_TRUE(fs::exists(out_ / "index.html"));
+  EXPECT_TRUE(
+      SamePixels(*FirstRun({}, "wait 3s\nshot menu.png\n", shell::RunShell).Shot("menu.png"),
+                 out_ / "menu.png"));
+}
+
+// What a headless Chromium makes of a page: its DOM after loading; nullopt without a Chromium.
+std::optional<std::string> BrowserDom(const fs::path& page) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) return std::nullopt;
+  const fs::path profile = UniqueFolder("chromium-profile");
+  std::string command = "chromium --headless";
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command +=
+      " --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
+      " --disable-sync --user-data-dir=" +
+      profile.string() + " --dump-dom 'file://" + fs::absolute(page).string() + "' 2>/dev/null";
+  std::string dom;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      dom.append(buffer, n);
+    ::pclose(pipe);
+  }
+  fs::remove_all(profile);
+  return dom;
+}
+
+TEST_F(DemoExport, ChromiumShowsEveryTitleOnTheIndex) {
+  const std::optional<std::string> dom = BrowserDom(out_ / "index.html");
+  if (!dom) GTEST_SKIP() << "no chromium";
+  ASSERT_NE(dom->find("</html>"), std::string::npos) << *dom;
+  for (const Json& entry : export_.catalogue["entries"]) {
+    const std::string title = entry["title"];
+    EXPECT_NE(dom->find(app::HtmlEscaped(title)), std::string::npos) << title;
+  }
+  EXPECT_NE(dom->find("<img src=\"menu.png\""), std::string::npos);
+  EXPECT_NE(dom->find("<audio controls=\"\" preload=\"none\" src=\"musik-1.wav\""),
+            std::string::npos);
+}
+
+TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
+  const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
+  ASSERT_EQ(std::system(
+                ("cd '" + disk_.string() + "' && zip -q -r '" + archive.string() + "' .").c_str()),
+            0);
+  // Archives are read by a module that the binary loads from beside itself.
+  const char* binary = std::getenv("DISKMAG_BINARY");
+  if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+  ASSERT_EQ(std::system(("'" + std::string(binary) + "' export '" + archive.string() + "' '" +
+                         out.string() + "' >/dev/null")
+                            .c_str()),
+            0);
+  const Json catalogue = Json::parse(ReadText(out / "catalogue.json"));
+  EXPECT_EQ(catalogue["disk"], archive.filename().string());
+  EXPECT_EQ(catalogue["music"], export_.catalogue["music"]);
+  ASSERT_EQ(catalogue["entries"].size(), export_.catalogue["entries"].size());
+  for (std::size_t i = 0; i < catalogue["entries"].size(); ++i) {
+    for (const char* member : {"kind", "title", "original", "stop"})
+      EXPECT_EQ(catalogue["entries"][i][member], export_.catalogue["entries"][i][member]);
+  }
+  // Every file but the pages, which carry the disk's name, is the folder's.
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(out_)) {
+    const fs::path relative = fs::relative(file.path(), out_);
+    const std::string extension = relative.extension().string();
+    if (file.is_regular_file() && extension != ".json" && extension != ".html") {
+      EXPECT_EQ(ReadText(out / relative), ReadText(file.path())) << relative;
+    }
+  }
+  fs::remove(archive);
+  fs::remove_all(out);
+}
+
+TEST(ExportSha256, KnownDigests) {
+  const std::string abc = "abc";
+  EXPECT_EQ(app::Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), 3)),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(app::Sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST_F(DemoExport, EachPictureIsTheScreenOfItsEntryLaunchedFirst) {
+  const std::vector<Json> pictures = EntriesOfKinds("pql");
+  ASSERT_EQ(pictures.size(), 5u);
+  for (const Json& entry : pictures) {
+    SCOPED_TRACE(entry["fileName"].get<std::string>());
+    const support::ScriptRun run = FirstRun({}, LaunchFirst(entry["index"], ""), shell::RunShell);
+    const std::string vga = entry["files"][1]["path"];
+    EXPECT_TRUE(SamePixels(*run.Shot("first.png"), out_ / vga)) << vga;
+  }
+}
+
+TEST_F(DemoExport, PcxViewerPicturesOnEgaAndHerculesWhereTheViewerShowsThem) {
+  for (const Json& entry : EntriesOfKinds("q")) {
+    SCOPED_TRACE(entry["fileName"].get<std::string>());
+    for (const auto& [adapter, name] :
+         {std::pair{platform::Adapter::Ega, "EGA"}, {platform::Adapter::Hercules, "Hercules"}}) {
+      host::RunOptions options;
+      options.machine.adapter = adapter;
+      const std::string fileName = entry["fileName"];
+      const support::ScriptRun run = FirstRun(options, "wait 3s\nshot view.png\n", [&] {
+        shell::ViewSingleFile(shell::PcxViewer, platform::String255(platform::Cp437(fileName)));
+      });
+      const Json* screen = nullptr;
+      for (const Json& file : entry["files"]) {
+        if (file.value("label", "") == name) screen = &file;
+      }
+      if (run.Shot("view.png") != nullptr) {
+        ASSERT_NE(screen, nullptr) << name;
+        EXPECT_TRUE(SamePixels(*run.Shot("view.png"), out_ / (*screen)["path"].get<std::string>()));
+      } else {
+        EXPECT_EQ(screen, nullptr) << name;
+        EXPECT_NE(entry["notes"].dump().find(name), std::string::npos);
+      }
+    }
+  }
+}
+
+// The commonest colour of the rows from `top` to `bottom`: the lister's paper.
+std::uint32_t Paper(const Frame& frame, int top, int bottom) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < frame.width; ++x) ++counts[frame.pixels[std::size_t(y) * frame.width + x]];
+  }
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// The characters of cell row `row` of a lister screen, read back by matching each cell's pixels
+// of ink against the lister's font (cells `cellWidth` wide and `glyphRows` high; the glyph's 8
+// columns at the cell's left).
+std::string ReadBackRow(const Frame& frame, int row, int cellWidth, int glyphRows,
+                        const std::uint8_t* font, std::uint32_t paper) {
+  std::string text;
+  for (int column = 0; column * cellWidth < frame.width; ++column) {
+    std::uint8_t glyph[16] = {};
+    for (int y = 0; y < glyphRows; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const std::uint32_t pixel =
+            frame.pixels[std::size_t(row * glyphRows + y) * frame.width + column * cellWidth + x];
+        if (pixel != paper) glyph[y] |= std::uint8_t(0x80 >> x);
+      }
+    }
+    char found = '?';
+    for (int c = 0x20; c < 0x100 && found == '?'; ++c) {
+      if (std::equal(glyph, glyph + glyphRows, font + c * glyphRows)) found = char(c);
+    }
+    text += found;
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct ListerLayout {
+  std::string_view kind;
+  int firstRow, pageRows, visibleColumns, cellWidth, glyphRows;
+  const std::uint8_t* font;
+};
+
+TEST_F(DemoExport, ListerTextIsWhatTheListerShowsOnItsPages) {
+  const ListerLayout layouts[] = {
+      {"a", 0, 24, 79, 9, 16, listers::TextModeFont.data()},
+      {"g", 3, 55, 80, 8, 8, listers::ListerFont8x8.data()},
+  };
+  for (const ListerLayout& layout : layouts) {
+    for (const Json& entry : EntriesOfKinds(layout.kind)) {
+      SCOPED_TRACE(entry["fileName"].get<std::string>());
+      std::vector<std::string> pages;
+      std::string textFile;
+      for (const Json& file : entry["files"]) {
+        const std::string path = file["path"];
+        if (path.ends_with(".png")) pages.push_back(path);
+        if (path.ends_with(".txt")) textFile = path;
+      }
+      std::string script;
+      for (std::size_t i = 0; i < pages.size(); ++i)
+        script += "key PgDn\nwait 1s\nshot page" + std::to_string(i + 1) + ".png\n";
+      const support::ScriptRun run =
+          FirstRun({}, LaunchFirst(entry["index"], script), shell::RunShell);
+      ASSERT_EQ(run.shots.size(), pages.size() + 1);
+      // The last press changed nothing; every page before is the export's.
+      EXPECT_EQ(run.shots.back().frame.pixels, run.shots[pages.size() - 1].frame.pixels);
+      for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(SamePixels(run.shots[i].frame, out_ / pages[i])) << pages[i];
+
+      std::vector<std::string> lines;
+      std::istringstream text(ReadText(out_ / textFile));
+      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      const int count = int(lines.size());
+      const int pageTop = layout.firstRow * layout.glyphRows;
+      std::vector<std::uint32_t> papers;
+      for (const support::ScriptShot& shot : run.shots)
+        papers.push_back(Paper(shot.frame, pageTop, pageTop + layout.pageRows * layout.glyphRows));
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The page that shows line i first, by the lister's paging, and its row there.
+        const std::size_t page = i / layout.pageRows;
+        int top = int(page) * layout.pageRows;
+        if (layout.kind == "a" && count > layout.pageRows)
+          top = std::min(top, count - layout.pageRows);
+        ASSERT_LT(page, pages.size()) << "line " << i;
+        const std::string shown =
+            ReadBackRow(run.shots[page].frame, layout.firstRow + int(i) - top, layout.cellWidth,
+                        layout.glyphRows, layout.font, papers[page]);
+        std::string expected = platform::Cp437(lines[i]).substr(0, layout.visibleColumns);
+        expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, expected) << "line " << i;
+      }
+    }
+  }
+}
+
+TEST_F(DemoExport, EachPieceIsTheShellsRecordingFromItsFirstByteUntilTheSongComesBack) {
+  const Json& music = export_.catalogue["music"];
+  ASSERT_EQ(music.size(), 2u);
+  for (const Json& piece : music) {
+    SCOPED_TRACE(piece.dump());
+    EXPECT_EQ(piece["end"], "repeat");
+    const std::string x = piece["button"] == 1 ? "599" : "625";
+    const int seconds = int(piece["seconds"].get<double>()) + 3;
+    const support::ScriptRun run =
+        FirstRun({}, "wait 3s\nclick left " + x + " 190\nwait " + std::to_string(seconds) + "s\n",
+                 shell::RunShell, support::Wav::Record);
+    const std::string exported = ReadText(out_ / piece["wav"]["path"].get<std::string>());
+    ASSERT_GT(exported.size(), 44u);
+    const std::string samples = exported.substr(44, WavDataBytes(exported));
+    const std::string recorded(run.wav.begin() + 44, run.wav.end());
+    const auto at = std::search(recorded.begin(), recorded.end(), samples.begin(), samples.end());
+    ASSERT_NE(at, recorded.end());
+    // It starts with the first byte: after the click, not in the silence before it.
+    EXPECT_GE(at - recorded.begin(), 3 * 8008);
+  }
+}
+
+}  // namespace
+
+TEST(ExportOfASpoiltDisk, PagesSayWhatStopsTheProgramAndTheExportSucceeds) {
+  const fs::path disk = DemoDisk("spoilt"), out = UniqueFolder("spoilt-out");
+  fs::remove(disk / "FRAKTAL.PCX");
+  fs::remove(disk / "artikel.dat");
+  fs::remove(disk / "mod2.mod");
+  const Export result = RunExport(disk, out);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.output.find("entry 5 (p FRAKTAL.PCX) stops the program with exit code 1"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("entry 1 (a VORWORT) stops the program with exit code 2"),
+            std::string::npos);
+  EXPECT_NE(result.output.find("music button 2 (mod2.mod) stays silent"), std::string::npos);
+  for (const Json& entry : result.catalogue["entries"]) {
+    const std::string kind = entry["kind"];
+    if (kind != "a" && entry["fileName"] != "FRAKTAL.PCX") continue;
+    SCOPED_TRACE(entry.dump());
+    ASSERT_FALSE(entry["stop"].is_null());
+    const std::string message = entry["stop"]["message"];
+    EXPECT_NE(message.find(kind == "a" ? "Runtime error 2" : "Lesefehler in Datei"),
+              std::string::npos);
+    const std::string page = ReadText(out / entry["page"].get<std::string>());
+    EXPECT_NE(page.find("Das Programm hält hier an"), std::string::npos);
+    EXPECT_NE(page.find(app::HtmlEscaped(message.substr(0, message.find('\n')))),
+              std::string::npos);
+    EXPECT_TRUE(entry["original"].is_null() || kind != "a");
+  }
+  EXPECT_TRUE(result.catalogue["music"][1]["wav"].is_null());
+  EXPECT_EQ(result.catalogue["music"][1]["end"], "silent");
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
+TEST(ExportOfASpoiltDisk, AnArticleMissingFromTheArticleFileGetsAPageSayingSo) {
+  const fs::path spoiltMenu = DemoDisk("spoilt-menu");
+  std::ofstream(spoiltMenu / "menu.dat", std::ios::binary | std::ios::app)
+      << "aNIRGENDS    Ein Artikel, den es nicht gibt\r\n";
+  const fs::path out = UniqueFolder("spoilt-menu-out");
+  const Export unknownArticle = RunExport(spoiltMenu, out);
+  ASSERT_EQ(unknownArticle.status, 0);
+  const Json& nowhere = unknownArticle.catalogue["entries"].back();
+  EXPECT_TRUE(nowhere["stop"].is_null());
+  EXPECT_NE(nowhere["notes"].dump().find("keinen Artikel dieses Namens"), std::string::npos);
+  EXPECT_NE(ReadText(out / "e021.html").find("keinen Artikel"), std::string::npos);
+  fs::remove_all(spoiltMenu);
+  fs::remove_all(out);
+}
+
+struct RefusedOutput {
+  const char* name;
+  std::function<fs::path(const fs::path& disk, const fs::path& scratch)> prepare;  // gives OUT
+  const char* reason;
+};
+
+const RefusedOutput kRefusedOutputs[] = {
+    {"HoldsFiles",
+     [](const fs::path&, const fs::path& scratch) {
+       fs::create_directories(scratch / "out");
+       std::ofstream(scratch / "out" / "old.txt") << "kept";
+       return scratch / "out";
+     },
+     "holds old.txt"},
+    {"IsAFile",
+     [](const fs::path&, const fs::path& scratch) {
+       fs::create_directories(scratch);
+       std::ofstream(scratch / "out") << "kept";
+       return scratch / "out";
+     },
+     "is a file"},
+    {"InsideTheDisk", [](const fs::path& disk, const fs::path&) { return disk / "export"; },
+     "lies inside the disk"},
+    {"TheDiskItself", [](const fs::path& disk, const fs::path&) { return disk / "."; },
+     "lies inside the disk"},
+};
+
+class ExportRefusal : public testing::TestWithParam<RefusedOutput> {};
+
+TEST_P(ExportRefusal, StatusOneListsWhatIsInTheWayAndWritesNothing) {
+  const fs::path disk = DemoDisk(std::string("refused-") + GetParam().name);
+  const fs::path scratch = UniqueFolder(std::string("refused-scratch-") + GetParam().name);
+  const fs::path out = GetParam().prepare(disk, scratch);
+  const auto before = [&] {
+    std::vector<std::string> names;
+    for (const fs::path& folder : {disk, scratch}) {
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  const std::vector<std::string> files = before();
+  const Export result = RunExport(disk, out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find(GetParam().reason), std::string::npos) << result.errors;
+  EXPECT_EQ(before(), files);
+  fs::remove_all(disk);
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExportRefusal, testing::ValuesIn(kRefusedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportOutput, AnEmptyFolderTakesTheExport) {
+  const fs::path disk = DemoDisk("empty-out"), out = UniqueFolder("empty-out-out");
+  fs::create_directories(out);
+  EXPECT_EQ(RunExport(disk, out).status, 0);
+  EXPECT_TRUE(fs::exists(out / "index.html"));
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
+// The demo disk with `module` as mod1.mod, exported; the catalogue's first piece and the count
+// of its WAV's samples.
+std::pair<Json, std::size_t> ExportedPiece(const std::string& name,
+                                           const fixtures::ModModule& module) {
+  const fs::path disk = DemoDisk(name), out = UniqueFolder(name + "-out");
+  const std::vector<std::uint8_t> bytes = fixtures::BuildMod(module);
+  std::ofstream(disk / "mod1.mod", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Export result = RunExport(disk, out);
+  EXPECT_EQ(result.status, 0);
+  const Json piece = result.catalogue["music"][0];
+  const std::string wav = ReadText(out / piece["wav"]["path"].get<std::string>());
+  fs::remove_all(disk);
+  fs::remove_all(out);
+  return {piece, WavDataBytes(wav)};
+}
+
+fixtures::ModModule OneNote(int patterns, std::uint8_t speed) {
+  fixtures::ModModule module;
+  module.samples = {fixtures::SineSample(32, 100)};
+  module.songLength = std::uint8_t(patterns);
+  for (int i = 0; i < patterns; ++i) {
+    module.orders[i] = std::uint8_t(i);
+    fixtures::ModPattern pattern;
+    pattern.At(0, 1) = {1, 428, speed == 6 ? std::uint8_t(0) : std::uint8_t(0xF), speed};
+    module.patterns.push_back(pattern);
+  }
+  return module;
+}
+
+TEST(ExportedMusic, EndsWithTheInterruptWhoseTickWouldPlayARowAgain) {
+  // Speed 6 (the start value), 160 samples a tick: the first row is read in the sixth tick's
+  // interrupt, sample 800; the 64 rows later (960 samples each) the song is back at its start.
+  const auto [piece, samples] = ExportedPiece("loop", OneNote(1, 6));
+  EXPECT_EQ(piece["end"], "repeat");
+  EXPECT_EQ(samples, 800u + 64 * 960 + 1);
+}
+
+TEST(ExportedMusic, StopsAtTenMinutesWhenTheSongIsLonger) {
+  // Two patterns at 255 ticks a row last 652 s; the recording ends with the last interrupt (one
+  // every 149 machine ticks) within 600 s of the first.
+  const auto [piece, samples] = ExportedPiece("limit", OneNote(2, 255));
+  EXPECT_EQ(piece["end"], "limit");
+  EXPECT_EQ(samples, 600ull * platform::kPitHz / 149 + 1);
+}
