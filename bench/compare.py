@@ -314,19 +314,26 @@ def in_process_picture(figure, benchmark, path, peers, target=None, subtract=Non
     seconds = lambda name: bench_seconds("picture_bench", name, iterations, picture)
     if subtract:
         ours_instr -= bench_instructions("picture_bench", subtract, picture)
-        ours_time = lambda: max(seconds(benchmark) - seconds(subtract), 0.0)
-    else:
-        ours_time = lambda: seconds(benchmark)
     target_cell = goal("<= %s instr" % count(target), ours_instr <= target) if target else ""
-    if not peers:
-        ours_s = statistics.median(ours_time() for _ in range(ROUNDS))
-        row(figure, cell(ours_instr, ours_s), target=target_cell)
-        return
-    for name in peers:
-        their_instr, theirs = peer_decode(name, path)
-        ours_s, theirs_s = alternate(ours_time, theirs)
-        row(figure, cell(ours_instr, ours_s), name, cell(their_instr, theirs_s),
-            "%.2f" % (ours_s / theirs_s), target_cell)
+    for name in peers or [None]:
+        their_instr, theirs = peer_decode(name, path) if name else (None, lambda: 0.0)
+        totals, parts, peer_times = [], [], []
+        for _ in range(ROUNDS):
+            totals.append(seconds(benchmark))
+            if subtract:
+                parts.append(seconds(subtract))
+            peer_times.append(theirs())
+        ours_s = statistics.median(totals) - (statistics.median(parts) if subtract else 0.0)
+        # A difference of two times within a tenth of the whole is the machine's noise.
+        if ours_s < 0.1 * statistics.median(totals):
+            ours_s = None
+        if name is None:
+            row(figure, cell(ours_instr, ours_s), target=target_cell)
+            continue
+        theirs_s = statistics.median(peer_times)
+        ratio = "%.2f" % (ours_s / theirs_s) if ours_s is not None else "n/a (noise)"
+        row(figure, cell(ours_instr, ours_s), name, cell(their_instr, theirs_s), ratio,
+            target_cell)
 
 
 PCX_PEERS = ["Pillow", "SDL2_image", "FFmpeg"]
@@ -364,8 +371,10 @@ def pictures_in_process():
     note("ILBM: the viewer without the picture turns the 256 colours black, each one waiting for "
          "a vertical retrace, and loads the palette (the file read and chunk search are in that "
          "row too); the decode row is the whole viewer less that row: the 8 planes to one byte a "
-         "pixel into video memory. The peers decode ILBM to an 8-bit surface (SDL2_image) or "
-         "pal8 frames (FFmpeg), the palette beside it.")
+         "pixel into video memory (its time is the difference of the two rows' medians, n/a "
+         "where it is within a tenth of the whole, as while the retrace waits dominate). The "
+         "peers decode ILBM to an 8-bit surface (SDL2_image) or pal8 frames (FFmpeg), the "
+         "palette beside it.")
 
 
 # --- diskmag alone -------------------------------------------------------------------------------
@@ -512,7 +521,7 @@ def print_table():
     for r in ROWS:
         shown = list(r)
         if r[0] == previous:
-            shown[0], shown[1] = "", ""
+            shown[0] = ""
         print(line(shown))
         previous = r[0]
     print()
