@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "bench_support.h"
 #include "platform/runtime/disk.h"
@@ -29,6 +31,8 @@ const fs::path& FolderOf(int count) {
       std::snprintf(name, sizeof name, "F%04d.DAT", i);
       std::ofstream(entry->second / name) << "data";
     }
+    // A folder changed less than two seconds ago is listed again at every miss: let it settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     std::atexit([] {
       for (const auto& [n, folder] : folders) fs::remove_all(folder);
     });

@@ -1,53 +1,61 @@
-// The shell's start-up on the built-in demo disk up to its first complete menu frame, on the
-// virtual clock of the headless front end: machine reset, catalogue, graphics start, menu
-// background, list and highlight bar, and the frame rendered for the screenshot. The machine
-// time of the first complete frame is found once (the earliest millisecond whose screenshot
-// equals the menu as it stands two seconds later); one iteration runs the shell up to it.
+// The shell on the built-in demo disk at both paces (argument 0: period, 1: fast), on the virtual
+// clock of the headless front end: machine time from the start to the first complete menu, and
+// from the key that leaves a viewer (Esc in the text-file lister of "Liesmich") to the menu's
+// return. The menu is complete when its input loop first finds no input, which `wait idle`
+// catches; the screenshots taken there note the machine time. One iteration: the whole run.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "app/demo_disk_source.h"
 #include "bench_support.h"
 #include "host/front_end.h"
+#include "platform/pc/machine.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"
 
 namespace {
 
-// The screenshot `ms` milliseconds after the start; the run then ends as a window close does.
-platform::Frame MenuAt(int ms) {
-  platform::Frame shot;
+// The machine times of the run's screenshots.
+std::vector<platform::Ticks> ShotTimes(const std::string& script, platform::Pace pace) {
+  std::vector<platform::Ticks> times;
   host::RunOptions options;
-  options.scriptText = "wait " + std::to_string(ms) + "ms\nshot menu.png\nwait 1ms\nclose\n";
-  options.onShot = [&shot](const std::string&, const platform::IndexedFrame& frame) {
-    shot = platform::RgbFrame(frame);
+  options.scriptText = script;
+  options.machine.pace = pace;
+  options.onShot = [&times](const std::string&, const platform::IndexedFrame&) {
+    times.push_back(platform::Now());
   };
   host::RunHeadless(options, shell::RunShell);
-  return shot;
+  return times;
 }
 
-bool SameFrame(const platform::Frame& a, const platform::Frame& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
+double Ms(platform::Ticks ticks) { return double(ticks) * 1000.0 / platform::kPitHz; }
 
-int FirstCompleteMenuMs() {
-  const platform::Frame complete = MenuAt(2000);
-  int early = 0, late = 2000;  // the menu is not complete at `early`, complete at `late`
-  while (late - early > 1) {
-    const int middle = (early + late) / 2;
-    (SameFrame(MenuAt(middle), complete) ? late : early) = middle;
-  }
-  return late;
+platform::Pace PaceOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? platform::Pace::Period : platform::Pace::Fast;
 }
 
 void BM_ShellStartToMenu(benchmark::State& state) {
   if (!app::MountBuiltInDemoDisk()) return state.SkipWithError("no built-in demo disk");
-  const int ms = FirstCompleteMenuMs();
-  for (auto _ : state) benchmark::DoNotOptimize(MenuAt(ms).pixels.data());
-  state.counters["menuMs"] = ms;
+  std::vector<platform::Ticks> times;
+  for (auto _ : state) times = ShotTimes("wait idle\nshot menu.png\nclose\n", PaceOf(state));
+  state.counters["menuMs"] = Ms(times.at(0));
+  state.SetLabel(state.range(0) == 0 ? "period" : "fast");
 }
-DISKMAG_BENCHMARK(BM_ShellStartToMenu)->Unit(benchmark::kMillisecond);
+DISKMAG_BENCHMARK(BM_ShellStartToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ViewerKeyToMenu(benchmark::State& state) {
+  if (!app::MountBuiltInDemoDisk()) return state.SkipWithError("no built-in demo disk");
+  const std::string script =
+      "wait idle\nkey Down\nkey Down\nkey Down\nkey Enter\nwait idle\nshot lister.png\n"
+      "key Esc\nwait idle\nshot menu.png\nclose\n";
+  std::vector<platform::Ticks> times;
+  for (auto _ : state) times = ShotTimes(script, PaceOf(state));
+  state.counters["returnMs"] = Ms(times.at(1) - times.at(0));
+  state.SetLabel(state.range(0) == 0 ? "period" : "fast");
+}
+DISKMAG_BENCHMARK(BM_ViewerKeyToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,7 +94,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 20> kOptions{{
+const std::array<OptionRow, 21> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -109,6 +109,14 @@ const std::array<OptionRow, 20> kOptions{{
        const std::optional<long> kb = Integer(value, 64, 640);
        if (!kb) Bad("memory", value, "a number of KB from 64 to 640");
        line.run.machine.memoryKb = std::uint32_t(*kb);
+     }},
+    {"pace", "period|fast", "period", "period, fast",
+     "period: disk, video memory and block moves take the time they took on the PC of the "
+     "time; fast: pictures at once",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       if (value != "period" && value != "fast") Bad("pace", value, "period or fast");
+       line.run.machine.pace = value == "period" ? platform::Pace::Period : platform::Pace::Fast;
      }},
     {"scale", "N", "0", "0 … 16", "initial window scale; 0 picks the largest that fits",
      Scope::Everywhere,

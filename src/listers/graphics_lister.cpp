@@ -83,7 +83,7 @@ int RowsPerPage(const TextFileView& view) { return kBarRow - view.firstRow; }
 void ReleaseTextFile(TextFileView& view) {
   while (view.head) {
     TextFileLine* next = view.head->next;
-    FreeMem(view.head, sizeof(TextFileLine));
+    FreeMem(view.head, kTextFileLineBytes);
     view.head = next;
   }
   view.top = nullptr;
@@ -178,7 +178,8 @@ void LoadTextFile(TextFileView& view) {
     ReadLn(file, line);
     ExpandTabs(line);
     ++view.lineCount;
-    auto* record = new (GetMem(sizeof(TextFileLine))) TextFileLine{line, nullptr};
+    auto* record =
+        new (GetMem(kTextFileLineBytes, sizeof(TextFileLine))) TextFileLine{line, nullptr};
     if (last) {
       last->next = record;
     } else {

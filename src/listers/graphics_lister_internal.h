@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/runtime/heap.h"
 #include "platform/runtime/short_string.h"
 
 namespace listers {
@@ -18,6 +19,9 @@ struct TextFileLine {
   platform::ShortString<80> text;
   TextFileLine* next = nullptr;
 };
+// TextFileLine on the real-mode heap: the 80-character string and one link.
+inline constexpr std::uint32_t kTextFileLineBytes =
+    platform::ShortStringBytes(80) + platform::kFarPointerBytes;
 
 // The state of one call of ShowTextFile.
 struct TextFileView {

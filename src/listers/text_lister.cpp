@@ -104,7 +104,8 @@ void ExpandArticleLine(String255& line) {
 }
 
 void AppendArticleLine(ArticleView& view, ArticleLine*& last, const String255& line) {
-  auto* record = new (GetMem(sizeof(ArticleLine))) ArticleLine{line, nullptr, last};
+  auto* record =
+      new (GetMem(kArticleLineBytes, sizeof(ArticleLine))) ArticleLine{line, nullptr, last};
   if (last) {
     last->next = record;
   } else {

@@ -19,6 +19,9 @@ struct ArticleLine {
   ArticleLine* next = nullptr;
   ArticleLine* prev = nullptr;
 };
+// ArticleLine on the real-mode heap: the 200-character string and two links.
+inline constexpr std::uint32_t kArticleLineBytes =
+    platform::ShortStringBytes(200) + 2 * platform::kFarPointerBytes;
 
 // The state of one call of ShowArticle.
 struct ArticleView {

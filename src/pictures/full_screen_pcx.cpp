@@ -170,8 +170,7 @@ void SetDacColour(std::uint8_t i, std::uint8_t red, std::uint8_t green, std::uin
   PortOut(0x3C8, i);
   PortOut(0x3C9, red);
   PortOut(0x3C9, green);
-  while (!(PortIn(0x3DA) & 1)) {
-  }
+  PollPortUntil(0x3DA, 0x01, 0x01);
   PortOut(0x3C9, blue);
 }
 

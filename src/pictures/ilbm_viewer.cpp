@@ -159,8 +159,7 @@ void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::
 void SetDacEntryInRetrace(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                           std::uint8_t blue) {
   std::uint16_t statusPort = MemReadWord(kBiosDataSegment, kBiosCrtBasePort) + 6;
-  while ((PortIn(statusPort) & 0x08) == 0) {
-  }
+  PollPortUntil(statusPort, 0x08, 0x08);
   SetDacEntry(index, red, green, blue);
 }
 

@@ -41,7 +41,7 @@ String255 TitleOf(const String255& line) {
 }
 
 MenuEntry* NewEntry(const String255& line) {
-  auto* entry = new (GetMem(sizeof(MenuEntry))) MenuEntry;
+  auto* entry = new (GetMem(kMenuEntryBytes, sizeof(MenuEntry))) MenuEntry;
   // An empty line has no kind letter; it gets NoAction.
   entry->action = line.empty() ? std::uint8_t(NoAction) : ActionOfKind(line[0]);
   entry->fileName = FileNameOf(line);
@@ -88,7 +88,7 @@ void ReleaseMenuCatalogue() {
   while (entry != nullptr) {
     MenuEntry* next = entry->next;
     entry->~MenuEntry();
-    FreeMem(entry, sizeof(MenuEntry));
+    FreeMem(entry, kMenuEntryBytes);
     entry = next;
   }
   catalogue = MenuCatalogue{};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/runtime/heap.h"
 #include "platform/runtime/short_string.h"
 
 namespace shell {
@@ -50,6 +51,10 @@ struct MenuEntry {
   MenuEntry* next = nullptr;
   MenuEntry* previous = nullptr;
 };
+
+// MenuEntry on the real-mode heap: the action byte, two 255-character strings, two links.
+inline constexpr std::uint32_t kMenuEntryBytes =
+    1 + 2 * platform::ShortStringBytes(255) + 2 * platform::kFarPointerBytes;
 
 struct MenuCatalogue {
   MenuEntry* head = nullptr;

@@ -291,10 +291,8 @@ void ReleaseLook(int x1, int y1, int x2, int y2) {
 }
 
 void WaitBlank() {
-  while (PortIn(0x3DA) & 1) {
-  }
-  while (!(PortIn(0x3DA) & 1)) {
-  }
+  PollPortUntil(0x3DA, 0x01, 0x00);
+  PollPortUntil(0x3DA, 0x01, 0x01);
 }
 
 void InitMouse() {

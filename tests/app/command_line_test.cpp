@@ -30,6 +30,7 @@ TEST(CommandLine, DefaultsAreTheFaithfulMachine) {
   EXPECT_TRUE(line.run.machine.soundCardPresent);
   EXPECT_EQ(line.run.machine.soundBlasterBase, 0x220);
   EXPECT_EQ(line.run.machine.memoryKb, 400u);
+  EXPECT_EQ(line.run.machine.pace, platform::Pace::Period);
   EXPECT_EQ(line.run.timeLimitSeconds, 10.0);
   EXPECT_EQ(line.run.scale, 0);
   EXPECT_FALSE(line.run.fullscreen);
@@ -68,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& l) { return !l.run.machine.soundCardPresent; }},
         OptionCase{
             "Memory", {"--memory", "128"}, [](auto& l) { return l.run.machine.memoryKb == 128; }},
+        OptionCase{"FastPace",
+                   {"--pace", "fast"},
+                   [](auto& l) { return l.run.machine.pace == platform::Pace::Fast; }},
         OptionCase{"Scale", {"--scale", "3"}, [](auto& l) { return l.run.scale == 3; }},
         OptionCase{"Fullscreen", {"--fullscreen"}, [](auto& l) { return l.run.fullscreen; }},
         OptionCase{"Headless", {"--headless"}, [](auto& l) { return l.headless; }},
@@ -129,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, CommandLineErrorTest,
                                            ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
                                            ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
                                            ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
+                                           ErrorCase{"UnknownPace", {"--pace", "turbo"}},
                                            ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
                                            ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
                                            ErrorCase{"TimeLimitNotANumber",
@@ -145,9 +150,10 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
   const std::string help = app::HelpText();
   for (const char* option :
        {"--adapter vga|ega|hercules|none", "--no-mouse", "--sb-port HEX", "--no-sound-card",
-        "--memory KB", "--scale N", "--fullscreen", "--headless", "--script FILE", "--shot-dir DIR",
-        "--wav FILE", "--time-limit S", "--kind a|g|p|q|l", "--article NAME", "--help", "--version",
-        "diskmag view [options] FILE", "diskmag demo-disk DIR"})
+        "--memory KB", "--pace period|fast", "--scale N", "--fullscreen", "--headless",
+        "--script FILE", "--shot-dir DIR", "--wav FILE", "--time-limit S", "--kind a|g|p|q|l",
+        "--article NAME", "--help", "--version", "diskmag view [options] FILE",
+        "diskmag demo-disk DIR"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(help.find("(default 400)"), std::string::npos);
   for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "app/demo_disk_source.h"
 #include "demo_disk/embedded_files.h"
 #include "music/mod_loader.h"
+#include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "shell/menu_catalogue.h"
 #include "shell/menu_screen.h"
@@ -132,7 +134,7 @@ TEST_P(DemoDiskModule, LoadsWithItsSamplesAndPatterns) {
 
 TEST_P(DemoDiskModule, ItsFirstSecondsAreNotSilence) {
   support::MountTestDisk(DemoDiskFiles());
-  const std::string script = "wait 500ms\nclick left " + std::to_string(GetParam().buttonX) +
+  const std::string script = "wait idle\nclick left " + std::to_string(GetParam().buttonX) +
                              " 192\nwait 4s\nclick left 30 192\n";
   const support::ScriptRun run =
       support::RunScript({}, script, shell::RunShell, support::Wav::Record);
@@ -153,13 +155,60 @@ INSTANTIATE_TEST_SUITE_P(Both, DemoDiskModule,
                            return std::string(info.param.file).substr(0, 4);
                          });
 
+// The ILBM picture (its blackout waits for 256 retraces' worth of polls) and the menu's return
+// with music playing: skipping the status polls changes no screen, no sample and no machine time,
+// at either pace.
+class DemoDiskStatusPolls : public testing::TestWithParam<platform::Pace> {};
+
+TEST_P(DemoDiskStatusPolls, SkippedOrMadeGiveTheSameRun) {
+  std::string script = "wait idle\nclick left 598 192\nwait idle\n";
+  for (int i = 0; i < 9; ++i) script += "key Down\nwait 20ms\n";  // to "Abendrot am See"
+  script += "key Enter\nwait idle\nshot picture.png\nkey Esc\nwait idle\nshot menu.png\n";
+  script += "wait 300ms\nclose\n";
+  struct Outcome {
+    support::ScriptRun run;
+    platform::Ticks end;
+  };
+  const auto runWith = [&](bool skip) {
+    support::MountTestDisk(DemoDiskFiles());
+    host::RunOptions options;
+    options.machine.pace = GetParam();
+    options.machine.skipStatusPolls = skip;
+    Outcome outcome{support::RunScript(options, script, shell::RunShell, support::Wav::Record), 0};
+    outcome.end = platform::Now();
+    return outcome;
+  };
+  const Outcome skipped = runWith(true), polled = runWith(false);
+  EXPECT_EQ(skipped.run.exitCode, 0) << skipped.run.errors;
+  EXPECT_EQ(skipped.end, polled.end);
+  EXPECT_EQ(skipped.run.wav, polled.run.wav);
+  ASSERT_EQ(skipped.run.shots.size(), 2u);
+  ASSERT_EQ(polled.run.shots.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(skipped.run.shots[i].frame.width, polled.run.shots[i].frame.width);
+    EXPECT_EQ(skipped.run.shots[i].frame.pixels, polled.run.shots[i].frame.pixels);
+  }
+  EXPECT_EQ(skipped.run.shots[0].frame.width, 320);  // the picture, not the menu
+  // The music plays on: the last quarter second carries sound.
+  const double seconds = double(skipped.run.wav.size() - 44) / 8008;
+  const std::vector<int> samples = WavSamples(skipped.run.wav, seconds - 0.25, 0.25);
+  EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](int s) { return s != 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, DemoDiskStatusPolls,
+                         testing::Values(platform::Pace::Period, platform::Pace::Fast),
+                         [](const auto& info) {
+                           return std::string(info.param == platform::Pace::Period ? "Period"
+                                                                                   : "Fast");
+                         });
+
 // After a press and release of every button its face looks as it did in the picture: the bevel
 // drawn into the picture is the shell's release look.
 TEST(DemoDiskMenuPicture, ButtonsLookTheSameAfterAPressAndRelease) {
   support::MountTestDisk(DemoDiskFiles());
   const support::ScriptRun run = support::RunScript(
       {},
-      "wait 500ms\nshot before.png\nclick left 170 192\nwait 300ms\nclick left 380 192\n"
+      "wait idle\nshot before.png\nclick left 170 192\nwait 300ms\nclick left 380 192\n"
       "wait 300ms\nclick left 535 192\nwait 300ms\nshot after.png\nkey Esc\nclick left 30 192\n",
       shell::RunShell);
   EXPECT_EQ(run.exitCode, 0);

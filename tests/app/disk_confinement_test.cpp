@@ -6,25 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/diskmag_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The names a menu entry of kind p gives, the link or node each stands for.
 struct Hostile {
@@ -49,10 +44,9 @@ const Hostile kHostile[] = {
 class DiskConfinement : public testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("DISKMAG_BINARY");
-    if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+    binary_ = support::DiskmagBinary();
+    if (binary_.empty()) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-    binary_ = binary;
     base_ =
         fs::temp_directory_path() / ("diskmag-confinement-" + std::to_string(::getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -86,14 +80,11 @@ class DiskConfinement : public testing::Test {
 
   // Runs diskmag under strace; returns its status, its output and the trace.
   int Traced(const std::string& arguments, std::string& output, std::string& trace) {
-    const fs::path log = base_ / "trace.txt", out = base_ / "out.txt";
-    const std::string command =
-        "cd '" + base_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY strace -f -y -qq -o '" +
-        log.string() + "' '" + binary_ + "' " + arguments + " >'" + out.string() + "' 2>&1";
-    const int raw = std::system(command.c_str());
-    output = ReadText(out);
-    trace = ReadText(log);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const support::ProcessOutcome outcome =
+        support::RunInFolder(base_, "strace -f -y -qq -o trace.txt '" + binary_ + "' " + arguments);
+    output = outcome.out + outcome.err;
+    trace = support::ReadText(base_ / "trace.txt");
+    return outcome.status;
   }
 
   // The system calls that touch the outside folder or /dev/zero, or open a node inside for
@@ -120,7 +111,7 @@ class DiskConfinement : public testing::Test {
 TEST_F(DiskConfinement, CheckFindsNoneOfThemAndTouchesNothingOutside) {
   std::string output, trace;
   EXPECT_EQ(Traced("check disk", output, trace), 1);
-  const std::string menu = ReadText(Disk() / "menu.dat");
+  const std::string menu = support::ReadText(Disk() / "menu.dat");
   for (const Hostile& h : kHostile) {
     if (menu.find(h.dosName) == std::string::npos) continue;
     EXPECT_NE(output.find(std::string("Datei ") + h.dosName + " fehlt"), std::string::npos)

@@ -4,26 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/diskmag_process.h"
 #include "support/pcx_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 struct ViewCase {
   const char* name;
@@ -37,9 +30,8 @@ void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
 class ViewNames : public testing::TestWithParam<ViewCase> {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("DISKMAG_BINARY");
-    if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
-    binary_ = binary;
+    binary_ = support::DiskmagBinary();
+    if (binary_.empty()) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
     folder_ = fs::temp_directory_path() /
               ("diskmag-view-names-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::remove_all(folder_);
@@ -66,16 +58,12 @@ TEST_P(ViewNames, ShownUnderTheirDosNameOrRefused) {
   WritePicture(host);
   WritePicture(folder_ / "disk" / "TITELBIL.PCX");
   std::ofstream(folder_ / "s.txt") << "wait 1s\nshot v.png\nkey Esc\nwait 1s\n";
-  const std::string command = "cd '" + folder_.string() +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary_ +
-                              "' view --headless --kind p --script s.txt --shot-dir . '" +
-                              host.string() + "' >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  const std::string errors = ReadText(folder_ / "err.txt");
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), c.status) << errors << ReadText(folder_ / "out.txt");
+  const support::ProcessOutcome outcome =
+      support::RunInFolder(folder_, "'" + binary_ + "' view --headless --kind p --script s.txt " +
+                                        "--shot-dir . '" + host.string() + "'");
+  EXPECT_EQ(outcome.status, c.status) << outcome.err << outcome.out;
   if (c.status != 0) {
-    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     return;
   }
   png_image image{};

@@ -98,6 +98,32 @@ TEST_F(HeadlessRunTest, KeysArriveAtTheirTimes) {
   EXPECT_GE(seen[1].at, MsToTicks(200));
 }
 
+// Busy 300 ms, a key, busy 200 ms, a key: each `wait idle` ends at the program's key wait, and the
+// times after it (the time limit's too) count from there.
+TEST_F(HeadlessRunTest, WaitIdleHoldsTheScriptUntilTheProgramWaitsForInput) {
+  options_.timeLimitSeconds = 0;
+  std::vector<KeySeen> seen;
+  const support::ScriptRun run = support::RunScript(
+      options_, "wait idle\nkey a\nwait 100ms\nwait idle\nkey b\nwait 1s\n", [&seen] {
+        for (Ticks busy : {MsToTicks(300), MsToTicks(200)}) {
+          platform::WaitTicks(busy);
+          seen.push_back({0, platform::ReadKey()});
+          seen.back().at = platform::Now();
+        }
+        WaitForever();
+      });
+  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].code, 'a');
+  EXPECT_GE(seen[0].at, MsToTicks(300));
+  EXPECT_LT(seen[0].at, MsToTicks(302));
+  EXPECT_EQ(seen[1].code, 'b');
+  EXPECT_GE(seen[1].at, MsToTicks(500));
+  EXPECT_LT(seen[1].at, MsToTicks(504));
+  EXPECT_GE(platform::Now(), MsToTicks(1500));
+  EXPECT_LT(platform::Now(), MsToTicks(1506));
+}
+
 TEST_F(HeadlessRunTest, TypedTextLongerThanTheBufferIsNotLost) {
   std::string typed;
   support::RunScript(options_, "type \"abcdefghijklmnopqrstuvwxyz\"\n", [&typed] {

@@ -36,6 +36,9 @@ std::string Describe(const ScriptAction& action) {
     case ScriptAction::Kind::Close:
       std::snprintf(text, sizeof text, "close");
       break;
+    case ScriptAction::Kind::WaitIdle:
+      std::snprintf(text, sizeof text, "wait idle");
+      break;
   }
   return std::string(text) + " @" + std::to_string(action.time);
 }
@@ -98,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {At("mouse 10 20", 0), At("down right", 0), At("up right", MsToTicks(50)),
                    At("shot after.png", MsToTicks(50))},
                   MsToTicks(50)},
+        ParseCase{"WaitIdleTakesNoScriptTime",
+                  "wait 250ms\nwait idle\nkey Esc\nwait 2s\nwait idle\nclose",
+                  {At("wait idle", k250ms), At("key 1B/01", k250ms), At("wait idle", k250ms + k2s),
+                   At("close", k250ms + k2s)},
+                  k250ms + k2s},
         ParseCase{"BreakShotClose",
                   "ctrl-break\nwait 2s\nshot Menu.PNG\nclose",
                   {At("ctrl-break", 0), At("shot Menu.PNG", k2s), At("close", k2s)},

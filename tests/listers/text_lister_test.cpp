@@ -68,7 +68,8 @@ std::vector<std::string> NumberedArticle(int stored) {
 
 class TextListerTest : public support::TestMachine {
  protected:
-  void SetUp() override { Restart(platform::MachineConfig{}); }
+  // The scripts' steps come a few milliseconds apart, so the article is read at once.
+  void SetUp() override { Restart(platform::MachineConfig{.pace = platform::Pace::Fast}); }
 
   void Restart(const platform::MachineConfig& config) {
     TestMachine::Restart(config);
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Reading stops without a message once the largest free block is 300 bytes or less.
 TEST_F(TextListerTest, ReadingStopsAtThe300ByteReserve) {
-  const std::uint32_t record = (sizeof(listers::ArticleLine) + 7) / 8 * 8;
+  const std::uint32_t record = (listers::kArticleLineBytes + 7) / 8 * 8;
   struct Case {
     std::uint32_t freeBytes;
     std::int32_t stored;
@@ -407,7 +408,7 @@ TEST_F(TextListerTest, RightButtonAloneLeaves) {
 }
 
 TEST_F(TextListerTest, WithoutMouseDriverTheKeyboardWorks) {
-  Restart(platform::MachineConfig{.mousePresent = false});
+  Restart(platform::MachineConfig{.mousePresent = false, .pace = platform::Pace::Fast});
   MountArticles(NumberedArticle(30));
   std::string row1;
   ScriptHost host;

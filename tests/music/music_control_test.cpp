@@ -40,6 +40,9 @@ class MusicControlTest : public testing::Test {
     platform::MachineConfig config;
     config.soundCardPresent = false;
     config.memoryKb = memoryKb;
+    // The logs hold the program's own traffic: at the period pace the BIOS clock tick would come
+    // in while the module loads.
+    config.pace = platform::Pace::Fast;
     support::ResetMusicMachine(std::move(files), config);
     startVector = platform::GetIntVec(8);
     musictest::ClaimCards({musictest::FakeCard{}, musictest::FakeCard{.present = true}});

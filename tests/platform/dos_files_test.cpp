@@ -68,8 +68,8 @@ TEST_P(TextReader, ReadsLines) {
 }
 
 // Lines longer than the file buffer, a line end split across two fills of it, Ctrl-Z beyond it.
-const std::string kLineEndAcrossBuffers = std::string(4095, 'a') + "\r\nb";
-const std::string kCtrlZBeyondTheBuffer = std::string(5000, 'x') + "\x1a\r\nmore";
+const std::string kLineEndAcrossBuffers = std::string(65535, 'a') + "\r\nb";
+const std::string kCtrlZBeyondTheBuffer = std::string(70000, 'x') + "\x1a\r\nmore";
 
 const TextCase kTextCases[] = {
     {"CrEnds", "ab\rcd\r", 255, {"ab", "cd"}},
@@ -92,7 +92,7 @@ const TextCase kTextCases[] = {
     {"OtherControlsAreCharacters", "a\tb\x07\x00\r"sv, 255, {"a\tb\x07\0"s}},
     {"Cp437Bytes", "\x84\x94\x81\xE1\r\n", 255, {"\x84\x94\x81\xE1"}},
     {"LineEndAcrossBuffers", kLineEndAcrossBuffers, 255, {std::string(255, 'a'), "b"}},
-    {"WholeLineAcrossBuffers", kLineEndAcrossBuffers, 4095, {std::string(4095, 'a'), "b"}},
+    {"WholeLineAcrossBuffers", kLineEndAcrossBuffers, 65535, {std::string(65535, 'a'), "b"}},
     {"CtrlZBeyondTheBuffer", kCtrlZBeyondTheBuffer, 255, {std::string(255, 'x')}},
 };
 

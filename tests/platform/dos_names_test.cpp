@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,5 +81,32 @@ const RequestCase kRequests[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RequestedNames, testing::ValuesIn(kRequests));
+
+}  // namespace
+
+namespace {
+
+// Every 8.3 form is a name DOS can hold, and asking for it gives it back: the two reductions meet.
+TEST(DosNames, EveryReducedHostNameIsAFixedPointOfTheRequestRule) {
+  const std::vector<std::string> pieces = {"a", "Z", ".",   " ", "\xC3\xA4",  "\xE2\x82\xAC",
+                                           ":", "*", "?",   "+", "u\xCC\x88", "\x01",
+                                           "1", "~", "bild"};
+  std::mt19937 random(17);
+  for (int n = 0; n < 20000; ++n) {
+    std::string hostName;
+    for (int length = int(random() % 14); length > 0; --length)
+      hostName += pieces[random() % pieces.size()];
+    const std::optional<std::string> dosName = platform::DosNameOfHostName(hostName);
+    if (!dosName) continue;
+    const std::size_t dot = dosName->find('.');
+    EXPECT_LE(dosName->substr(0, dot).size(), 8u) << hostName;
+    if (dot != std::string::npos) {
+      EXPECT_LE(dosName->size() - dot - 1, 3u) << hostName;
+    }
+    EXPECT_EQ(dosName->find_first_of(" *?:+\x01"), std::string::npos) << hostName;
+    EXPECT_EQ(platform::DosNameOfComponent(*dosName), dosName) << hostName;
+    EXPECT_EQ(platform::DosUpper(*dosName), *dosName) << hostName;
+  }
+}
 
 }  // namespace

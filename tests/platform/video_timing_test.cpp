@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "platform/runtime/machine_reset.h"
 #include "platform/video/vga_crtc.h"
 #include "support/machine_probes.h"
 
@@ -106,5 +110,74 @@ TEST(StatusTimingTest, HerculesBitSevenIsClearDuringTheRetrace) {
   WaitFor(0x3BA, 0x08, false);
   EXPECT_EQ(PortIn(0x3BA) & 0x80, 0x80);
 }
+
+// PollPortUntil, with the polls that read no change skipped and without: the same machine time
+// at its return, the same value, and the timer interrupts (the BIOS clock's, or 8 kHz with their
+// own port traffic) at the same machine times; from starts spread over the frame, for every wait
+// the program makes.
+std::vector<Ticks> interruptTimes;
+
+void RecordingHandler() {
+  interruptTimes.push_back(Now());
+  platform::PortOut(0x20, 0x20);
+}
+
+struct PollRun {
+  std::vector<Ticks> returns, interrupts;
+  std::vector<std::uint8_t> values;
+  bool operator==(const PollRun&) const = default;
+};
+
+PollRun PollFromManyStarts(bool skip, bool fastTimer, std::uint8_t mask, std::uint8_t wanted) {
+  platform::MachineConfig config;
+  config.skipStatusPolls = skip;
+  platform::ResetMachine(config);
+  interruptTimes.clear();
+  platform::SetIntVec(8, RecordingHandler);
+  if (fastTimer) {
+    platform::PortOut(0x43, 0x36);
+    platform::PortOut(0x40, 149);
+    platform::PortOut(0x40, 0);
+  }
+  PollRun run;
+  for (int start = 0; start < 150; ++start) {
+    platform::WaitTicks(Ticks(173 + start % 7 * 131));
+    run.values.push_back(platform::PollPortUntil(0x3DA, mask, wanted));
+    run.returns.push_back(Now());
+  }
+  run.interrupts = interruptTimes;
+  return run;
+}
+
+struct PollCase {
+  const char* name;
+  std::uint8_t mask, wanted;
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) { *os << c.name; }
+
+class SkippedPollsTest : public ::testing::TestWithParam<PollCase> {};
+
+TEST_P(SkippedPollsTest, EndAtTheSameMachineTimeAsEveryPoll) {
+  const PollCase& c = GetParam();
+  for (bool fastTimer : {false, true}) {
+    SCOPED_TRACE(fastTimer);
+    const PollRun skipped = PollFromManyStarts(true, fastTimer, c.mask, c.wanted);
+    const PollRun polled = PollFromManyStarts(false, fastTimer, c.mask, c.wanted);
+    EXPECT_EQ(skipped.returns, polled.returns);
+    EXPECT_EQ(skipped.values, polled.values);
+    EXPECT_EQ(skipped.interrupts, polled.interrupts);
+    EXPECT_FALSE(polled.interrupts.empty());
+    for (std::uint8_t value : skipped.values) EXPECT_EQ(value & c.mask, c.wanted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SkippedPollsTest,
+                         ::testing::Values(PollCase{"Retrace", 0x08, 0x08},
+                                           PollCase{"OutOfRetrace", 0x08, 0x00},
+                                           PollCase{"Blank", 0x01, 0x01},
+                                           PollCase{"Picture", 0x01, 0x00},
+                                           PollCase{"BlankWithoutRetrace", 0x09, 0x01}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,10 +21,12 @@ using fixtures::Bytes;
 
 using Files = support::DiskFiles;
 
-support::ScriptRun RunShellHeadless(const Files& files, const std::string& script) {
+support::ScriptRun RunShellHeadless(const Files& files, const std::string& script,
+                                    platform::Pace pace = platform::Pace::Period) {
   support::MountTestDisk(files);
   host::RunOptions options;
   options.timeLimitSeconds = 5;
+  options.machine.pace = pace;
   return support::RunScript(options, script, shell::RunShell);
 }
 
@@ -65,16 +67,16 @@ TEST(ShellRun, PictureEntryShowsUntilAKeyAndTheMenuComesBack) {
   for (int i = 0; i < 16; ++i) toEntry2 += "key Down\nwait 10ms\n";
   for (int i = 0; i < 15; ++i) toEntry2 += "key Up\nwait 10ms\n";
   support::ScriptRun run = RunShellHeadless(DiskWithPicture(), R"(
-wait 200ms
+wait idle
 shot menu.png
 )" + toEntry2 + R"(
 wait 100ms
 shot before.png
 key Enter
-wait 300ms
+wait idle
 shot picture.png
 key Left
-wait 300ms
+wait idle
 shot back.png
 click left 30 190
 )");
@@ -132,6 +134,49 @@ close
   EXPECT_EQ(run.output, "");
 }
 
+// "Ende" of the text-file lister leaves while the button goes down; the menu, rebuilt, resets the
+// pointer onto a title and launches it if the button is still held. At the period pace the
+// rebuild takes half a second, which an ordinary click does not outlast; at the fast pace it does.
+struct HeldEndCase {
+  const char* name;
+  platform::Pace pace;
+  int holdMs;
+  bool relaunched;
+};
+
+void PrintTo(const HeldEndCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldEndClick : public ::testing::TestWithParam<HeldEndCase> {};
+
+TEST_P(HeldEndClick, RelaunchesOnlyWhenHeldThroughTheRebuild) {
+  const HeldEndCase& c = GetParam();
+  Files files = {{"menu.dat", fixtures::MenuFile(Entries(20, 'g'))},
+                 {"bestmenu.pcx", BackgroundFile()}};
+  for (int i = 0; i < 20; ++i) {
+    const std::string text = "Datei " + std::to_string(i) + "\r\n";
+    files["F" + std::to_string(i) + ".TXT"] = Bytes(text.begin(), text.end());
+  }
+  const support::ScriptRun run =
+      RunShellHeadless(files,
+                       "wait idle\nkey Enter\nwait idle\n"
+                       "mouse 530 470\ndown left\nwait " +
+                           std::to_string(c.holdMs) + "ms\nup left\nwait idle\nshot after.png\n",
+                       c.pace);
+  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  ASSERT_NE(run.Shot("after.png"), nullptr);
+  const platform::Frame& after = *run.Shot("after.png");
+  ASSERT_EQ(after.width, 640);
+  // The menu's grey list area, or the lister's blue page.
+  EXPECT_EQ(At(after, 3, 210), c.relaunched ? 0x0000AAu : 0xAAAAAAu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, HeldEndClick,
+    ::testing::Values(HeldEndCase{"Period150ms", platform::Pace::Period, 150, false},
+                      HeldEndCase{"PeriodOneSecond", platform::Pace::Period, 1000, true},
+                      HeldEndCase{"Fast150ms", platform::Pace::Fast, 150, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ExitCase {
   const char* name;
   bool withMenu, withBackground;
@@ -158,8 +203,8 @@ TEST_P(ShellExits, EndWithTheirCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShellExits,
     ::testing::Values(
-        ExitCase{"ExitButton", true, true, 'a', "wait 100ms\nclick left 30 190\n", 0, ""},
-        ExitCase{"QuitEntry", true, true, 'x', "wait 100ms\nclick left 300 252\n", 0, ""},
+        ExitCase{"ExitButton", true, true, 'a', "wait idle\nclick left 30 190\n", 0, ""},
+        ExitCase{"QuitEntry", true, true, 'x', "wait idle\nclick left 300 252\n", 0, ""},
         ExitCase{"MissingMenu", false, true, 'a', "wait 100ms\n", 2, "Runtime error 2"},
         ExitCase{"MissingBackground", true, false, 'a', "wait 100ms\n", 1,
                  "Lesefehler in Datei: bestmenu.pcx"},

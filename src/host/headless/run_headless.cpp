@@ -3,8 +3,10 @@
 // The script host hands the actions to the machine at their times: keystrokes go into the BIOS
 // buffer in order, as soon as it has room (a script never loses keys to a full buffer), mouse
 // moves and buttons to the driver, screenshots are rendered at once, `close` stops the program as
-// closing the window does. After the script's last command the program has the time limit; then
-// the host stops it through the program stop and the run ends with kTimeLimitExitCode.
+// closing the window does. At `wait idle` the actions after it wait until the program next asks
+// for input and finds none; all later times move on by how long that took. After the script's
+// last command the program has the time limit; then the host stops it through the program stop
+// and the run ends with kTimeLimitExitCode.
 
 #include <cstdio>
 #include <deque>
@@ -34,22 +36,32 @@ class ScriptHost : public platform::HostLink {
       : script_(script),
         options_(options),
         wav_(wav),
-        deadline_(script.endTime + Ticks(options.timeLimitSeconds * platform::kPitHz)) {}
+        timeLimit_(Ticks(options.timeLimitSeconds * platform::kPitHz)) {}
 
   Ticks Poll(Ticks machineNow) override {
     // The commands due now run first, so a last shot is taken even with a time limit of 0.
     DeliverKeys();
-    while (next_ < script_.actions.size() && script_.actions[next_].time <= machineNow)
+    while (!waitingForIdle_ && next_ < script_.actions.size() && TimeOf(next_) <= machineNow)
       Perform(script_.actions[next_++]);
     DeliverKeys();
-    if (machineNow >= deadline_) {
+    const Ticks deadline = script_.endTime + shift_ + timeLimit_;
+    if (machineNow >= deadline) {
       timeLimitReached_ = true;
       platform::Halt(kTimeLimitExitCode);
     }
-    Ticks wanted = deadline_;
-    if (next_ < script_.actions.size()) wanted = std::min(wanted, script_.actions[next_].time);
+    Ticks wanted = deadline;
+    if (!waitingForIdle_ && next_ < script_.actions.size())
+      wanted = std::min(wanted, TimeOf(next_));
     if (!keys_.empty()) wanted = std::min(wanted, machineNow + kKeyRetryTicks);
     return wanted;
+  }
+
+  // Ends a `wait idle` once every key of the script before it has reached the buffer.
+  bool InputIdle(Ticks machineNow) override {
+    if (!waitingForIdle_ || !keys_.empty()) return false;
+    waitingForIdle_ = false;
+    shift_ += machineNow - idleFrom_;
+    return true;
   }
 
   void ConverterByte(Ticks machineTime, std::uint8_t value) override {
@@ -84,8 +96,13 @@ class ScriptHost : public platform::HostLink {
         break;
       case ScriptAction::Kind::Close:
         platform::Halt(0);
+      case ScriptAction::Kind::WaitIdle:
+        waitingForIdle_ = true;
+        idleFrom_ = action.time + shift_;
     }
   }
+
+  Ticks TimeOf(std::size_t action) const { return script_.actions[action].time + shift_; }
 
   void DeliverKeys() {
     while (!keys_.empty() && platform::BufferedKeys() < platform::kKeyBufferSize) {
@@ -112,8 +129,11 @@ class ScriptHost : public platform::HostLink {
   const Script& script_;
   const RunOptions& options_;
   WavWriter* wav_;
-  const Ticks deadline_;
+  const Ticks timeLimit_;
   std::size_t next_ = 0;
+  bool waitingForIdle_ = false;
+  Ticks idleFrom_ = 0;  // the script time the idle wait began at
+  Ticks shift_ = 0;     // how much later than written the actions come, from idle waits
   std::deque<QueuedKey> keys_;
   bool timeLimitReached_ = false;
 };

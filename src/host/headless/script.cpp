@@ -90,8 +90,12 @@ class Parser {
     const std::string& name = words[0].text;
     if (words[0].quoted) Fail("a line must start with a command, not a quoted text");
     if (name == "wait") {
-      Expect(words, 1, "wait TIME");
-      now_ += Time(words[1].text);
+      Expect(words, 1, "wait TIME or wait idle");
+      if (words[1].text == "idle" && !words[1].quoted) {
+        Add({.kind = ScriptAction::Kind::WaitIdle});
+      } else {
+        now_ += Time(words[1].text);
+      }
     } else if (name == "key") {
       Expect(words, 1, "key NAME or key CHARACTER");
       AddKey(Key(words[1]));

@@ -2,7 +2,9 @@
 // The headless script: one command a line, `#` starting a comment (outside a quoted text), times
 // such as 250ms, 2s or 1.5s. ParseScript turns it into a timeline of actions, each at the machine
 // time its turn comes: `wait` moves the time on, `click` takes 50 ms between press and release,
-// every other command happens at the time reached so far. See docs/headless-script.md.
+// every other command happens at the time reached so far. `wait idle` holds the actions after it
+// until the program next waits for input; their times then count from there (the runner shifts
+// them). See docs/headless-script.md.
 
 #include <cstdint>
 #include <stdexcept>
@@ -17,7 +19,7 @@
 namespace host {
 
 struct ScriptAction {
-  enum class Kind { Key, CtrlBreak, MouseMove, MouseButton, Shot, Close };
+  enum class Kind { Key, CtrlBreak, MouseMove, MouseButton, Shot, Close, WaitIdle };
   Kind kind = Kind::Key;
   platform::Ticks time = 0;
   ScriptKey key{};                                             // Key
@@ -29,7 +31,7 @@ struct ScriptAction {
 
 struct Script {
   std::vector<ScriptAction> actions;  // in time order
-  platform::Ticks endTime = 0;        // the time reached after the last command
+  platform::Ticks endTime = 0;        // the time reached after the last command, idle waits as 0
 };
 
 class ScriptError : public std::runtime_error {

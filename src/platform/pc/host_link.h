@@ -25,6 +25,13 @@ class HostLink {
   // at the latest. May return early when input arrived.
   virtual void SleepUntil(Ticks hostTime) { (void)hostTime; }
 
+  // The program asks for input and finds none, or waits for a key (an input loop's idle pass).
+  // Returns true when the host wants to be polled at once.
+  virtual bool InputIdle(Ticks machineNow) {
+    (void)machineNow;
+    return false;
+  }
+
   // A byte reached the sound card's converter at `machineTime` (direct output command 10h).
   virtual void ConverterByte(Ticks machineTime, std::uint8_t value) {
     (void)machineTime;

@@ -24,6 +24,7 @@
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_events.h"
+#include "platform/pc/pace.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/timer.h"
 
@@ -126,10 +127,14 @@ void BeginMachineReset(const MachineConfig& config) {
   machine.config = config;
   hostLink = nullptr;
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
+  ResetPace(Pace::Fast);          // and the power-on state takes no machine time
   ReleaseAllPorts();
 }
 
-void FinishMachineReset() { Reschedule(); }
+void FinishMachineReset() {
+  ResetPace(machine.config.pace);
+  Reschedule();
+}
 
 const MachineConfig& Config() { return machine.config; }
 
@@ -147,6 +152,10 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
+  if (PollAllowed() && hostLink->InputIdle(Now())) {
+    machine.nextPoll = Now();
+    ServiceDueEvents();
+  }
   SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
   if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
 }

@@ -21,6 +21,9 @@ constexpr Ticks UsToTicks(std::uint64_t us) { return us * kPitHz / 1'000'000; }
 
 enum class ClockMode { Virtual, Real };
 enum class Adapter { Vga, Ega, Hercules, None };
+// Period: the slow parts of the PC the program was written for take their time (pc/pace.h);
+// fast: only the fixed cost of every platform call.
+enum class Pace { Period, Fast };
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
@@ -29,6 +32,10 @@ struct MachineConfig {
   std::uint16_t soundBlasterBase = 0x220;
   std::uint32_t memoryKb = 400;
   ClockMode clock = ClockMode::Virtual;
+  Pace pace = Pace::Period;
+  // PollPortUntil moves on to the poll that sees the change at once; off, every poll is made
+  // (the same machine times, screens and sound: tests compare the two).
+  bool skipStatusPolls = true;
 };
 
 // The reset of the whole PC (ResetMachine, runtime/machine_reset.h) brackets the resets of the
@@ -61,6 +68,16 @@ void ServiceDueEvents();
 // Current machine time.
 inline Ticks Now() { return machineClock.quietUntil - Ticks(machineClock.quietTicksLeft); }
 
+// The machine time of the next event; kNever while none is due.
+inline Ticks NextEventTime() {
+  const Ticks eventTime = machineClock.quietUntil + 1;
+  return eventTime - Now() >= kFarAheadTicks ? ~Ticks{0} : eventTime;
+}
+
+// Lets `duration` of machine time pass at once, without running what falls due in it: for the
+// caller that knows nothing is due before its end.
+inline void SkipTicks(Ticks duration) { machineClock.quietTicksLeft -= std::int64_t(duration); }
+
 // Called first by every platform operation; the common case is one subtraction and one branch.
 inline void PlatformCall() {
   const std::int64_t left = machineClock.quietTicksLeft - std::int64_t(kCallCostTicks);
@@ -78,8 +95,9 @@ void WaitTicks(Ticks duration);
 // inside a timer interrupt handler, so a handler must not wait for input.
 void WaitUntil(bool (*ready)());
 
-// An idle poll that found nothing to do (KeyPressed answering false): lets up to a millisecond of
-// machine time pass, so that a program looping on input costs little host CPU.
+// An idle poll that found nothing to do (KeyPressed answering false, or a key wait): tells the
+// host (HostLink::InputIdle), then lets up to a millisecond of machine time pass, so that a
+// program looping on input costs little host CPU.
 void IdlePoll();
 
 // Number of timer interrupts delivered since the reset (for tests and benchmarks).

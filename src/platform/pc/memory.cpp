@@ -10,12 +10,14 @@
 
 #include "platform/pc/devices.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/pace.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kPlainBytes = 0x500;  // vector table and BIOS data area
 constexpr std::uint32_t kAddressMask = 0xFFFFF;
+constexpr std::uint32_t kVideoFirst = 0xA0000, kVideoLast = 0xBFFFF;
 
 struct MemoryRange {
   std::uint32_t first, last;
@@ -133,6 +135,12 @@ bool TryWriteBlock(std::uint16_t segment, std::uint16_t offset, const std::uint8
   return true;
 }
 
+// A block in the adapters' memory (A0000h–BFFFFh) costs its bus cycles.
+void ChargeBlock(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
+  const std::uint32_t first = Linear(segment, offset);
+  if (first >= kVideoFirst && first <= kVideoLast) ChargeVideoBytes(count);
+}
+
 }  // namespace
 
 void ResetMemory(Adapter adapter) {
@@ -175,9 +183,11 @@ void MemWriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t val
 void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, std::size_t count) {
   PlatformCall();
   const auto* bytes = static_cast<const std::uint8_t*>(source);
-  if (TryWriteBlock(segment, offset, bytes, count)) return;
-  for (std::size_t i = 0; i < count; ++i)
-    WriteLinear(Linear(segment, std::uint16_t(offset + i)), bytes[i]);
+  if (!TryWriteBlock(segment, offset, bytes, count)) {
+    for (std::size_t i = 0; i < count; ++i)
+      WriteLinear(Linear(segment, std::uint16_t(offset + i)), bytes[i]);
+  }
+  ChargeBlock(segment, offset, count);
 }
 
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count) {
@@ -185,12 +195,14 @@ void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std:
   auto* bytes = static_cast<std::uint8_t*>(target);
   for (std::size_t i = 0; i < count; ++i)
     bytes[i] = ReadLinear(Linear(segment, std::uint16_t(offset + i)));
+  ChargeBlock(segment, offset, count);
 }
 
 void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std::uint8_t value) {
   PlatformCall();
   for (std::size_t i = 0; i < count; ++i)
     WriteLinear(Linear(segment, std::uint16_t(offset + i)), value);
+  ChargeBlock(segment, offset, count);
 }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ std::uint16_t MemReadWord(std::uint16_t segment, std::uint16_t offset);
 void MemWriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
 
 // Block forms (the run-time's Move and FillChar on this memory), byte by byte in ascending
-// order through the owning device, with one platform-call cost for the whole block.
+// order through the owning device, with one platform-call cost for the whole block and, in the
+// adapters' memory, the pace's cost of every byte (platform/pace.h).
 void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, std::size_t count);
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count);
 void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std::uint8_t value);

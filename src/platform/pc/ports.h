@@ -13,6 +13,10 @@ namespace platform {
 struct PortDevice {
   std::uint8_t (*read)(std::uint16_t port) = nullptr;               // null: reads FFh
   void (*write)(std::uint16_t port, std::uint8_t value) = nullptr;  // null: writes ignored
+  // For a status port that follows the machine clock: the first machine time from `from` on at
+  // which a read shows `wanted` in the bits of `mask` (kNever when it never does).
+  Ticks (*firstMatch)(std::uint16_t port, std::uint8_t mask, std::uint8_t wanted,
+                      Ticks from) = nullptr;
 };
 
 void ClaimPorts(std::uint16_t first, std::uint16_t last, PortDevice device);
@@ -35,5 +39,12 @@ inline void PortOut(std::uint16_t port, std::uint8_t value) {
   PlatformCall();
   portBus.write[port](port, value);
 }
+
+// A program spinning on a status port, `while ((PortIn(port) & mask) != wanted) {}`: reads until
+// the bits of `mask` show `wanted` and returns the last value read. On a port that follows the
+// clock the polls that would read no change are not made one by one: the machine time moves on
+// at once by what they would have cost, never past the next due event (a timer interrupt, the
+// host's poll), which comes at the poll where it would have come.
+std::uint8_t PollPortUntil(std::uint16_t port, std::uint8_t mask, std::uint8_t wanted);
 
 }  // namespace platform

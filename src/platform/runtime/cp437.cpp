@@ -4,6 +4,7 @@
 
 #include "platform/runtime/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -98,6 +99,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::string Cp437(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return std::uint8_t(c) < 0x80; }))
+    return std::string(utf8);  // ASCII is the same in both, and composes with nothing
   std::u32string text;
   for (std::size_t at = 0; at < utf8.size();) text += DecodeUtf8(utf8, at);
   const auto& toByte = CodePointToByte();

@@ -27,7 +27,8 @@ constexpr std::uint64_t kLargestFileBytes = 0x7FFF'FFFF;
 
 struct FolderIndex {
   std::optional<std::uint64_t> stamp;                      // taken before the listing
-  std::unordered_map<std::string, std::string> hostNames;  // by 8.3 name
+  std::vector<std::string> listed;                         // every host name, in byte order
+  std::unordered_map<std::string, std::string> hostNames;  // the winners, by 8.3 name
 };
 
 struct DiskState {
@@ -46,12 +47,14 @@ bool Wins(const std::string& hostName, const std::string& other) {
 
 void ListFolder(const DiskFolder& folder, FolderIndex& index) {
   index.stamp = disk.source->ChangeStamp(folder);
+  index.listed = disk.source->List(folder);
+  std::sort(index.listed.begin(), index.listed.end());
   index.hostNames.clear();
-  for (std::string& hostName : disk.source->List(folder)) {
+  for (const std::string& hostName : index.listed) {
     std::optional<std::string> dosName = DosNameOfHostName(hostName);
     if (!dosName) continue;
     auto [entry, added] = index.hostNames.try_emplace(*dosName, hostName);
-    if (!added && Wins(hostName, entry->second)) entry->second = std::move(hostName);
+    if (!added && Wins(hostName, entry->second)) entry->second = hostName;
   }
 }
 
@@ -190,11 +193,9 @@ std::vector<DiskName> ListDiskNames(std::string_view dosFolder) {
   if (walked.dosError != 0) return {};
   FolderIndex& index = IndexOf(*walked.folder);
   ListAgainIfChanged(*walked.folder, index);
-  std::vector<std::string> hostNames = disk.source->List(*walked.folder);
-  std::sort(hostNames.begin(), hostNames.end());
   std::vector<DiskName> names;
-  for (std::string& hostName : hostNames) {
-    DiskName name{std::move(hostName), std::nullopt, false, false};
+  for (const std::string& hostName : index.listed) {
+    DiskName name{hostName, std::nullopt, false, false};
     name.dosName = DosNameOfHostName(name.hostName);
     name.dosValid = IsDosName(name.hostName);
     auto chosen = name.dosName ? index.hostNames.find(*name.dosName) : index.hostNames.end();

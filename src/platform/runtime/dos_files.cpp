@@ -7,7 +7,12 @@
 
 #include "platform/runtime/dos_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
 #include "platform/pc/machine.h"
+#include "platform/pc/pace.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
@@ -50,7 +55,7 @@ bool BeginOnOpen(const OpenFile& file) {
   return false;
 }
 
-constexpr std::size_t kTextBufferBytes = 4096;
+constexpr std::size_t kTextBufferBytes = 65536;
 
 void CloseImage(OpenFile& file) {
   file.open = false;
@@ -58,6 +63,7 @@ void CloseImage(OpenFile& file) {
   file.position = 0;
   file.buffer.clear();
   file.bufferStart = 0;
+  file.bufferBytes = 0;
 }
 
 void Open(OpenFile& file) {
@@ -68,20 +74,44 @@ void Open(OpenFile& file) {
   file.open = true;
 }
 
-// The byte at a text file's position, or -1 at its end; the buffer is refilled from there when
-// the position has left it.
-int PeekByte(TextFile& file) {
-  std::uint32_t at = file.position - file.bufferStart;
-  if (file.position < file.bufferStart || at >= file.buffer.size()) {
-    file.buffer.resize(kTextBufferBytes);
-    file.buffer.resize(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+// The bytes of a text file from its position to the end of its buffer, which is refilled from
+// the position when the position has left it; empty at the end of the file.
+std::span<const std::uint8_t> Buffered(TextFile& file) {
+  if (file.position < file.bufferStart || file.position - file.bufferStart >= file.bufferBytes) {
+    file.buffer.resize(kTextBufferBytes);  // allocated once per open
+    file.bufferBytes =
+        std::uint32_t(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+    ChargeFileBytes(file.bufferBytes);
     file.bufferStart = file.position;
-    at = 0;
   }
-  return at < file.buffer.size() ? file.buffer[at] : -1;
+  return std::span<const std::uint8_t>(file.buffer.data(), file.bufferBytes)
+      .subspan(file.position - file.bufferStart);
 }
 
-bool EndsLine(int c) { return c < 0 || c == kCr || c == kCtrlZ; }
+// The byte at a text file's position, or -1 at its end.
+int PeekByte(TextFile& file) {
+  const std::span<const std::uint8_t> bytes = Buffered(file);
+  return bytes.empty() ? -1 : bytes.front();
+}
+
+// Moves a text file's position on to the next CR or Ctrl-Z, or its end, by at most `most`
+// bytes; copies the bytes passed into `target` unless it is null. Returns how many it passed.
+std::size_t PassLine(TextFile& file, char* target, std::size_t most) {
+  std::size_t passed = 0;
+  while (passed < most) {
+    const std::span<const std::uint8_t> bytes = Buffered(file);
+    const std::size_t room = std::min(bytes.size(), most - passed);
+    const std::size_t run =
+        std::size_t(std::find_if(bytes.begin(), bytes.begin() + std::ptrdiff_t(room),
+                                 [](std::uint8_t c) { return c == kCr || c == kCtrlZ; }) -
+                    bytes.begin());
+    if (target != nullptr) std::copy_n(bytes.begin(), run, target + passed);
+    passed += run;
+    file.position += std::uint32_t(run);
+    if (run < bytes.size() || bytes.empty()) break;  // at a line end, or the file's end
+  }
+  return passed;
+}
 
 // Copies up to `count` bytes; returns how many there were.
 std::uint32_t ReadBlock(File& file, void* target, std::uint32_t count) {
@@ -102,7 +132,9 @@ void Assign(OpenFile& file, std::string_view dosName) {
 }
 
 void Reset(TextFile& file) {
-  if (Begin()) Open(file);
+  if (!Begin()) return;
+  ChargeFileOpen();
+  Open(file);
 }
 
 void Reset(File& file, std::uint16_t recordSize) {
@@ -111,6 +143,7 @@ void Reset(File& file, std::uint16_t recordSize) {
     CloseImage(file);
     return Fail(kErrorAccessDenied);
   }
+  ChargeFileOpen();
   Open(file);
 }
 
@@ -126,15 +159,12 @@ bool Eof(TextFile& file) {
 
 std::size_t ReadLineChars(TextFile& file, char* target, std::size_t capacity) {
   if (!BeginOnOpen(file)) return 0;
-  std::size_t count = 0;
-  for (int c; count < capacity && !EndsLine(c = PeekByte(file)); ++file.position)
-    target[count++] = char(c);
-  return count;
+  return PassLine(file, target, capacity);
 }
 
 void ReadLn(TextFile& file) {
   if (!BeginOnOpen(file)) return;
-  while (!EndsLine(PeekByte(file))) ++file.position;
+  PassLine(file, nullptr, SIZE_MAX);
   if (PeekByte(file) == kCr) {
     ++file.position;
     if (PeekByte(file) == kLf) ++file.position;
@@ -142,17 +172,24 @@ void ReadLn(TextFile& file) {
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count) {
-  if (BeginOnOpen(file) && ReadBlock(file, target, count) < count) Fail(kErrorDiskRead);
+  if (!BeginOnOpen(file)) return;
+  const std::uint32_t done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
+  if (done < count) Fail(kErrorDiskRead);
 }
 
 void BlockRead(File& file, void* target, std::uint32_t count, std::uint32_t& done) {
   done = 0;
-  if (BeginOnOpen(file)) done = ReadBlock(file, target, count);
+  if (!BeginOnOpen(file)) return;
+  done = ReadBlock(file, target, count);
+  ChargeFileBytes(done);
 }
 
 void Seek(File& file, std::int32_t position) {
   // DOS takes the position as unsigned; one past the end is allowed and reads nothing there.
-  if (BeginOnOpen(file)) file.position = std::uint32_t(position);
+  if (!BeginOnOpen(file)) return;
+  if (file.position != std::uint32_t(position)) ChargeFileSeek();  // the head moves
+  file.position = std::uint32_t(position);
 }
 
 std::int32_t FilePos(File& file) {

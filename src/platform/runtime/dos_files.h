@@ -17,7 +17,7 @@
 // Reset of an open file reopens it.
 //
 // An open file reads from the disk on demand, through the reader the disk opened it with; a text
-// file through a buffer of a few kilobytes, so host memory stays bounded whatever the file's size.
+// file through a buffer of 64 KiB, so host memory stays bounded whatever the file's size.
 // A host read that fails reads as the end of the file.
 
 #include <cstddef>
@@ -36,8 +36,9 @@ struct OpenFile {
   bool open = false;
   std::shared_ptr<DiskFileReader> reader;
   std::uint32_t position = 0;
-  std::vector<std::uint8_t> buffer;  // text files: the bytes from bufferStart on
+  std::vector<std::uint8_t> buffer;  // text files: bufferBytes bytes from bufferStart on
   std::uint32_t bufferStart = 0;
+  std::uint32_t bufferBytes = 0;
 };
 
 struct TextFile : OpenFile {};

@@ -56,12 +56,12 @@ void ResetHeap(std::uint32_t memoryKb) {
   state.budgetUnits = std::uint64_t(memoryKb) * 1024 / kUnitBytes;
 }
 
-void* GetMem(std::uint32_t sizeBytes) {
+void* GetMem(std::uint32_t sizeBytes, std::size_t hostBytes) {
   PlatformCall();
   if (sizeBytes == 0 || sizeBytes > kMaxBlockBytes ||
       Units(sizeBytes) > state.budgetUnits - state.usedUnits)
     RunError(kErrorHeapOverflow);
-  auto bytes = std::make_unique<std::uint8_t[]>(sizeBytes);
+  auto bytes = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(sizeBytes, hostBytes));
   std::uint8_t* block = bytes.get();
   state.blocks.emplace(block, Block{sizeBytes, state.nextSerial++, std::move(bytes)});
   state.usedUnits += Units(sizeBytes);

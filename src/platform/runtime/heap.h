@@ -3,13 +3,23 @@
 // real allocations (visible to AddressSanitizer), zero-filled, at most 65,520 bytes, each
 // accounted in 8-byte units. A request that cannot be met ends in run-time error 203.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
 inline constexpr std::uint32_t kMaxBlockBytes = 65'520;
 
-void* GetMem(std::uint32_t sizeBytes);
+// A record the program keeps on the heap is charged at its size on the real-mode PC, whatever
+// this host makes of it: fields packed in order without padding, a byte 1, a short string of
+// capacity n 1 + n bytes, a link a 4-byte far pointer; the heap then rounds it to 8 bytes like
+// any block. Each record has one such constant, given to both GetMem and FreeMem.
+inline constexpr std::uint32_t kFarPointerBytes = 4;
+constexpr std::uint32_t ShortStringBytes(std::uint32_t capacity) { return 1 + capacity; }
+
+// `hostBytes`: the host storage the block needs when that exceeds `sizeBytes` (a record laid out
+// by this host's compiler, charged at its real-mode size); only `sizeBytes` is charged.
+void* GetMem(std::uint32_t sizeBytes, std::size_t hostBytes = 0);
 // Must be given the size the block was obtained with; a wrong size is counted (and reported
 // on standard error) as a fault, and the block is freed all the same. A pointer that is not a
 // block in use (freed already, released, never obtained) is counted and reported too, and

@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kMostLinks = 40;
 // A folder whose change time lies this close to now may change again within the same tick of
-// the file system's clock, unseen: its listing is not trusted.
-constexpr std::int64_t kClockTickNs = 50'000'000;
+// the file system's clock, unseen, so its listing is not trusted: two seconds, the coarsest
+// clock of the file systems in use (FAT's).
+constexpr std::int64_t kClockTickNs = 2'000'000'000;
 
 class Descriptor {
  public:

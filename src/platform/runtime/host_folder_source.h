@@ -2,7 +2,7 @@
 // A disk source on a host folder, held by a descriptor from the mount on. Every entry is reached
 // beneath it one component at a time (openat with O_PATH | O_NOFOLLOW); links are resolved here,
 // not by the kernel: an absolute target against the folder's real path, a relative one against
-// the link's own folder, at most 40 links for one name. A link that leads outside the folder,
+// the link's own folder, at most 40 links for one step. A link that leads outside the folder,
 // wherever it stands in a name, finds nothing there (DiskNodeKind::Outside), and nothing outside
 // is opened, listed or looked at. A file is opened for reading through its folder's descriptor,
 // only once it has been seen to be a regular file, and reads, seeks and sizes go through that

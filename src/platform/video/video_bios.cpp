@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/pc/memory.h"
+#include "platform/pc/pace.h"
 #include "platform/video/vga_attribute.h"
 #include "platform/video/vga_dac.h"
 #include "platform/video/vga_memory.h"
@@ -125,6 +126,7 @@ void LoadUserFont(const Registers& regs) {
     std::memset(glyph, 0, kFontGlyphBytes);
     std::memcpy(glyph, glyphs + i * height, height);
   }
+  ChargeVideoBytes(std::size_t(count) * kFontGlyphBytes);
 }
 
 void FontFunction(const Registers& regs) {

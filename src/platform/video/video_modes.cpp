@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/pc/memory.h"
+#include "platform/pc/pace.h"
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/hercules.h"
 #include "platform/video/vga_attribute.h"
@@ -17,6 +18,10 @@
 
 namespace platform {
 namespace {
+
+// What the video BIOS writes when a mode set clears the screen: the colour text window of 32 KB,
+// or the 64 KB graphics window with all planes enabled.
+constexpr std::size_t kTextClearBytes = 0x8000, kGraphicsClearBytes = 0x10000;
 
 constexpr SequencerRegisters kTextSequencer = {0x03, 0x00, 0x0F, 0x00, 0x02};
 constexpr SequencerRegisters kPlanarSequencer = {0x03, 0x01, 0x0F, 0x00, 0x06};
@@ -178,9 +183,13 @@ void ProgramVga(const VideoModeInfo& mode, bool keepMemory) {
   VgaMemoryState& memory = VgaMemory();
   if (mode.surface == Surface::Text) {
     LoadBiosFont(mode.charHeight);
-    if (!keepMemory) FillTextBlanks(memory.text.data(), memory.text.size());
+    if (!keepMemory) {
+      FillTextBlanks(memory.text.data(), memory.text.size());
+      ChargeVideoBytes(kTextClearBytes);
+    }
   } else if (!keepMemory) {
     memory.planes.fill(0);
+    ChargeVideoBytes(kGraphicsClearBytes);
   }
 }
 
@@ -194,7 +203,10 @@ void ProgramHercules(const VideoModeInfo& mode, bool keepMemory) {
   }
   WriteHerculesCrtc(kCrtcCursorStart, mode.cursorStart);
   WriteHerculesCrtc(kCrtcCursorEnd, mode.cursorEnd);
-  if (!keepMemory) FillTextBlanks(Hercules().memory.data(), 2u * mode.columns * mode.rows);
+  if (!keepMemory) {
+    FillTextBlanks(Hercules().memory.data(), 2u * mode.columns * mode.rows);
+    ChargeVideoBytes(2u * mode.columns * mode.rows);
+  }
 }
 
 void WriteBiosData(const VideoModeInfo& mode) {
@@ -287,6 +299,7 @@ void LoadBiosFont(int charHeight) {
       font[c * kFontGlyphBytes + row] = BiosGlyphRow(std::uint8_t(c), row, charHeight);
     }
   }
+  ChargeVideoBytes(font.size());
 }
 
 void ForgetVideoMode() { state = {}; }
