@@ -165,6 +165,34 @@ void ModSeeds() {
   Write("mod_fuzz", "example-32kb", Prefixed(2, fixtures::BuildMod(fixtures::ExampleModule())));
 }
 
+// A small disk of every kind of entry, its files joined by "FILE" as check_fuzz splits them.
+void CheckSeeds() {
+  const Bytes menu = fixtures::MenuFile({{'a', "ART", "Ein Artikel"},
+                                         {'g', "C.TXT", "Ein Text"},
+                                         {'p', "A", "Ein Bild"},
+                                         {'q', "A.PCX", "Das Bild im Betrachter"},
+                                         {'l', "B.LBM", "Ein IFF-Bild"},
+                                         {'x', "", "Ende"}});
+  const Bytes picture = fixtures::MakePcxFile(fixtures::Planar16Picture(64, 24, 640, 480, Pattern));
+  authoring::IndexedImage image{320, 200, std::vector<std::uint8_t>(320 * 200), {}};
+  image.palette.resize(256);
+  const Bytes module = fixtures::BuildMod(fixtures::ExampleModule());
+  const Bytes files[] = {menu,
+                         Text("ART\r\nZeile\r\n*Ende*\r\n"),
+                         picture,
+                         module,
+                         module,
+                         picture,
+                         authoring::EncodeIlbm(image),
+                         Text("Zeile 1\r\nZeile 2\r\n")};
+  Bytes joined;
+  for (const Bytes& file : files) {
+    if (!joined.empty()) joined.insert(joined.end(), {'F', 'I', 'L', 'E'});
+    joined.insert(joined.end(), file.begin(), file.end());
+  }
+  Write("check_fuzz", "every-kind", joined);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +207,6 @@ int main(int argc, char** argv) {
   PictureSeeds();
   IlbmSeeds();
   ModSeeds();
+  CheckSeeds();
   return 0;
 }

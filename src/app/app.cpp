@@ -4,11 +4,16 @@
 
 #include "app/app.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <string_view>
 
 #include "app/check_command.h"
 #include "app/command_line.h"
@@ -84,6 +89,20 @@ std::uint8_t ViewAction(const CommandLine& line) {
   return shell::ActionOfKind(kind);
 }
 
+// PNG and JPEG files start with these bytes; no viewer shows them. Only a plain file is looked
+// at (a link is the disk's to follow, a pipe is never opened for reading).
+bool IsPngOrJpeg(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  char start[4] = {};
+  const ssize_t count =
+      ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ::read(fd, start, sizeof start) : 0;
+  ::close(fd);
+  const std::string_view bytes(start, count > 0 ? std::size_t(count) : 0);
+  return bytes.starts_with("\x89PNG") || bytes.starts_with("\xFF\xD8\xFF");
+}
+
 // view --from ARCHIVE FILE: FILE is a DOS name on the archive's disk.
 Program ViewInArchive(const CommandLine& line) {
   const std::uint8_t action = ViewAction(line);
@@ -102,6 +121,10 @@ Program ViewProgram(const CommandLine& line) {
   const fs::file_status status = fs::symlink_status(line.target, error);
   if (!fs::exists(status) || fs::is_directory(status))
     throw UsageError("view: " + line.target.string() + " is not a file");
+  if (IsPngOrJpeg(line.target))
+    throw UsageError("view: " + line.target.string() +
+                     " is a PNG or JPEG picture, which no viewer shows; make it a PCX or ILBM "
+                     "picture with \"diskmag convert\" first");
   const std::uint8_t action = ViewAction(line);
   std::string name = line.target.filename().string();
   if (action == shell::TextLister) {
@@ -149,7 +172,7 @@ int Run(CommandLine& line) {
     case Command::DemoDisk:
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
     case Command::Convert:
-      return RunConvertCommand(line.target, line.output, line.colours, line.dither);
+      return RunConvertCommand(line.target, line.output, line.convert);
     case Command::Check:
       return RunCheckCommand(line.target, line.subfolder);
     case Command::Export:

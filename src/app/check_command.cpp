@@ -2,14 +2,24 @@
 // program matches them (case, umlauts, folders): the catalogue with the shell's own reader, the
 // articles line by line as the text-mode lister reads them, the pictures by the format rules of
 // their viewers (check_pictures.h) and the two modules with the music's own loader on a freshly
-// reset machine. Every problem is one line naming the menu line it belongs to.
+// reset machine. Every problem is one line naming the menu line it belongs to, printed as soon
+// as it is found.
+//
+// Whatever the files' sizes, the check holds little: text is read one line at a time (artikel.dat
+// in one pass for all the articles the menu names), of a picture only its first 64 KB and its
+// last 769 bytes, of a module its header. A program stop inside a check (the catalogue filling
+// the heap, a run-time error of a reader) is a problem of that file; the other checks go on.
 
 #include "app/check_command.h"
 
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/check_pictures.h"
@@ -21,6 +31,7 @@
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/dos_names.h"
 #include "platform/runtime/machine_reset.h"
+#include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {
@@ -28,45 +39,18 @@ namespace {
 
 using platform::String255;
 
+constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
+constexpr std::size_t kModuleHeaderBytes = 1084;
+constexpr int kHeapExhausted = 203;
+
+std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
 
 struct Problem {
   std::string where;  // UTF-8
   std::string what;
 };
-
-std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
-
-std::optional<FileBytes> DiskFile(std::string_view dosName) {
-  platform::DiskLookup lookup = platform::ReadDiskFile(dosName);
-  if (lookup.dosError != 0) return std::nullopt;
-  return std::move(lookup.bytes);
-}
-
-// A line feed without a carriage return before it does not end a line on DOS.
-bool HasBareLineFeeds(const FileBytes& file) {
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) return true;
-  }
-  return false;
-}
-
-// The lines of a text file as the run-time reads them: at most 255 characters each.
-std::vector<String255> DosLines(std::string_view dosName) {
-  platform::TextFile file;
-  platform::Assign(file, dosName);
-  platform::Reset(file);
-  std::vector<String255> lines;
-  while (!platform::Eof(file)) {
-    String255 line;
-    platform::Read(file, line);
-    platform::ReadLn(file);
-    lines.push_back(line);
-  }
-  platform::Close(file);
-  return lines;
-}
 
 // Host names in the disk folder that DOS does not see as they are written (they leave the status
 // alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
@@ -106,55 +90,190 @@ std::optional<std::string> OpenedInstead(const String255& requested) {
   return std::nullopt;
 }
 
-class Checker {
+// A file of the disk opened with the I/O check off, closed when it goes; Open() tells whether it
+// could be opened.
+template <class FileRecord>
+class OpenedFile {
  public:
-  std::vector<Problem> problems;
+  explicit OpenedFile(std::string_view dosName) {
+    platform::IoChecksOff checksOff;
+    platform::Assign(file_, dosName);
+    if constexpr (std::is_same_v<FileRecord, platform::File>) {
+      platform::Reset(file_, 1);
+    } else {
+      platform::Reset(file_);
+    }
+    open_ = platform::IOResult() == 0;
+  }
+  ~OpenedFile() {
+    platform::IoChecksOff checksOff;
+    if (open_) platform::Close(file_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
 
-  void Add(std::string where, std::string what) {
-    problems.push_back({std::move(where), std::move(what)});
+  bool Open() const { return open_; }
+
+ protected:
+  FileRecord file_;
+  bool open_ = false;
+};
+
+// An untyped file of the disk, read in pieces.
+class DiskFile : public OpenedFile<platform::File> {
+ public:
+  using OpenedFile::OpenedFile;
+
+  std::size_t SizeBytes() {
+    platform::IoChecksOff checksOff;
+    return std::size_t(std::max<std::int32_t>(0, platform::FileSize(file_)));
+  }
+  FileBytes Read(std::size_t at, std::size_t count) {
+    platform::IoChecksOff checksOff;
+    FileBytes bytes(count);
+    std::uint32_t done = 0;
+    platform::Seek(file_, std::int32_t(at));
+    platform::BlockRead(file_, bytes.data(), std::uint32_t(count), done);
+    bytes.resize(done);
+    return bytes;
+  }
+};
+
+std::optional<PictureSample> SamplePicture(std::string_view dosName) {
+  DiskFile file(dosName);
+  if (!file.Open()) return std::nullopt;
+  const std::size_t size = file.SizeBytes();
+  const std::size_t tail = std::min(size, PictureSample::kTailBytes);
+  return PictureSample{size, file.Read(0, std::min(size, PictureSample::kHeadBytes)),
+                       file.Read(size - tail, tail)};
+}
+
+// The lines of a text file as the run-time reads them (at most 255 characters each, the rest of
+// a longer line skipped), one at a time. Notes a line feed without a carriage return before it
+// in the characters read: the run-time takes it for a character of the line, editors for a line
+// end.
+class DosLines : public OpenedFile<platform::TextFile> {
+ public:
+  using OpenedFile::OpenedFile;
+
+  bool SawBareLineFeed() const { return sawBareLineFeed_; }
+
+  // The next line; false at the end of the file.
+  bool Next(String255& line) {
+    if (!open_ || platform::Eof(file_)) return false;
+    char chars[255];
+    const std::size_t count = platform::ReadLineChars(file_, chars, sizeof chars);
+    line.Assign(std::string_view(chars, count));
+    if (line.view().find('\n') != std::string_view::npos) sawBareLineFeed_ = true;
+    platform::ReadLn(file_);
+    return true;
   }
 
-  void CheckLineEnds(const char* name, const FileBytes& file) {
-    if (HasBareLineFeeds(file)) Add(name, "Zeilenenden ohne CR: DOS liest die Zeilen als eine");
+ private:
+  bool sawBareLineFeed_ = false;
+};
+
+const char* const kBareLineFeeds = "Zeilenenden ohne CR: DOS liest die Zeilen als eine";
+
+// How the text-mode lister finds an article: the first line equal to its name, then the first
+// "*Ende*" after that.
+enum class Article { Missing, Unended, Complete };
+
+class Checker {
+ public:
+  int problemCount = 0;
+
+  void Add(const std::string& where, const std::string& what) {
+    std::printf("  %s: %s\n", where.c_str(), what.c_str());
+    ++problemCount;
+  }
+
+  // Runs one check; a program stop inside it is a problem of `where`, and the machine is reset
+  // for the next one.
+  void Guarded(const std::string& where, const std::function<void()>& check) {
+    try {
+      check();
+    } catch (const platform::ProgramStop& stop) {
+      Add(where, "das Programm hält hier mit Laufzeitfehler " + std::to_string(stop.exitCode) +
+                     " an" +
+                     (stop.exitCode == kHeapExhausted ? ": der Speicher reicht nicht" : ""));
+    } catch (const std::exception& error) {
+      Add(where, std::string("lässt sich nicht prüfen: ") + error.what());
+    }
+    shell::catalogue = {};  // its entries lay on the heap the reset clears
+    platform::ResetMachine({});
   }
 
   void CheckMenu() {
-    const std::optional<FileBytes> menu = DiskFile("menu.dat");
-    if (!menu) return Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
-    CheckLineEnds("menu.dat", *menu);
-    const std::vector<String255> lines = DosLines("menu.dat");
+    DosLines lines("menu.dat");
+    if (!lines.Open()) return Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
     shell::ReadMenuCatalogue();
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "enthält keinen Eintrag");
-    std::uint16_t index = 0;
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry;
-         entry = entry->next, ++index) {
-      CheckEntry(*entry, index < lines.size() ? lines[index] : String255(), index + 1);
+    articles_ = FindArticles();
+    int lineNumber = 0;
+    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
+      String255 line;
+      lines.Next(line);
+      CheckEntry(*entry, line, ++lineNumber);
     }
+    for (String255 rest; lines.Next(rest);) {
+    }
+    if (lines.SawBareLineFeed()) Add("menu.dat", kBareLineFeeds);
     shell::ReleaseMenuCatalogue();
   }
 
   void CheckMenuPicture() {
-    const std::optional<FileBytes> file = DiskFile("bestmenu.pcx");
+    const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
     if (!file) return Add("bestmenu.pcx", "fehlt (\"Lesefehler in Datei\" beim Start)");
     for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
   }
 
-  void CheckModule(const char* name, const char* button) {
-    const std::string where = std::string(name) + " (Musikknopf " + button + ")";
-    const std::optional<FileBytes> file = DiskFile(name);
-    if (!file) return Add(where, "fehlt: der Knopf bleibt stumm");
-    platform::ResetMachine({});
+  void CheckModule(const char* name, const std::string& where) {
+    FileBytes header;
+    std::size_t size = 0;
+    {
+      DiskFile file(name);
+      if (!file.Open()) return Add(where, "fehlt: der Knopf bleibt stumm");
+      size = file.SizeBytes();
+      header = file.Read(0, kModuleHeaderBytes);
+    }
     const std::uint8_t result = music::LoadModule(String255(name));
     if (result == 2) Add(where, "passt nicht in den Speicher: der Knopf bleibt stumm");
     if (result == 1) Add(where, "lässt sich nicht öffnen");
     if (result == 0) {
-      for (const std::string& what : ModuleLayoutProblems(*file)) Add(where, what);
+      for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
       music::ReleaseSong();
     }
   }
 
  private:
-  std::optional<std::vector<String255>> articleLines_;
+  std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
+
+  // One pass over artikel.dat for every article the menu names.
+  std::optional<std::map<std::string, Article>> FindArticles() {
+    std::map<std::string, Article> articles;
+    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
+      if (entry->action == shell::TextLister && !entry->fileName.empty())
+        articles.emplace(std::string(entry->fileName.view()), Article::Missing);
+    }
+    if (articles.empty()) return articles;
+    DosLines lines("artikel.dat");
+    if (!lines.Open()) return std::nullopt;
+    std::vector<Article*> unended;
+    for (String255 line; lines.Next(line);) {
+      if (line == "*Ende*") {
+        for (Article* article : unended) *article = Article::Complete;
+        unended.clear();
+      }
+      const auto found = articles.find(std::string(line.view()));
+      if (found != articles.end() && found->second == Article::Missing) {
+        found->second = Article::Unended;
+        unended.push_back(&found->second);
+      }
+    }
+    if (lines.SawBareLineFeed()) Add("artikel.dat", kBareLineFeeds);
+    return articles;
+  }
 
   void CheckEntry(const shell::MenuEntry& entry, const String255& line, int lineNumber) {
     const std::string where = "menu.dat Zeile " + std::to_string(lineNumber) + " (" +
@@ -179,45 +298,44 @@ class Checker {
         name.view().find('.') == std::string_view::npos) {
       name += ".PCX";
     }
-    const std::optional<FileBytes> file = DiskFile(name.view());
-    if (!file) {
-      const bool cutName =
-          entry.fileName.size() == kFileNameColumns && text.size() > 13 && text[13] != ' ';
-      return Add(where, "Datei " + Utf8(name.view()) + " fehlt" +
-                            (cutName ? " (ist der Name länger als 12 Zeichen?)" : ""));
-    }
     if (const std::optional<std::string> instead = OpenedInstead(name))
       Add(where, "DOS öffnet unter diesem Namen " + *instead + ", nicht " + Utf8(name.view()));
+    if (entry.action == shell::GraphicsLister) {
+      DosLines lines(name.view());
+      if (!lines.Open()) return AddMissing(where, name, entry.fileName, text);
+      for (String255 rest; lines.Next(rest);) {
+      }
+      if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
+      return;
+    }
+    const std::optional<PictureSample> file = SamplePicture(name.view());
+    if (!file) return AddMissing(where, name, entry.fileName, text);
     std::vector<std::string> found;
-    if (entry.action == shell::GraphicsLister && HasBareLineFeeds(*file))
-      found.push_back("Zeilenenden ohne CR: DOS liest die Zeilen als eine");
     if (entry.action == shell::FullScreenPicture) found = FullScreenPictureProblems(*file);
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
     for (const std::string& what : found) Add(where, what);
   }
 
-  // The lister takes the first line equal to the name and reads on to "*Ende*".
+  void AddMissing(const std::string& where, const String255& name, const String255& fileName,
+                  std::string_view text) {
+    const bool cutName = fileName.size() == kFileNameColumns && text.size() > 13 && text[13] != ' ';
+    Add(where, "Datei " + Utf8(name.view()) + " fehlt" +
+                   (cutName ? " (ist der Name länger als 12 Zeichen?)" : ""));
+  }
+
   void CheckArticle(const std::string& where, const String255& name) {
-    if (!articleLines_) {
-      const std::optional<FileBytes> file = DiskFile("artikel.dat");
-      if (!file) return Add(where, "artikel.dat fehlt");
-      CheckLineEnds("artikel.dat", *file);
-      articleLines_ = DosLines("artikel.dat");
-    }
-    const std::vector<String255>& lines = *articleLines_;
-    std::size_t i = 0;
-    while (i < lines.size() && !(lines[i] == name)) ++i;
-    if (i == lines.size()) return Add(where, "kein Artikel dieses Namens in artikel.dat");
-    while (++i < lines.size() && !(lines[i] == "*Ende*")) {
-    }
-    if (i == lines.size())
+    if (!articles_) return Add(where, "artikel.dat fehlt");
+    const Article article = articles_->at(std::string(name.view()));
+    if (article == Article::Missing) Add(where, "kein Artikel dieses Namens in artikel.dat");
+    if (article == Article::Unended)
       Add(where, "der Artikel endet nicht mit *Ende*: er läuft bis ans Dateiende");
   }
 
-  static std::vector<std::string> ModuleLayoutProblems(const FileBytes& file) {
+  static std::vector<std::string> ModuleLayoutProblems(const FileBytes& header,
+                                                       std::size_t sizeBytes) {
     const std::string signature =
-        file.size() >= 1084 ? std::string(file.begin() + 1080, file.begin() + 1084) : "";
+        header.size() >= 1084 ? std::string(header.begin() + 1080, header.begin() + 1084) : "";
     const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
                                (signature.ends_with("CHN") && signature != "4CHN") ||
                                (signature.size() == 4 && signature.ends_with("CH"));
@@ -227,13 +345,14 @@ class Checker {
     std::size_t sampleBytes = 0;
     for (std::size_t n = 0; n < sampleCount; ++n) {
       const std::size_t at = 20 + 30 * n + 22;
-      if (at + 1 < file.size()) sampleBytes += 2 * std::size_t((file[at] << 8) | file[at + 1]);
+      if (at + 1 < header.size())
+        sampleBytes += 2 * std::size_t((header[at] << 8) | header[at + 1]);
     }
     const std::size_t patterns = music::CountPatterns();
     const std::size_t needed = (thirtyOne ? 1084 : 600) + 1024 * patterns + sampleBytes;
     if (patterns > 128) return {"die Positionstabelle nennt Muster über 127"};
-    if (file.size() < needed) {
-      return {"kürzer als seine Muster und Samples (" + std::to_string(file.size()) + " statt " +
+    if (sizeBytes < needed) {
+      return {"kürzer als seine Muster und Samples (" + std::to_string(sizeBytes) + " statt " +
               std::to_string(needed) + " Bytes)"};
     }
     return {};
@@ -245,32 +364,38 @@ class Checker {
 int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
   std::error_code error;
   if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
-    std::fprintf(stderr, "diskmag check: %s ist kein Verzeichnis\n", disk.string().c_str());
-    return 1;
+    const bool exists = std::filesystem::exists(disk, error);
+    std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
+                 exists ? "ist kein Verzeichnis" : "gibt es nicht");
+    return kRefusalExitCode;
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
+  return CheckMountedDisk(disk.string(), mounted.unreachable);
+}
+
+int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
   platform::ResetMachine({});
-  Checker checker;
-  for (const std::string& entry : mounted.unreachable)
-    checker.problems.push_back({entry,
-                                "no DOS name reaches this archive entry (an absolute path, "
-                                "a \"..\" component, a device or a link leading out)"});
-  checker.CheckMenu();
-  checker.CheckMenuPicture();
-  checker.CheckModule("mod1.mod", "1");
-  checker.CheckModule("mod2.mod", "2");
-  std::printf("diskmag check: %s\n", disk.string().c_str());
+  std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
-  for (const Problem& problem : checker.problems) {
-    std::printf("  %s: %s\n", problem.where.c_str(), problem.what.c_str());
+  Checker checker;
+  for (const std::string& entry : unreachable)
+    checker.Add(entry,
+                "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
+                "device or a link leading out)");
+  checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
+  checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
+  for (const char* button : {"1", "2"}) {
+    const std::string name = std::string("mod") + button + ".mod";
+    const std::string where = name + " (Musikknopf " + button + ")";
+    checker.Guarded(where, [&] { checker.CheckModule(name.c_str(), where); });
   }
-  if (checker.problems.empty()) {
+  if (checker.problemCount == 0) {
     std::printf("keine Probleme gefunden\n");
     return 0;
   }
-  std::printf("%zu %s gefunden\n", checker.problems.size(),
-              checker.problems.size() == 1 ? "Problem" : "Probleme");
+  std::printf("%d %s gefunden\n", checker.problemCount,
+              checker.problemCount == 1 ? "Problem" : "Probleme");
   return 1;
 }
 

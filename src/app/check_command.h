@@ -6,9 +6,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace app {
 
 int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {});
+
+// The same checks of the disk mounted now, reported under `label`, with `unreachable` archive
+// entries as problems; the same status.
+int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable = {});
 
 }  // namespace app

@@ -52,11 +52,11 @@ bool BodyHoldsAllRows(const FileBytes& file, std::size_t at) {
 
 }  // namespace
 
-std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> FullScreenPictureProblems(const PictureSample& file) {
+  if (file.head.size() < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (Laufzeitfehler 100)"};
   }
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   std::vector<std::string> problems;
   const std::uint32_t lineBytes = std::uint32_t(pcx.nPlanes) * pcx.bytesPerLine;
   if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
@@ -66,9 +66,9 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   }
   const bool is256Colour = pcx.nPlanes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
   if (is256Colour) {
-    if (file.size() < kPaletteBytes + 1) {
+    if (file.tail.size() < kPaletteBytes + 1) {
       problems.push_back("256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)");
-    } else if (file[file.size() - kPaletteBytes - 1] != 0x0C) {
+    } else if (file.tail.front() != 0x0C) {
       problems.push_back(
           "256-Farben-Bild ohne Palette (0Ch und 768 Bytes) am Ende: falsche Farben");
     }
@@ -76,10 +76,10 @@ std::vector<std::string> FullScreenPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
+std::vector<std::string> MenuPictureProblems(const PictureSample& file) {
   std::vector<std::string> problems = FullScreenPictureProblems(file);
-  if (file.size() < kPcxHeaderBytes) return problems;
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  if (file.head.size() < kPcxHeaderBytes) return problems;
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   if (pcx.Width() != 640 || pcx.Height() != 480 || pcx.nPlanes != 4 || pcx.bitsPerPixel != 1 ||
       pcx.version != 5) {
     problems.push_back(
@@ -89,27 +89,29 @@ std::vector<std::string> MenuPictureProblems(const FileBytes& file) {
   return problems;
 }
 
-std::vector<std::string> PcxViewerProblems(const FileBytes& file) {
-  if (file.size() < kPcxHeaderBytes) {
+std::vector<std::string> PcxViewerProblems(const PictureSample& file) {
+  if (file.head.size() < kPcxHeaderBytes) {
     return {"kürzer als ein PCX-Kopf von 128 Bytes (\"Fehler beim Lesen\")"};
   }
-  const PcxHeader pcx = pictures::ReadPcxHeader(file.data());
+  const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.nPlanes == 1;
   const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.nPlanes == 4;
   if (!is256Colour && !is16Colour) {
     return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.nPlanes) +
             " Ebenen: der Bildbetrachter zeigt nur 8 Bit mit 1 Ebene oder 1 Bit mit 4 Ebenen"};
   }
-  if (is256Colour && file.size() < kPcxHeaderBytes + kPaletteBytes) {
+  if (is256Colour && file.sizeBytes < kPcxHeaderBytes + kPaletteBytes) {
     return {"256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)"};
   }
   return {};
 }
 
-std::vector<std::string> IlbmViewerProblems(const FileBytes& file) {
+// The chunks are looked for in the part of the file that the viewer's block holds.
+std::vector<std::string> IlbmViewerProblems(const PictureSample& sample) {
+  const FileBytes& file = sample.head;
   std::vector<std::string> problems;
-  if (file.size() + kIlbmSpareBytes > platform::kMaxBlockBytes) {
-    problems.push_back(Number(file.size()) + " Bytes: der ILBM-Betrachter hält höchstens " +
+  if (sample.sizeBytes + kIlbmSpareBytes > platform::kMaxBlockBytes) {
+    problems.push_back(Number(sample.sizeBytes) + " Bytes: der ILBM-Betrachter hält höchstens " +
                        Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " Bytes");
   }
   bool allFound = true;

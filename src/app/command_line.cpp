@@ -94,7 +94,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 21> kOptions{{
+const std::array<OptionRow, 22> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -158,19 +158,24 @@ const std::array<OptionRow, 21> kOptions{{
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
        if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
-       line.colours = std::stoi(value);
+       line.convert.colours = std::stoi(value);
      }},
     {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
-     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.dither = true; }},
+     Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.convert.dither = true; }},
+    {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
+     Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
     {"version", "", "", "", "print the version and stop", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
     {"help", "", "", "", "print this help and stop", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
-// What CLI11 fills in: one string per option with a value, one flag per flag.
+// What CLI11 fills in: one string per option with a value (and the option, which knows whether
+// it was given at all), one flag per flag.
 struct Parsed {
   std::map<std::string_view, std::string> values;
+  std::map<std::string_view, const CLI::Option*> given;
   std::map<std::string_view, bool> flags;
 };
 
@@ -181,7 +186,7 @@ void Register(CLI::App& app, Scope scope, Parsed& parsed) {
     if (row.value.empty()) {
       app.add_flag(name, parsed.flags[row.name], std::string(row.help));
     } else {
-      app.add_option(name, parsed.values[row.name], std::string(row.help));
+      parsed.given[row.name] = app.add_option(name, parsed.values[row.name], std::string(row.help));
     }
   }
 }
@@ -193,9 +198,11 @@ void Apply(const Parsed& parsed, CommandLine& line) {
   for (const OptionRow& row : kOptions) {
     if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
       row.apply("", line);
-    if (const auto value = parsed.values.find(row.name);
-        value != parsed.values.end() && !value->second.empty())
-      row.apply(value->second, line);
+    const auto option = parsed.given.find(row.name);
+    if (option == parsed.given.end() || option->second->count() == 0) continue;
+    const std::string& value = parsed.values.at(row.name);
+    if (value.empty()) throw UsageError("--" + std::string(row.name) + " needs a value");
+    row.apply(value, line);
   }
 }
 
@@ -304,7 +311,7 @@ std::string HelpText() {
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
-      "                                 --dither)\n"
+      "                                 --dither, --keep-size)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
       "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
       "                                 catalogue.json (OUT missing or empty)\n"
@@ -323,7 +330,8 @@ std::string HelpText() {
   }
   text +=
       "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
-      "a headless run reached its time limit.\n";
+      "a headless run reached its time limit, 74 when a screenshot or the WAV could not be\n"
+      "written after the program ended with 0.\n";
   return text;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/convert_command.h"
 #include "host/front_end.h"
 
 namespace app {
@@ -29,8 +30,7 @@ struct CommandLine {
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                  // export's DISK
   std::filesystem::path output;  // convert's and export's OUT
-  int colours = 256;             // convert --colours
-  bool dither = false;           // convert --dither
+  ConvertOptions convert;        // convert --colours, --dither, --keep-size
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
   std::string subfolder;         // --subdir NAME: the disk among several in an archive
@@ -55,7 +55,7 @@ struct OptionDescription {
   std::string_view fallback;  // the default; empty for none
   std::string_view allowed;   // the values allowed; empty when free
   std::string_view help;
-  std::string_view command;   // the subcommand it belongs to; empty for every command
+  std::string_view command;  // the subcommand it belongs to; empty for every command
 };
 std::vector<OptionDescription> DescribeOptions();
 

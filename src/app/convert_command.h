@@ -1,14 +1,27 @@
 #pragma once
-// `diskmag convert IN.png OUT.pcx|OUT.lbm [--colours 16|256] [--dither]`: a PNG picture made
-// into a picture the viewers show. OUT's extension picks the format: .pcx a version-5 PCX (16
-// colours in four planes, or 256 colours in one plane with the palette after 0Ch), .lbm or .iff
-// a 320×200 8-plane ByteRun1 IFF ILBM with a 256-entry CMAP. Exit status 0, or 1 with a message.
+// `diskmag convert IN.png OUT.pcx|OUT.lbm [--colours 16|256] [--dither] [--keep-size]`: a PNG
+// picture made into a picture the viewers show. OUT's extension picks the format: .pcx a
+// version-5 PCX (16 colours in four planes, or 256 colours in one plane with the palette after
+// 0Ch), .lbm or .iff a 320×200 8-plane ByteRun1 IFF ILBM with a 256-entry CMAP.
+//
+// The PNG's header is read first: a picture beyond 8192 × 8192 is refused before it is decoded.
+// A picture larger than the screen it is shown on (640 × 480 for 16 colours, 320 × 200 for 256
+// and for ILBM) is scaled down to fit, with its aspect as displayed, while it is decoded (unless
+// --keep-size); an ILBM picture smaller than 320 × 200 is put in the middle of a black one.
+// OUT is written as a new file: one that is there already (or a link of that name) is in the
+// way. Exit status 0, or 1 with a message.
 
 #include <filesystem>
 
 namespace app {
 
+struct ConvertOptions {
+  int colours = 256;  // 16 or 256
+  bool dither = false;
+  bool keepSize = false;  // no scaling down to the screen
+};
+
 int RunConvertCommand(const std::filesystem::path& input, const std::filesystem::path& output,
-                      int colours, bool dither);
+                      const ConvertOptions& options);
 
 }  // namespace app

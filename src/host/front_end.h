@@ -31,6 +31,8 @@ struct RunOptions {
 
 // Exit status of a run stopped by the headless time limit.
 inline constexpr int kTimeLimitExitCode = 124;
+// Exit status of a run whose program ended with 0 but whose screenshot or WAV was not written.
+inline constexpr int kOutputFailureExitCode = 74;
 
 int RunHeadless(const RunOptions& options, const std::function<void()>& program);
 int RunWindow(const RunOptions& options, const std::function<void()>& program);

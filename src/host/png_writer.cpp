@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 struct CompressorFreer {
   void operator()(libdeflate_compressor* compressor) const {
     libdeflate_free_compressor(compressor);
@@ -113,13 +112,15 @@ bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& f
   // The screenshot folder is made when the first picture goes into it.
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (png.empty() || !file || std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() ||
-      std::fflush(file.get()) != 0) {
-    std::fprintf(stderr, "diskmag: cannot write %s\n", path.string().c_str());
-    return false;
+  errno = 0;
+  std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "diskmag: cannot write %s: %s\n", path.string().c_str(),
+                 errno != 0 ? std::strerror(errno) : "the picture could not be encoded");
   }
-  return true;
+  return written;
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {

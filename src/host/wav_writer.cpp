@@ -46,12 +46,12 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t dataBytes) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path) {
+WavWriter::WavWriter(const std::filesystem::path& path) : path_(path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr)
     throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
   const auto header = Header(0);
-  std::fwrite(header.data(), 1, header.size(), file_);
+  Check(std::fwrite(header.data(), 1, header.size(), file_) == header.size());
 }
 
 WavWriter::~WavWriter() {
@@ -73,9 +73,9 @@ void WavWriter::Finish(platform::Ticks machineTime) {
   if (samplesWritten_ & 1) pending_.push_back(0);
   Flush();
   const auto header = Header(std::uint32_t(samplesWritten_));
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header.data(), 1, header.size(), file_);
-  std::fclose(file_);
+  Check(std::fseek(file_, 0, SEEK_SET) == 0);
+  Check(std::fwrite(header.data(), 1, header.size(), file_) == header.size());
+  Check(std::fclose(file_) == 0);
   file_ = nullptr;
 }
 
@@ -93,8 +93,14 @@ void WavWriter::Put(std::uint8_t sample) {
 }
 
 void WavWriter::Flush() {
-  std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  Check(std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size());
   pending_.clear();
+}
+
+// Keeps the first failure's reason; the writes after it go on without effect.
+void WavWriter::Check(bool succeeded) {
+  if (!succeeded && failure_.empty())
+    failure_ = "cannot write " + path_.string() + ": " + std::strerror(errno);
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -24,13 +25,18 @@ class WavWriter {
   void Byte(platform::Ticks machineTime, std::uint8_t value);
   // Pads with silence up to `machineTime` and writes the header's sizes.
   void Finish(platform::Ticks machineTime);
+  // Why the file could not be written ("cannot write PATH: reason"); empty while all went well.
+  const std::string& Failure() const { return failure_; }
 
  private:
   void Silence(std::uint64_t untilUnits);
   void Put(std::uint8_t sample);
   void Flush();
+  void Check(bool succeeded);
 
+  std::filesystem::path path_;
   std::FILE* file_ = nullptr;
+  std::string failure_;
   std::uint64_t samplesWritten_ = 0;
   std::uint64_t coveredUnits_ = 0;  // machine time covered by the samples, in ticks × 8,008
   bool finished_ = false;

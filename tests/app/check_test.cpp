@@ -12,6 +12,7 @@
 
 #include "app/check_command.h"
 #include "app/demo_disk_source.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ const SpoiltDisk kCases[] = {
        WriteText(d / "menu.dat", menu);
      },
      "menu.dat: Zeilenenden ohne CR"},
+    {"CatalogueFillsTheHeap",
+     [](const fs::path& d) {
+       std::string menu;
+       for (int i = 0; i < 3000; ++i) menu += "n\r\n";
+       WriteText(d / "menu.dat", menu);
+     },
+     "menu.dat: das Programm hält hier mit Laufzeitfehler 203 an: der Speicher reicht nicht"},
+    {"BareLineFeedInAGraphicsText",
+     [](const fs::path& d) { Append(d / "CHRONIK.TXT", "eine Zeile\nund noch eine\r\n"); },
+     "(g CHRONIK.TXT): Zeilenenden ohne CR"},
+    {"BareLineFeedInTheArticles", [](const fs::path& d) { Append(d / "artikel.dat", "x\nx\r\n"); },
+     "artikel.dat: Zeilenenden ohne CR"},
+    {"ArticleNamedOnlyAfterTheEndOfAnother",
+     [](const fs::path& d) {
+       Append(d / "artikel.dat", "SPAET\r\n*Ende*\r\nSPAET2\r\n");
+       Append(d / "menu.dat", "aSPAET2      Spät\r\n");
+     },
+     "(a SPAET2): der Artikel endet nicht mit *Ende*"},
     {"PcxFormatTheViewerRefuses",
      [](const fs::path& d) {
        std::string pcx = ReadText(d / "KUGELN.PCX");
@@ -139,6 +158,26 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemAndEndsWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stop in one check is that file's problem: the checks after it still run.
+TEST(CheckCommand, GoesOnAfterAStopInTheCatalogue) {
+  const support::TempFolder folder("check-stop");
+  const fs::path disk = folder.path() / "disk";
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(app::WriteBuiltInDemoDisk(disk));
+  std::string menu;
+  for (int i = 0; i < 3000; ++i) menu += "aX\r\n";
+  WriteText(disk / "menu.dat", menu);
+  fs::remove(disk / "mod2.mod");
+  Truncate(disk / "bestmenu.pcx", 10);
+  const int status = app::RunCheckCommand(disk);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  for (const char* report :
+       {"menu.dat: das Programm hält hier mit Laufzeitfehler 203",
+        "bestmenu.pcx: kürzer als ein PCX-Kopf", "mod2.mod (Musikknopf 2): fehlt"})
+    EXPECT_NE(output.find(report), std::string::npos) << report << "\n" << output;
+}
+
 TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
   const fs::path disk =
       fs::temp_directory_path() / ("diskmag-check-test-" + std::to_string(::getpid()) + "-notes");
@@ -161,8 +200,8 @@ TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
 
 TEST(CheckCommand, RefusesAPathThatIsNoFolder) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::RunCheckCommand("/nonexistent/diskmag/folder"), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("kein Verzeichnis"), std::string::npos);
+  EXPECT_EQ(app::RunCheckCommand("/nonexistent/diskmag/folder"), 2);  // not "problems found"
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("gibt es nicht"), std::string::npos);
 }
 
 }  // namespace

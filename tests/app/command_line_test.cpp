@@ -125,26 +125,26 @@ TEST_P(CommandLineErrorTest, IsAUsageError) {
   EXPECT_THROW(Parse(GetParam().words), app::UsageError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CommandLineErrorTest,
-                         ::testing::Values(ErrorCase{"UnknownOption", {"--bogus"}},
-                                           ErrorCase{"UnknownAdapter", {"--adapter", "cga"}},
-                                           ErrorCase{"SbPortBetweenBases", {"--sb-port", "225"}},
-                                           ErrorCase{"SbPortOutside", {"--sb-port", "300"}},
-                                           ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
-                                           ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
-                                           ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
-                                           ErrorCase{"UnknownPace", {"--pace", "turbo"}},
-                                           ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
-                                           ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
-                                           ErrorCase{"TimeLimitNotANumber",
-                                                     {"--time-limit", "soon"}},
-                                           ErrorCase{"MissingValue", {"--script"}},
-                                           ErrorCase{"KindWithoutView", {"--kind", "q", "disk"}},
-                                           ErrorCase{"UnknownKind", {"view", "--kind", "z", "f"}},
-                                           ErrorCase{"ViewWithoutFile", {"view"}},
-                                           ErrorCase{"DemoDiskWithoutFolder", {"demo-disk"}},
-                                           ErrorCase{"TwoDiskDirs", {"a", "b"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CommandLineErrorTest,
+    ::testing::Values(
+        ErrorCase{"UnknownOption", {"--bogus"}}, ErrorCase{"UnknownAdapter", {"--adapter", "cga"}},
+        ErrorCase{"SbPortBetweenBases", {"--sb-port", "225"}},
+        ErrorCase{"SbPortOutside", {"--sb-port", "300"}},
+        ErrorCase{"SbPortNotHex", {"--sb-port", "2x0"}},
+        ErrorCase{"MemoryTooSmall", {"--memory", "10"}},
+        ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
+        ErrorCase{"UnknownPace", {"--pace", "turbo"}},
+        ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
+        ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
+        ErrorCase{"TimeLimitNotANumber", {"--time-limit", "soon"}},
+        ErrorCase{"MissingValue", {"--script"}}, ErrorCase{"EmptyMemory", {"--memory", ""}},
+        ErrorCase{"EmptyAdapter", {"--adapter", ""}}, ErrorCase{"EmptyShotDir", {"--shot-dir", ""}},
+        ErrorCase{"KindWithoutView", {"--kind", "q", "disk"}},
+        ErrorCase{"UnknownKind", {"view", "--kind", "z", "f"}},
+        ErrorCase{"ViewWithoutFile", {"view"}}, ErrorCase{"DemoDiskWithoutFolder", {"demo-disk"}},
+        ErrorCase{"TwoDiskDirs", {"a", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
   const std::string help = app::HelpText();

@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "app/convert_command.h"
+#include "app/picture_fit.h"
 #include "authoring/quantize.h"
 #include "platform/video/video.h"
 #include "shell/launch.h"
 #include "support/run_script.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -40,21 +46,14 @@ RgbImage TestPicture(int width, int height) {
   return image;
 }
 
-// The picture as an 8-bit RGB PNG, the kind of file authors start from.
-bool WriteRgbPng(const fs::path& path, const RgbImage& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(picture.width);
-  image.height = png_uint_32(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  static_assert(sizeof(Rgb) == 3);
-  return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr);
-}
-
 support::Bytes ReadBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return support::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+
+// Below: a picture written by libpng in the given colour type, depth and interlace.
+void WriteTestPng(const fs::path& path, const RgbImage& image, int colourType, int depth,
+                  int interlace);
 
 struct ConvertCase {
   const char* name;
@@ -72,10 +71,10 @@ class Convert : public testing::TestWithParam<ConvertCase> {
               ("diskmag-convert-test-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::create_directories(folder_);
     picture_ = TestPicture(GetParam().width, GetParam().height);
-    ASSERT_TRUE(WriteRgbPng(folder_ / "in.png", picture_));
+    WriteTestPng(folder_ / "in.png", picture_, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE);
     testing::internal::CaptureStdout();
     status_ = app::RunConvertCommand(folder_ / "in.png", folder_ / GetParam().output,
-                                     GetParam().colours, GetParam().dither);
+                                     {GetParam().colours, GetParam().dither});
     testing::internal::GetCapturedStdout();
     // The quantiser is deterministic: the same picture gives the same indices and palette.
     expected_ = authoring::Quantize(picture_, {GetParam().colours, GetParam().dither});
@@ -152,31 +151,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ConvertRefusal : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("diskmag-convert-refusal-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // The status and message of a conversion of a `width` × `height` picture into `output`.
-  std::pair<int, std::string> Run(int width, int height, const char* output) {
+  std::pair<int, std::string> Run(int width, int height, const char* output,
+                                  app::ConvertOptions options = {}) {
     const RgbImage picture{width, height,
                            std::vector<Rgb>(std::size_t(width) * height, Rgb{0x33, 0x66, 0x99})};
-    EXPECT_TRUE(WriteRgbPng(folder_ / "in.png", picture));
+    WriteTestPng(folder_.path() / "in.png", picture, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE);
     testing::internal::CaptureStderr();
-    const int status = app::RunConvertCommand(folder_ / "in.png", folder_ / output, 256, false);
+    const int status =
+        app::RunConvertCommand(folder_.path() / "in.png", folder_.path() / output, options);
     return {status, testing::internal::GetCapturedStderr()};
   }
 
-  fs::path folder_;
+  support::TempFolder folder_{"convert-refusal"};
 };
 
-TEST_F(ConvertRefusal, AnIlbmOfAnotherSizeThan320By200) {
-  const auto [status, message] = Run(321, 200, "out.lbm");
+TEST_F(ConvertRefusal, AnIlbmLargerThan320By200KeptAtItsSize) {
+  const auto [status, message] = Run(321, 200, "out.lbm", {.keepSize = true});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("321 x 200"), std::string::npos) << message;
-  EXPECT_NE(message.find("genau 320 x 200"), std::string::npos) << message;
-  EXPECT_FALSE(fs::exists(folder_ / "out.lbm"));
+  EXPECT_NE(message.find("höchstens 320 x 200"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(folder_.path() / "out.lbm"));
+}
+
+// OUT is made new: a file of that name, or a link, is in the way and stays as it is.
+TEST_F(ConvertRefusal, AnOutputThatIsThereAlready) {
+  const fs::path outside = folder_.path() / "outside.txt";
+  std::ofstream(outside) << "precious";
+  std::ofstream(folder_.path() / "old.pcx") << "the user's picture";
+  fs::create_symlink(outside, folder_.path() / "link.pcx");
+  for (const char* output : {"old.pcx", "link.pcx"}) {
+    const auto [status, message] = Run(16, 16, output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(message.find("gibt es schon"), std::string::npos) << message;
+  }
+  EXPECT_EQ(ReadBytes(folder_.path() / "old.pcx"),
+            support::Bytes({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'p', 'i', 'c',
+                            't', 'u', 'r', 'e'}));
+  EXPECT_EQ(ReadBytes(outside), support::Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  EXPECT_TRUE(fs::is_symlink(folder_.path() / "link.pcx"));
 }
 
 TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {
@@ -186,12 +199,225 @@ TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {
 }
 
 TEST_F(ConvertRefusal, AnInputThatIsNoPng) {
-  std::ofstream(folder_ / "in.png") << "not a picture";
+  std::ofstream(folder_.path() / "in.png") << "not a picture";
   testing::internal::CaptureStderr();
-  const int status = app::RunConvertCommand(folder_ / "in.png", folder_ / "out.pcx", 16, false);
+  const int status =
+      app::RunConvertCommand(folder_.path() / "in.png", folder_.path() / "out.pcx", {16});
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("PNG"), std::string::npos) << message;
+}
+
+// A header of 16000 × 16000 in front of data that would not decode: the refusal comes from the
+// header, before any row is read.
+TEST_F(ConvertRefusal, APictureBeyond8192By8192FromItsHeader) {
+  support::Bytes png = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                        'R',  0,   0,   0x3E, 0x80, 0,    0,    0x3E, 0x80, 8, 2, 0,  0,   0};
+  std::uint32_t crc = std::uint32_t(::crc32(0, png.data() + 12, 17));
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(std::uint8_t(crc >> shift));
+  png.insert(png.end(), {0, 0, 0, 4, 'I', 'D', 'A', 'T', 1, 2, 3, 4, 0, 0, 0, 0});
+  std::ofstream(folder_.path() / "in.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  for (const bool keepSize : {false, true}) {
+    testing::internal::CaptureStderr();
+    const int status = app::RunConvertCommand(folder_.path() / "in.png", folder_.path() / "out.pcx",
+                                              {.keepSize = keepSize});
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(message.find("16000 x 16000"), std::string::npos) << message;
+    EXPECT_NE(message.find("8192 x 8192"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "out.pcx"));
+}
+
+struct FitCase {
+  const char* name;
+  app::PngSize source, screen, fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(PictureFit, KeepsTheDisplayedAspect) {
+  const app::PngSize fitted = app::FittedSize(GetParam().source, GetParam().screen);
+  EXPECT_EQ(fitted.width, GetParam().fitted.width);
+  EXPECT_EQ(fitted.height, GetParam().fitted.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PictureFit,
+    testing::Values(FitCase{"FitsAsItIs", {320, 200}, {320, 200}, {320, 200}},
+                    FitCase{"SmallStaysSmall", {100, 50}, {640, 480}, {100, 50}},
+                    FitCase{"FourToThreeFillsTheTallPixels", {640, 480}, {320, 200}, {320, 200}},
+                    FitCase{"SquareOnTallPixels", {1000, 1000}, {320, 200}, {240, 200}},
+                    FitCase{"WideOnSquarePixels", {1280, 480}, {640, 480}, {640, 240}},
+                    FitCase{"TallOnSquarePixels", {480, 1920}, {640, 480}, {120, 480}},
+                    FitCase{"WidensALittleWhileItShrinks", {300, 230}, {320, 200}, {313, 200}},
+                    FitCase{"ALineStaysALine", {8192, 1}, {320, 200}, {320, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of `width` × `height` written by libpng in the given colour type, depth and interlace.
+void WriteTestPng(const fs::path& path, const RgbImage& image, int colourType, int depth,
+                  int interlace) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), depth, colourType,
+               interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info), bytes = depth / 8;
+  std::vector<std::vector<png_byte>> rows(std::size_t(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb& c = image.at(x, y);
+      const int values[4] = {c.red, colourType == PNG_COLOR_TYPE_GRAY ? c.red : c.green, c.blue,
+                             (x * 255) / image.width};  // alpha across
+      for (int channel = 0; channel < channels; ++channel) {
+        for (int b = 0; b < bytes; ++b) rows[std::size_t(y)].push_back(png_byte(values[channel]));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// What a reader must give for the picture WriteTestPng wrote: the grey of the red component,
+// 16-bit samples cut to their high byte, alpha laid over black.
+Rgb Expected(const RgbImage& image, int x, int y, int colourType) {
+  const Rgb& c = image.at(x, y);
+  if (colourType == PNG_COLOR_TYPE_GRAY) return {c.red, c.red, c.red};
+  if (colourType != PNG_COLOR_TYPE_RGB_ALPHA) return c;
+  const int alpha = (x * 255) / image.width;
+  auto over = [&](int v) { return std::uint8_t((v * alpha + 127) / 255); };
+  return {over(c.red), over(c.green), over(c.blue)};
+}
+
+struct PngKind {
+  const char* name;
+  int colourType, depth, interlace;
+};
+
+void PrintTo(const PngKind& c, std::ostream* os) { *os << c.name; }
+
+class PngRows : public testing::TestWithParam<PngKind> {
+ protected:
+  support::TempFolder folder_{"png-rows"};
+};
+
+// Odd sizes give the interlaced passes ragged edges, and the smallest have empty passes.
+TEST_P(PngRows, GiveTheWrittenPixels) {
+  for (const auto& [width, height] : {std::pair{37, 23}, {1, 1}, {3, 2}, {2, 9}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const fs::path path = folder_.path() / "in.png";
+    WriteTestPng(path, TestPicture(width, height), GetParam().colourType, GetParam().depth,
+                 GetParam().interlace);
+    const RgbImage source = TestPicture(width, height), got = authoring::ReadPng(path);
+    ASSERT_EQ(got.width, width);
+    ASSERT_EQ(got.height, height);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        wrong += !(got.at(x, y) == Expected(source, x, y, GetParam().colourType));
+    }
+    EXPECT_EQ(wrong, 0);
+    // Scaled while it is read: the same averages whatever order the rows come in.
+    const RgbImage plain = app::ReadPngAtSize(path, {width, height}, {1, 1});
+    Rgb mean;
+    std::array<long, 3> sum{};
+    for (const Rgb& p : got.pixels) sum = {sum[0] + p.red, sum[1] + p.green, sum[2] + p.blue};
+    const long n = long(got.pixels.size());
+    mean = {std::uint8_t((sum[0] + n / 2) / n), std::uint8_t((sum[1] + n / 2) / n),
+            std::uint8_t((sum[2] + n / 2) / n)};
+    EXPECT_EQ(plain.pixels.at(0), mean);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PngRows,
+    testing::Values(PngKind{"Rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE},
+                    PngKind{"RgbInterlaced", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7},
+                    PngKind{"Grey16Interlaced", PNG_COLOR_TYPE_GRAY, 16, PNG_INTERLACE_ADAM7},
+                    PngKind{"RgbaInterlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture larger than its screen, scaled down while it is read, written and shown by the viewer.
+class ConvertFit : public testing::Test {
+ protected:
+  // Converts a `width` × `height` flat picture in four coloured quarters; the standard output.
+  std::string Convert(int width, int height, const char* output, app::ConvertOptions options) {
+    RgbImage picture{width, height, std::vector<Rgb>(std::size_t(width) * height)};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        picture.at(x, y) = kQuarters[(y * 2 / height) * 2 + x * 2 / width];
+    }
+    WriteTestPng(folder_.path() / "in.png", picture, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7);
+    testing::internal::CaptureStdout();
+    status_ = app::RunConvertCommand(folder_.path() / "in.png", folder_.path() / output, options);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  // The viewer's screen of the converted file.
+  platform::Frame Shown(const char* output, std::uint8_t viewer) {
+    const std::string name = std::string("PICTURE") + fs::path(output).extension().string();
+    support::MountTestDisk({{name, ReadBytes(folder_.path() / output)}});
+    const support::ScriptRun run =
+        support::RunScript({}, "wait 3s\nshot picture.png\nkey Esc\n",
+                           [&] { shell::ViewSingleFile(viewer, platform::String255(name)); });
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    return run.Shot("picture.png") ? *run.Shot("picture.png") : platform::Frame{};
+  }
+
+  static std::uint32_t Colour(const Rgb& c) {
+    return (platform::Expand6To8(c.red >> 2) << 16) | (platform::Expand6To8(c.green >> 2) << 8) |
+           platform::Expand6To8(c.blue >> 2);
+  }
+  static constexpr Rgb kQuarters[4] = {{252, 0, 0}, {0, 252, 0}, {0, 0, 252}, {252, 252, 0}};
+
+  support::TempFolder folder_{"convert-fit"};
+  int status_ = -1;
+};
+
+TEST_F(ConvertFit, APcxLargerThanItsScreenIsScaledDownWithALine) {
+  const std::string said = Convert(1280, 960, "out.pcx", {256});
+  ASSERT_EQ(status_, 0);
+  EXPECT_NE(said.find("auf 320 x 200 Punkte verkleinert"), std::string::npos) << said;
+  const platform::Frame shown = Shown("out.pcx", 4);
+  ASSERT_EQ(shown.width, 320);
+  for (const auto& [x, y, quarter] :
+       {std::tuple{10, 10, 0}, {310, 10, 1}, {10, 190, 2}, {310, 190, 3}})
+    EXPECT_EQ(shown.pixels[std::size_t(y) * 320 + x], Colour(kQuarters[quarter])) << x << "," << y;
+}
+
+TEST_F(ConvertFit, KeepSizeKeepsItAndSaysWhatTheViewersCut) {
+  const std::string said = Convert(800, 600, "out.pcx", {16, false, true});
+  ASSERT_EQ(status_, 0);
+  EXPECT_EQ(said.find("verkleinert"), std::string::npos) << said;
+  EXPECT_NE(said.find("800 x 600 Punkte"), std::string::npos) << said;
+  EXPECT_NE(said.find("abgeschnitten"), std::string::npos) << said;
+}
+
+// The ILBM viewer reads 320 × 200 only: a smaller picture (or one scaled down to less) lies in
+// the middle of a black one.
+TEST_F(ConvertFit, AnIlbmIsPaddedTo320By200) {
+  const std::string said = Convert(160, 100, "out.lbm", {256});
+  ASSERT_EQ(status_, 0);
+  EXPECT_NE(said.find("in der Mitte"), std::string::npos) << said;
+  const platform::Frame shown = Shown("out.lbm", 5);
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 200);
+  auto at = [&](int x, int y) { return shown.pixels[std::size_t(y) * 320 + x]; };
+  EXPECT_EQ(at(5, 5), 0u);
+  EXPECT_EQ(at(315, 195), 0u);
+  EXPECT_EQ(at(85, 55), Colour(kQuarters[0]));
+  EXPECT_EQ(at(235, 145), Colour(kQuarters[3]));
 }
 
 }  // namespace

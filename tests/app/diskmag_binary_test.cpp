@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "support/menu_fixture.h"
@@ -34,6 +36,16 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// A disk of three menu entries and a plain menu picture.
+void WriteSmallDisk(const fs::path& folder) {
+  fs::create_directories(folder);
+  WriteFile(folder / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
+  WriteFile(folder / "bestmenu.pcx",
+            fixtures::MakePcxFile(fixtures::Planar16Picture(640, 480, 640, 480, [](int x, int y) {
+              return std::uint8_t((x / 40 + y / 40) % 16);
+            })));
+}
+
 class DiskmagBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,11 +61,12 @@ class DiskmagBinaryTest : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display.
+  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display;
+  // one that hangs is killed after a minute.
   Outcome Run(const std::string& arguments) {
     const std::string command = "cd '" + folder_.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + binary_ + "' " +
-                                arguments + " >out.txt 2>err.txt";
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 60 '" +
+                                binary_ + "' " + arguments + " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(folder_ / "out.txt"),
             ReadText(folder_ / "err.txt")};
@@ -82,7 +95,12 @@ class DiskmagUsageTest : public DiskmagBinaryTest, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     DiskmagBinaryTest::SetUp();
-    if (!folder_.empty()) std::ofstream(folder_ / "bad.txt") << "wait 1s\njump\n";
+    if (folder_.empty()) return;
+    std::ofstream(folder_ / "bad.txt") << "wait 1s\njump\n";
+    std::ofstream(folder_ / "shot.txt") << "shot a.png\nclose\n";
+    fs::create_directories(folder_ / "folder");
+    WriteFile(folder_ / "photo.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    WriteFile(folder_ / "photo.pcx", {0xFF, 0xD8, 0xFF, 0xE0});
   }
 };
 
@@ -101,16 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadScript", "--script bad.txt .", "script line 2"},
         UsageCase{"MissingDiskDir", "--headless nowhere", "is not a folder"},
         UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file"},
-        UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article"}),
+        UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article"},
+        UsageCase{"ScriptIsAFolder", "--script folder .", "cannot read the script folder"},
+        UsageCase{"EmptyMemory", "--memory '' .", "--memory needs a value"},
+        UsageCase{"EmptyAdapter", "--adapter '' .", "--adapter needs a value"},
+        UsageCase{"CheckMissingFolder", "check nowhere", "nowhere gibt es nicht"},
+        UsageCase{"CheckOnAFileThatIsNoArchive", "check bad.txt", "cannot be opened as a disk"},
+        UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert"},
+        UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert"},
+        UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
-  fs::create_directories(folder_ / "disk");
-  WriteFile(folder_ / "disk" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
-  WriteFile(folder_ / "disk" / "bestmenu.pcx",
-            fixtures::MakePcxFile(fixtures::Planar16Picture(640, 480, 640, 480, [](int x, int y) {
-              return std::uint8_t((x / 40 + y / 40) % 16);
-            })));
+  WriteSmallDisk(folder_ / "disk");
   std::ofstream(folder_ / "s.txt") << "wait 2s\nshot menu.png\nclose\n";
   const Outcome outcome = Run("--headless --script s.txt --shot-dir . disk");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -123,14 +144,113 @@ TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
 }
 
 TEST_F(DiskmagBinaryTest, TimeLimitEndsWith124) {
-  fs::create_directories(folder_ / "disk");
-  WriteFile(folder_ / "disk" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
-  WriteFile(folder_ / "disk" / "bestmenu.pcx",
-            fixtures::MakePcxFile(
-                fixtures::Planar16Picture(640, 480, 640, 480, [](int, int) { return 1; })));
+  WriteSmallDisk(folder_ / "disk");
   const Outcome outcome = Run("--headless --time-limit 1 disk");
   EXPECT_EQ(outcome.status, 124);
   EXPECT_NE(outcome.err.find("time limit reached"), std::string::npos);
+}
+
+TEST_F(DiskmagBinaryTest, ShellStartedInsideItsDiskRefusesToShootIntoIt) {
+  WriteSmallDisk(folder_);
+  std::ofstream(folder_ / "s.txt") << "wait 1s\nshot menu.png\nclose\n";
+  const Outcome outcome = Run("--script s.txt");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("--shot-dir"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(folder_ / "menu.png"));
+  EXPECT_EQ(Run("--script s.txt --shot-dir .").status, 0);  // named: the user's choice
+  EXPECT_TRUE(fs::exists(folder_ / "menu.png"));
+}
+
+struct OutputFailureCase {
+  const char* name;
+  std::string arguments;
+  std::string message;  // a part of the message on standard error
+};
+
+void PrintTo(const OutputFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class DiskmagOutputFailureTest : public DiskmagBinaryTest,
+                                 public ::testing::WithParamInterface<OutputFailureCase> {};
+
+// The program ends with 0 but what it was asked to write is lost: 74 and the path with the reason.
+TEST_P(DiskmagOutputFailureTest, EndsWith74NamingThePathAndTheReason) {
+  WriteSmallDisk(folder_ / "disk");
+  std::ofstream(folder_ / "s.txt") << "wait 1s\nshot menu.png\nclose\n";
+  std::ofstream(folder_ / "plain") << "a file, not a folder";
+  const Outcome outcome = Run("--script s.txt " + GetParam().arguments + " disk");
+  EXPECT_EQ(outcome.status, 74);
+  EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, DiskmagOutputFailureTest,
+    ::testing::Values(OutputFailureCase{"ShotFolderIsAFile", "--shot-dir plain/shots",
+                                        "cannot write plain/shots/menu.png: Not a directory"},
+                      OutputFailureCase{"WavOnAFullDevice", "--shot-dir . --wav /dev/full",
+                                        "cannot write /dev/full: No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiskmagBinaryTest, OutputFailureLeavesTheProgramsOwnCodeAlone) {
+  WriteSmallDisk(folder_ / "disk");
+  fs::remove(folder_ / "disk" / "bestmenu.pcx");  // the shell stops at its start
+  const Outcome outcome = Run("--headless --time-limit 1 --wav /dev/full disk");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.status, 74);
+  EXPECT_NE(outcome.err.find("/dev/full"), std::string::npos) << outcome.err;
+}
+
+// Every file and link of `folder` (not followed) with its kind and contents, to see that nothing
+// changed.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "out.txt" || name == "err.txt") continue;
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      entries[name] = ReadText(entry.path());
+    } else {
+      entries[name] = entry.is_fifo() ? "pipe" : "other";
+    }
+  }
+  return entries;
+}
+
+TEST_F(DiskmagBinaryTest, DemoDiskOverTheUsersFilesChangesNothingAndListsThem) {
+  fs::create_directories(folder_ / "target");
+  fs::create_directories(folder_ / "outside");
+  std::ofstream(folder_ / "target" / "MENU.DAT") << "nMy own menu\r\n";
+  std::ofstream(folder_ / "target" / "notes.txt") << "mine";
+  std::ofstream(folder_ / "outside" / "victim") << "precious";
+  fs::create_symlink(folder_ / "outside" / "victim", folder_ / "target" / "mod1.mod");
+  fs::create_symlink(folder_ / "outside" / "nowhere", folder_ / "target" / "Mod2.Mod");
+  ASSERT_EQ(::mkfifo((folder_ / "target" / "artikel.dat").c_str(), 0644), 0);
+  const auto before = Snapshot(folder_ / "target");
+
+  const Outcome outcome = Run("demo-disk target");
+  EXPECT_EQ(outcome.status, 1);
+  for (const char* listed :
+       {"MENU.DAT (file)", "mod1.mod (link)", "Mod2.Mod (link)", "artikel.dat (named pipe)"})
+    EXPECT_NE(outcome.err.find(listed), std::string::npos) << listed << "\n" << outcome.err;
+  EXPECT_EQ(outcome.err.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(Snapshot(folder_ / "target"), before);
+  EXPECT_EQ(ReadText(folder_ / "outside" / "victim"), "precious");
+  EXPECT_FALSE(fs::exists(folder_ / "outside" / "nowhere"));
+}
+
+TEST_F(DiskmagBinaryTest, DemoDiskGoesIntoANewOrAnEmptyFolderAndAFolderOfOtherFiles) {
+  fs::create_directories(folder_ / "empty");
+  fs::create_directories(folder_ / "other");
+  std::ofstream(folder_ / "other" / "notes.txt") << "mine";
+  for (const char* target : {"new/nested", "empty", "other"}) {
+    const Outcome outcome = Run(std::string("demo-disk ") + target);
+    EXPECT_EQ(outcome.status, 0) << target << ": " << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / target / "menu.dat")) << target;
+    EXPECT_EQ(Run(std::string("check ") + target).status, 0) << target;
+  }
+  EXPECT_EQ(ReadText(folder_ / "other" / "notes.txt"), "mine");
+  EXPECT_EQ(Run("demo-disk empty").status, 1);  // a second time: all of it is in the way
 }
 
 }  // namespace

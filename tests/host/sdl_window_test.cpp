@@ -31,6 +31,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/runtime.h"
 #include "platform/video/video.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -210,14 +211,12 @@ class WindowTest : public ::testing::Test {
     stopHookRan = false;
     options.scale = 1;
     options.windowTitle = "diskmag test";
-    options.shotDir =
-        std::filesystem::path(testing::TempDir()) /
-        ("window_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(options.shotDir);
+    options.shotDir = folder.path();
   }
 
   static inline VirtualDisplay* display = nullptr;
   static inline bool available = false;
+  support::TempFolder folder{"window-test"};
   host::RunOptions options;
 };
 
@@ -312,8 +311,21 @@ TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   EXPECT_TRUE(headless.pixels == shown.pixels);
 }
 
+TEST_F(WindowTest, AWavThatCannotBeWrittenTurnsTheProgramsZeroInto74) {
+  options.wavPath = "/dev/full";
+  testing::internal::CaptureStderr();
+  const int exitCode = host::RunWindow(options, [] {
+    StartCard();
+    PlayLevel(0xFC, 300);
+    CloseAndWait();
+  });
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, host::kOutputFailureExitCode);
+  EXPECT_NE(message.find("cannot write /dev/full: No space left on device"), std::string::npos)
+      << message;
+}
+
 TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
-  std::filesystem::create_directories(options.shotDir);
   std::filesystem::path deviceFile = options.shotDir / "device.raw";
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", deviceFile.string());

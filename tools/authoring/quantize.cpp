@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <map>
 
 namespace authoring {
 namespace {
@@ -36,13 +35,21 @@ struct Box {
   }
 };
 
+// The picture's colours in ascending order of their RGB value, each with its count: the pixels'
+// values sorted and counted in runs (four bytes a pixel, where a tree of counts took far more).
 std::vector<WeightedColour> Histogram(const RgbImage& image) {
-  std::map<std::uint32_t, std::uint32_t> counts;
-  for (const Rgb& p : image.pixels) ++counts[(p.red << 16) | (p.green << 8) | p.blue];
+  std::vector<std::uint32_t> keys(image.pixels.size());
+  std::transform(image.pixels.begin(), image.pixels.end(), keys.begin(), [](const Rgb& p) {
+    return std::uint32_t((p.red << 16) | (p.green << 8) | p.blue);
+  });
+  std::sort(keys.begin(), keys.end());
   std::vector<WeightedColour> colours;
-  colours.reserve(counts.size());
-  for (auto [key, count] : counts) {
-    colours.push_back({{int(key >> 16), int((key >> 8) & 0xFF), int(key & 0xFF)}, count});
+  for (std::size_t i = 0; i < keys.size();) {
+    const std::uint32_t key = keys[i];
+    const std::size_t first = i;
+    while (i < keys.size() && keys[i] == key) ++i;
+    colours.push_back({{int(key >> 16), int((key >> 8) & 0xFF), int(key & 0xFF)},
+                       std::uint32_t(i - first)});
   }
   return colours;
 }
@@ -76,6 +83,7 @@ std::vector<Box> MedianCut(std::vector<WeightedColour> colours, int boxes) {
     split = std::max<std::size_t>(split, 1);
     Box upper{std::vector<WeightedColour>(source.begin() + split, source.end())};
     source.resize(split);
+    source.shrink_to_fit();  // otherwise every box keeps its parent's whole capacity
     result.push_back(std::move(upper));
   }
   return result;

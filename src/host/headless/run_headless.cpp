@@ -6,13 +6,16 @@
 // closing the window does. At `wait idle` the actions after it wait until the program next asks
 // for input and finds none; all later times move on by how long that took. After the script's
 // last command the program has the time limit; then the host stops it through the program stop
-// and the run ends with kTimeLimitExitCode.
+// and the run ends with kTimeLimitExitCode. A screenshot or WAV that could not be written turns
+// a program's 0 into kOutputFailureExitCode.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "host/front_end.h"
 #include "host/headless/script.h"
@@ -20,6 +23,7 @@
 #include "host/wav_writer.h"
 #include "platform/pc/host_link.h"
 #include "platform/pc/keyboard.h"
+#include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
@@ -70,6 +74,7 @@ class ScriptHost : public platform::HostLink {
   }
 
   bool TimeLimitReached() const { return timeLimitReached_; }
+  bool ShotFailed() const { return shotFailed_; }
 
  private:
   struct QueuedKey {
@@ -122,7 +127,7 @@ class ScriptHost : public platform::HostLink {
     if (options_.onShot) {
       options_.onShot(name, frame);
     } else {
-      WritePng(options_.shotDir / name, frame);
+      if (!WritePng(options_.shotDir / name, frame)) shotFailed_ = true;
     }
   }
 
@@ -136,15 +141,39 @@ class ScriptHost : public platform::HostLink {
   Ticks shift_ = 0;     // how much later than written the actions come, from idle waits
   std::deque<QueuedKey> keys_;
   bool timeLimitReached_ = false;
+  bool shotFailed_ = false;
 };
 
-std::optional<std::string> ScriptText(const RunOptions& options) {
+// The script's text; on failure the reason ("No such file or directory", "Is a directory").
+std::string ScriptText(const RunOptions& options, std::string& failure) {
   if (options.scriptPath.empty()) return options.scriptText;
-  std::ifstream file(options.scriptPath, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::FILE* file = std::fopen(options.scriptPath.c_str(), "rb");
+  if (file == nullptr) {
+    failure = std::strerror(errno);
+    return {};
+  }
+  std::string text;
+  char block[4096];
+  while (const std::size_t count = std::fread(block, 1, sizeof block, file))
+    text.append(block, count);
+  if (std::ferror(file)) failure = std::strerror(errno);
+  std::fclose(file);
+  return text;
+}
+
+bool HasShot(const Script& script) {
+  return std::any_of(script.actions.begin(), script.actions.end(), [](const ScriptAction& action) {
+    return action.kind == ScriptAction::Kind::Shot;
+  });
+}
+
+// Whether `folder` is `disk` or lies inside it, after following links and "..".
+bool LiesInside(const std::filesystem::path& folder, const std::filesystem::path& disk) {
+  std::error_code error;
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(folder, error);
+  const std::filesystem::path outer = std::filesystem::weakly_canonical(disk, error);
+  if (error) return false;
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 // Runs `program` until it stops; a program that returns ends as Halt(0) does.
@@ -162,16 +191,28 @@ int RunToStop(const std::function<void()>& program) {
 int RunHeadless(const RunOptions& options, const std::function<void()>& program) {
   const std::string scriptName =
       options.scriptPath.empty() ? std::string("script") : options.scriptPath.string();
-  const std::optional<std::string> text = ScriptText(options);
-  if (!text) {
-    std::fprintf(stderr, "diskmag: cannot read the script %s\n", scriptName.c_str());
+  std::string failure;
+  const std::string text = ScriptText(options, failure);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
+                 failure.c_str());
     return 2;
   }
   Script script;
   try {
-    script = ParseScript(*text);
+    script = ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
+    return 2;
+  }
+  // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
+  const std::filesystem::path disk = platform::MountedFolder();
+  if (HasShot(script) && !options.onShot && options.shotDir.empty() && !disk.empty() &&
+      LiesInside(std::filesystem::current_path(), disk)) {
+    std::fprintf(stderr,
+                 "diskmag: the screenshots would be written into the disk folder %s; name a "
+                 "folder for them with --shot-dir\n",
+                 disk.string().c_str());
     return 2;
   }
 
@@ -194,9 +235,16 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
     ~Unlink() { platform::SetHostLink(nullptr); }
   } unlink;
   const int exitCode = RunToStop(program);
-  if (wav) wav->Finish(platform::Now());
+  bool outputFailed = host.ShotFailed();
+  if (wav) {
+    wav->Finish(platform::Now());
+    if (!wav->Failure().empty()) {
+      std::fprintf(stderr, "diskmag: %s\n", wav->Failure().c_str());
+      outputFailed = true;
+    }
+  }
   if (host.TimeLimitReached()) std::fprintf(stderr, "diskmag: time limit reached\n");
-  return exitCode;
+  return exitCode == 0 && outputFailed ? kOutputFailureExitCode : exitCode;
 }
 
 }  // namespace host

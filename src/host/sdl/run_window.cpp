@@ -30,9 +30,9 @@ int RunWindow(const RunOptions& options, const std::function<void()>& program) {
   } catch (const platform::ProgramStop& stop) {
     exitCode = stop.exitCode;
   }
-  window->Finish(platform::Now());
+  const bool written = window->Finish(platform::Now());
   platform::SetHostLink(nullptr);
-  return exitCode;
+  return exitCode == 0 && !written ? kOutputFailureExitCode : exitCode;
 }
 
 }  // namespace host

@@ -131,8 +131,12 @@ void WindowHost::StartClock() {
   nextPresent_ = 0;
 }
 
-void WindowHost::Finish(Ticks machineNow) {
-  if (wav_) wav_->Finish(machineNow);
+bool WindowHost::Finish(Ticks machineNow) {
+  if (!wav_) return true;
+  wav_->Finish(machineNow);
+  if (wav_->Failure().empty()) return true;
+  std::fprintf(stderr, "diskmag: %s\n", wav_->Failure().c_str());
+  return false;
 }
 
 Ticks WindowHost::HostNow() {

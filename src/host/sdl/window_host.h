@@ -37,8 +37,9 @@ class WindowHost final : public platform::HostLink {
 
   // The host clock starts at 0 now (called right after the machine's reset).
   void StartClock();
-  // After the program stopped: finishes the WAV recording at `machineNow`.
-  void Finish(platform::Ticks machineNow);
+  // After the program stopped: finishes the WAV recording at `machineNow`; false (with a message)
+  // when it could not be written.
+  bool Finish(platform::Ticks machineNow);
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
   platform::Ticks HostNow() override;
