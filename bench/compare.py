@@ -34,8 +34,8 @@ Where the goals (the table's last column) come from: they were set together with
                                costs little beside the 60 Hz refresh
   diskmag view to screenshot   no slower than netpbm's decoder piped into pnmtopng, and <= 1.5 x
                                the time of the decoder alone to PPM, on the same file
-  peak memory, window CPU      < 40 MB for the shell on the demo disk; < 3 % of a core for the idle
-                               menu and < 6 % with music
+  peak memory                  < 40 MB for the shell on the demo disk
+  the window                   the targets bench/window_cpu.sh prints with its figures
 
 Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 15;
        COMPARE_CPU, the core to pin to, default the last one this process may use;
@@ -485,17 +485,23 @@ def memory_and_wakeups():
         return
     out = subprocess.run([os.path.join(ROOT, "bench", "window_cpu.sh"), DISKMAG, DISK],
                          stdout=subprocess.PIPE, text=True, check=True).stdout
-    for label, key, limit in (("idle menu", "idle menu", 3), ("with music", "with music", 6)):
-        match = re.search(re.escape(key) + r":\s+([\d.]+) % .*?resident ([\d.]+) MB, "
-                          r"([\d.]+) wake-ups/s", out)
+    # window_cpu.sh prints each figure with its target.
+    pattern = (r":\s+([\d.]+) % of one core \(target < ([\d.]+) %\), ([\d.]+) wake-ups/s "
+               r"\(target <= ([\d.]+)\), (\d+) threads, ([\d.]+) MB resident "
+               r"\(target <= ([\d.]+)\)")
+    for label in ("idle menu", "with music"):
+        match = re.search(re.escape(label) + pattern, out)
         if not match:
             row("window, %s (Xvfb)" % label, "n/a")
             continue
-        cpu, rss, wake = (float(v) for v in match.groups())
+        cpu, cpu_limit, wake, wake_limit, threads, rss, rss_limit = (
+            float(v) for v in match.groups())
         row("window, %s (Xvfb): CPU" % label, "%.1f %% of a core" % cpu,
-            target=goal("< %d %%" % limit, cpu < limit))
-        row("  resident memory", "%.1f MB" % rss)
-        row("  wake-ups (context switches of all threads) a second", "%.0f /s" % wake)
+            target=goal("< %g %%" % cpu_limit, cpu < cpu_limit))
+        row("  resident memory (%d threads)" % threads, "%.1f MB" % rss,
+            target=goal("<= %g MB" % rss_limit, rss <= rss_limit))
+        row("  wake-ups (context switches of all threads) a second", "%.0f /s" % wake,
+            target=goal("<= %g /s" % wake_limit, wake <= wake_limit))
     note("memory: the headless figures are the tour's peak resident set (time -v) and its "
          "context switches over its wall time (it runs on the virtual clock as fast as it can); "
          "the window's are the resident set at the end of each interval and the context switches "

@@ -20,9 +20,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-compare"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libdeflate-dev
-  libcli11-dev libarchive-dev libgtest-dev libbenchmark-dev valgrind time xvfb xauth xdotool
-  python3 util-linux xmp libxmp-dev openmpt123 libopenmpt-dev mikmod libmikmod-dev netpbm
-  imagemagick python3-pil ffmpeg libsdl2-image-dev)
+  libcli11-dev libarchive-dev libspeexdsp-dev libasound2-dev nettle-dev nlohmann-json3-dev
+  libgtest-dev libbenchmark-dev valgrind time xvfb xauth xdotool python3 util-linux xmp libxmp-dev
+  openmpt123 libopenmpt-dev mikmod libmikmod-dev netpbm imagemagick python3-pil ffmpeg
+  libsdl2-image-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Host CPU used by the window front end, in percent of one core, its resident memory and its
-# wake-ups a second, measured under a private Xvfb: first with the menu idle, then (when xdotool
-# is installed) with music 1 playing.
-# Targets: idle below 3 %, with music below 6 %.
+# The window front end's footprint under a private Xvfb: host CPU in percent of one core, wake-ups
+# a second of the whole process (context switches of all its threads), its threads and resident
+# memory; first with the menu idle, then (when xdotool is installed) with music 1 playing.
+# Targets: CPU below 2 % idle and 3 % with music, at most 150 wake-ups a second, at most 40 MB
+# resident.
 #
 #   bench/window_cpu.sh [DISKMAG] [DISK_DIR]
 #
@@ -43,35 +44,44 @@ if ! kill -0 "$diskmag_pid" 2>/dev/null; then
   exit 1
 fi
 
-# Over the interval: CPU seconds (user + system, all threads) of the process as a percentage of
-# one core, then its resident memory at the end and the context switches of all its threads a
-# second (each one a wake-up of a thread that slept or was preempted).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$diskmag_pid/stat"; }
+# Context switches of every thread: each one is a wake-up of that thread.
 switches() {
   cat /proc/"$diskmag_pid"/task/*/status 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {n += $2} END {print n + 0}'
-}
-measure() {
-  local hz start end switches_start switches_end rss_kb
-  hz=$(getconf CLK_TCK)
-  start=$(awk '{print $14 + $15}' "/proc/$diskmag_pid/stat")
-  switches_start=$(switches)
-  sleep "$seconds"
-  end=$(awk '{print $14 + $15}' "/proc/$diskmag_pid/stat")
-  switches_end=$(switches)
-  rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$diskmag_pid/status")
-  awk -v t=$((end - start)) -v hz="$hz" -v s="$seconds" -v rss="$rss_kb" \
-    -v w=$((switches_end - switches_start)) \
-    'BEGIN {printf "%.1f %% of one core over %d s, resident %.1f MB, %.1f wake-ups/s", 100 * t / hz / s, s, rss / 1024, w / s}'
+    awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
 }
 
-echo "idle menu:  $(measure) (target < 3 %)"
+# CPU (user + system, all threads) in percent of one core and wake-ups a second over the
+# interval, then the threads and the resident memory at its end.
+measure() {
+  local label=$1 target=$2 hz cpu0 cpu1 wake0 wake1 threads rss
+  hz=$(getconf CLK_TCK)
+  cpu0=$(cpu_ticks)
+  wake0=$(switches)
+  sleep "$seconds"
+  cpu1=$(cpu_ticks)
+  wake1=$(switches)
+  threads=$(ls "/proc/$diskmag_pid/task" | wc -l)
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$diskmag_pid/status")
+  awk -v label="$label" -v target="$target" -v t=$((cpu1 - cpu0)) -v hz="$hz" -v s="$seconds" \
+    -v w=$((wake1 - wake0)) -v threads="$threads" -v rss="$rss" 'BEGIN {
+      printf "%s %.1f %% of one core (target < %s %%), %.0f wake-ups/s (target <= 150), ", \
+        label, 100 * t / hz / s, target, w / s
+      printf "%d threads, %.1f MB resident (target <= 40)\n", threads, rss / 1024
+    }'
+}
+
+echo "over ${seconds} s each:"
+measure "idle menu: " 2
+# GL libraries mapped: none is wanted where the software path serves.
+echo "GL libraries mapped: $(grep -cE 'lib(GL|GLX|EGL|gallium|LLVM)' "/proc/$diskmag_pid/maps" || true)"
 
 if command -v xdotool >/dev/null; then
-  window=$(xdotool search --sync --name '^diskmag' | head -n 1)
-  # Music 1 is the button at x 588-610, y 180-205 of the 640x480 menu (window at scale 1).
+  window=$(xdotool search --sync --class '^diskmag$' | head -n 1)
+# Music 1 is the button at x 588-610, y 180-205 of the 640x480 menu (window at scale 1).
   xdotool mousemove --window "$window" 598 192 mousedown 1 sleep 0.05 mouseup 1
   sleep 2
-  echo "with music: $(measure) (target < 6 %)"
+  measure "with music:" 3
 else
   echo "with music: not measured (needs xdotool to press the music button)"
 fi

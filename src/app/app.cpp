@@ -21,6 +21,7 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "host/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "shell/launch.h"
@@ -36,7 +37,7 @@ constexpr int kUsageExitCode = 2;
 
 struct Program {
   std::function<void()> run;
-  std::string diskName;  // for the window title
+  std::string titleName;  // for the window title: the disk's folder, or view's file
 };
 
 bool SameLetters(const std::string& a, std::string_view b) {
@@ -53,10 +54,6 @@ bool HoldsMenu(const fs::path& folder) {
     if (SameLetters(entry.path().filename().string(), "menu.dat")) return true;
   }
   return false;
-}
-
-std::string FolderName(const fs::path& folder) {
-  return fs::weakly_canonical(fs::absolute(folder)).filename().string();
 }
 
 // The DOS name under which the program opens a host file: its 8.3 form, when the file is the
@@ -136,7 +133,8 @@ Program ViewProgram(const CommandLine& line) {
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
   platform::MountDirectory(folder);
   const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, FolderName(folder)};
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
+          line.target.filename().string()};
 }
 
 Program ShellProgram(const CommandLine& line) {
@@ -145,7 +143,17 @@ Program ShellProgram(const CommandLine& line) {
   if (!folder.empty() && !fs::is_directory(folder, error) && !IsArchivePath(folder))
     throw UsageError(folder.string() + " is not a folder (nor an archive)");
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
-  if (!folder.empty()) return {shell::RunShell, MountDisk(folder, line.subfolder).name};
+  if (!folder.empty()) {
+    const std::string name = MountDisk(folder, line.subfolder).name;
+    if (platform::OpenDiskFile("MENU.DAT").dosError != 0) {
+      // The program's own report follows (run-time error 2 when it opens the file).
+      std::fprintf(stderr,
+                   "diskmag: %s holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample disk, "
+                   "\"diskmag check %s\" tells what a disk lacks\n",
+                   folder.string().c_str(), folder.string().c_str());
+    }
+    return {shell::RunShell, name};
+  }
   if (!MountBuiltInDemoDisk())
     throw UsageError(
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
@@ -169,6 +177,9 @@ int Run(CommandLine& line) {
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
       return 0;
+    case Command::WriteConfig:
+      std::fputs(line.configText.c_str(), stdout);
+      return 0;
     case Command::DemoDisk:
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
     case Command::Convert:
@@ -182,9 +193,20 @@ int Run(CommandLine& line) {
       break;
   }
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
-  line.run.windowTitle = "diskmag — " + program.diskName;
-  if (line.headless || !DisplayAvailable()) return host::RunHeadless(line.run, program.run);
-  return host::RunWindow(line.run, program.run);
+  line.run.windowTitle = "diskmag — " + program.titleName;
+  if (line.headless) return host::RunHeadless(line.run, program.run);
+  if (!DisplayAvailable()) {
+    std::fputs(
+        "diskmag: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+        "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
+        "source folder) take a headless tour of the demo disk.\n",
+        stderr);
+    return kUsageExitCode;
+  }
+  line.run.machine.clock = platform::ClockMode::Real;
+  auto* runWindow =
+      host::ModuleFunction<host::RunWindowFunction>(host::kWindowModule, host::kRunWindowSymbol);
+  return runWindow(line.run, program.run);
 }
 
 }  // namespace
@@ -195,6 +217,9 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
+    return kUsageExitCode;
+  } catch (const host::ModuleError& error) {
+    std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return kUsageExitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());

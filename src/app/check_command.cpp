@@ -59,12 +59,12 @@ std::vector<Problem> NameNotes() {
   std::vector<Problem> notes;
   for (const platform::DiskName& name : platform::ListDiskNames()) {
     if (!name.dosName) {
-      notes.push_back({name.hostName, "kein DOS-Name erreicht diese Datei"});
+      notes.push_back({name.hostName, "no DOS name reaches this file"});
     } else if (!name.chosen) {
-      notes.push_back({name.hostName, "DOS öffnet unter " + Utf8(*name.dosName) +
-                                          " eine andere Datei dieses Namens"});
+      notes.push_back(
+          {name.hostName, "DOS opens another file of this name as " + Utf8(*name.dosName)});
     } else if (!name.dosValid) {
-      notes.push_back({name.hostName, "kein DOS-Name: DOS öffnet sie als " + Utf8(*name.dosName)});
+      notes.push_back({name.hostName, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
     }
   }
   return notes;
@@ -173,7 +173,7 @@ class DosLines : public OpenedFile<platform::TextFile> {
   bool sawBareLineFeed_ = false;
 };
 
-const char* const kBareLineFeeds = "Zeilenenden ohne CR: DOS liest die Zeilen als eine";
+const char* const kBareLineFeeds = "line ends without CR: DOS reads the lines as one";
 
 // How the text-mode lister finds an article: the first line equal to its name, then the first
 // "*Ende*" after that.
@@ -194,11 +194,10 @@ class Checker {
     try {
       check();
     } catch (const platform::ProgramStop& stop) {
-      Add(where, "das Programm hält hier mit Laufzeitfehler " + std::to_string(stop.exitCode) +
-                     " an" +
-                     (stop.exitCode == kHeapExhausted ? ": der Speicher reicht nicht" : ""));
+      Add(where, "the program stops here with run-time error " + std::to_string(stop.exitCode) +
+                     (stop.exitCode == kHeapExhausted ? ": the memory is not enough" : ""));
     } catch (const std::exception& error) {
-      Add(where, std::string("lässt sich nicht prüfen: ") + error.what());
+      Add(where, std::string("cannot be checked: ") + error.what());
     }
     shell::catalogue = {};  // its entries lay on the heap the reset clears
     platform::ResetMachine({});
@@ -206,9 +205,9 @@ class Checker {
 
   void CheckMenu() {
     DosLines lines("menu.dat");
-    if (!lines.Open()) return Add("menu.dat", "fehlt (Laufzeitfehler 2 beim Start)");
+    if (!lines.Open()) return Add("menu.dat", "missing (run-time error 2 at the start)");
     shell::ReadMenuCatalogue();
-    if (shell::catalogue.entryCount == 0) Add("menu.dat", "enthält keinen Eintrag");
+    if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     articles_ = FindArticles();
     int lineNumber = 0;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
@@ -224,7 +223,7 @@ class Checker {
 
   void CheckMenuPicture() {
     const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
-    if (!file) return Add("bestmenu.pcx", "fehlt (\"Lesefehler in Datei\" beim Start)");
+    if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
     for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
   }
 
@@ -233,13 +232,13 @@ class Checker {
     std::size_t size = 0;
     {
       DiskFile file(name);
-      if (!file.Open()) return Add(where, "fehlt: der Knopf bleibt stumm");
+      if (!file.Open()) return Add(where, "missing: the button stays silent");
       size = file.SizeBytes();
       header = file.Read(0, kModuleHeaderBytes);
     }
     const std::uint8_t result = music::LoadModule(String255(name));
-    if (result == 2) Add(where, "passt nicht in den Speicher: der Knopf bleibt stumm");
-    if (result == 1) Add(where, "lässt sich nicht öffnen");
+    if (result == 2) Add(where, "does not fit in memory: the button stays silent");
+    if (result == 1) Add(where, "cannot be opened");
     if (result == 0) {
       for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
       music::ReleaseSong();
@@ -276,22 +275,22 @@ class Checker {
   }
 
   void CheckEntry(const shell::MenuEntry& entry, const String255& line, int lineNumber) {
-    const std::string where = "menu.dat Zeile " + std::to_string(lineNumber) + " (" +
+    const std::string where = "menu.dat line " + std::to_string(lineNumber) + " (" +
                               Utf8(line.view().substr(0, 1)) + " " + Utf8(entry.fileName.view()) +
                               ")";
     const std::string_view text = line.view();
     if (text.size() > kTitleEndColumn &&
         text.substr(kTitleEndColumn).find_first_not_of(' ') != std::string_view::npos) {
-      Add(where, "Titel länger als 60 Zeichen: er wird nach Spalte 73 abgeschnitten");
+      Add(where, "title longer than 60 characters: it is cut after column 73");
     }
     if (entry.action == shell::NoAction) {
-      Add(where, text.empty() ? "leere Zeile: der Eintrag tut nichts"
-                              : "unbekannte Art \"" + Utf8(text.substr(0, 1)) +
-                                    "\" (n a g p q l x): der Eintrag tut nichts");
+      Add(where, text.empty() ? "empty line: the entry does nothing"
+                              : "unknown kind \"" + Utf8(text.substr(0, 1)) +
+                                    "\" (n a g p q l x): the entry does nothing");
       return;
     }
     if (entry.action == shell::PlainLine || entry.action == shell::Quit) return;
-    if (entry.fileName.empty()) return Add(where, "kein Dateiname in den Spalten 2 bis 13");
+    if (entry.fileName.empty()) return Add(where, "no file name in columns 2 to 13");
     if (entry.action == shell::TextLister) return CheckArticle(where, entry.fileName);
     String255 name = entry.fileName;
     if (entry.action == shell::FullScreenPicture &&
@@ -299,7 +298,7 @@ class Checker {
       name += ".PCX";
     }
     if (const std::optional<std::string> instead = OpenedInstead(name))
-      Add(where, "DOS öffnet unter diesem Namen " + *instead + ", nicht " + Utf8(name.view()));
+      Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
       DosLines lines(name.view());
       if (!lines.Open()) return AddMissing(where, name, entry.fileName, text);
@@ -320,16 +319,16 @@ class Checker {
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
                   std::string_view text) {
     const bool cutName = fileName.size() == kFileNameColumns && text.size() > 13 && text[13] != ' ';
-    Add(where, "Datei " + Utf8(name.view()) + " fehlt" +
-                   (cutName ? " (ist der Name länger als 12 Zeichen?)" : ""));
+    Add(where, "file " + Utf8(name.view()) + " is missing" +
+                   (cutName ? " (is the name longer than 12 characters?)" : ""));
   }
 
   void CheckArticle(const std::string& where, const String255& name) {
-    if (!articles_) return Add(where, "artikel.dat fehlt");
+    if (!articles_) return Add(where, "artikel.dat is missing");
     const Article article = articles_->at(std::string(name.view()));
-    if (article == Article::Missing) Add(where, "kein Artikel dieses Namens in artikel.dat");
+    if (article == Article::Missing) Add(where, "no article of this name in artikel.dat");
     if (article == Article::Unended)
-      Add(where, "der Artikel endet nicht mit *Ende*: er läuft bis ans Dateiende");
+      Add(where, "the article does not end with *Ende*: it runs to the end of the file");
   }
 
   static std::vector<std::string> ModuleLayoutProblems(const FileBytes& header,
@@ -339,7 +338,7 @@ class Checker {
     const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
                                (signature.ends_with("CHN") && signature != "4CHN") ||
                                (signature.size() == 4 && signature.ends_with("CH"));
-    if (otherChannels) return {"kein Modul mit vier Kanälen (Kennung \"" + signature + "\")"};
+    if (otherChannels) return {"not a module of four channels (signature \"" + signature + "\")"};
     const bool thirtyOne = signature.starts_with("M.") || signature.starts_with("FL");
     const std::size_t sampleCount = thirtyOne ? 31 : 15;
     std::size_t sampleBytes = 0;
@@ -350,10 +349,10 @@ class Checker {
     }
     const std::size_t patterns = music::CountPatterns();
     const std::size_t needed = (thirtyOne ? 1084 : 600) + 1024 * patterns + sampleBytes;
-    if (patterns > 128) return {"die Positionstabelle nennt Muster über 127"};
+    if (patterns > 128) return {"the order table names patterns above 127"};
     if (sizeBytes < needed) {
-      return {"kürzer als seine Muster und Samples (" + std::to_string(sizeBytes) + " statt " +
-              std::to_string(needed) + " Bytes)"};
+      return {"shorter than its patterns and samples (" + std::to_string(sizeBytes) +
+              " instead of " + std::to_string(needed) + " bytes)"};
     }
     return {};
   }
@@ -366,7 +365,7 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
   if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
-                 exists ? "ist kein Verzeichnis" : "gibt es nicht");
+                 exists ? "is not a folder" : "does not exist");
     return kRefusalExitCode;
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
@@ -377,7 +376,7 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
   platform::ResetMachine({});
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
-    std::printf("  Hinweis: %s: %s\n", note.where.c_str(), note.what.c_str());
+    std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
   Checker checker;
   for (const std::string& entry : unreachable)
     checker.Add(entry,
@@ -387,15 +386,15 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {
     const std::string name = std::string("mod") + button + ".mod";
-    const std::string where = name + " (Musikknopf " + button + ")";
+    const std::string where = name + " (music button " + button + ")";
     checker.Guarded(where, [&] { checker.CheckModule(name.c_str(), where); });
   }
   if (checker.problemCount == 0) {
-    std::printf("keine Probleme gefunden\n");
+    std::printf("no problems found\n");
     return 0;
   }
-  std::printf("%d %s gefunden\n", checker.problemCount,
-              checker.problemCount == 1 ? "Problem" : "Probleme");
+  std::printf("%d %s found\n", checker.problemCount,
+              checker.problemCount == 1 ? "problem" : "problems");
   return 1;
 }
 

@@ -54,23 +54,24 @@ bool BodyHoldsAllRows(const FileBytes& file, std::size_t at) {
 
 std::vector<std::string> FullScreenPictureProblems(const PictureSample& file) {
   if (file.head.size() < kPcxHeaderBytes) {
-    return {"kürzer als ein PCX-Kopf von 128 Bytes (Laufzeitfehler 100)"};
+    return {"shorter than a PCX header of 128 bytes (run-time error 100)"};
   }
   const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   std::vector<std::string> problems;
   const std::uint32_t lineBytes = std::uint32_t(pcx.nPlanes) * pcx.bytesPerLine;
   if (lineBytes == 0 || lineBytes > kLineBufferLimit || pcx.bytesPerLine >= 0x8000) {
-    problems.push_back("Zeilen von " + Number(lineBytes) +
-                       " Bytes passen nicht in den Zeilenpuffer der Bildanzeige (\"Fehler in "
+    problems.push_back("rows of " + Number(lineBytes) +
+                       " bytes do not fit the picture display's row buffer (\"Fehler in "
                        "Datei\")");
   }
   const bool is256Colour = pcx.nPlanes == 1 && pcx.version == 5 && pcx.bitsPerPixel == 8;
   if (is256Colour) {
     if (file.tail.size() < kPaletteBytes + 1) {
-      problems.push_back("256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)");
+      problems.push_back(
+          "256-colour picture without room for the palette at its end (run-time error)");
     } else if (file.tail.front() != 0x0C) {
       problems.push_back(
-          "256-Farben-Bild ohne Palette (0Ch und 768 Bytes) am Ende: falsche Farben");
+          "256-colour picture without a palette (0Ch and 768 bytes) at its end: wrong colours");
     }
   }
   return problems;
@@ -83,25 +84,25 @@ std::vector<std::string> MenuPictureProblems(const PictureSample& file) {
   if (pcx.Width() != 640 || pcx.Height() != 480 || pcx.nPlanes != 4 || pcx.bitsPerPixel != 1 ||
       pcx.version != 5) {
     problems.push_back(
-        "kein PCX der Version 5 mit 640 x 480 Punkten in 16 Farben (4 Ebenen): "
-        "das Menü sähe falsch aus");
+        "not a version 5 PCX of 640 x 480 pixels in 16 colours (4 planes): "
+        "the menu would look wrong");
   }
   return problems;
 }
 
 std::vector<std::string> PcxViewerProblems(const PictureSample& file) {
   if (file.head.size() < kPcxHeaderBytes) {
-    return {"kürzer als ein PCX-Kopf von 128 Bytes (\"Fehler beim Lesen\")"};
+    return {"shorter than a PCX header of 128 bytes (\"Fehler beim Lesen\")"};
   }
   const PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   const bool is256Colour = pcx.bitsPerPixel == 8 && pcx.nPlanes == 1;
   const bool is16Colour = pcx.bitsPerPixel == 1 && pcx.nPlanes == 4;
   if (!is256Colour && !is16Colour) {
-    return {"PCX mit " + Number(pcx.bitsPerPixel) + " Bit pro Pixel und " + Number(pcx.nPlanes) +
-            " Ebenen: der Bildbetrachter zeigt nur 8 Bit mit 1 Ebene oder 1 Bit mit 4 Ebenen"};
+    return {"PCX of " + Number(pcx.bitsPerPixel) + " bits a pixel and " + Number(pcx.nPlanes) +
+            " planes: the picture viewer shows 8 bits in 1 plane or 1 bit in 4 planes only"};
   }
   if (is256Colour && file.sizeBytes < kPcxHeaderBytes + kPaletteBytes) {
-    return {"256-Farben-Bild ohne Platz für die Palette am Ende (Laufzeitfehler)"};
+    return {"256-colour picture without room for the palette at its end (run-time error)"};
   }
   return {};
 }
@@ -111,13 +112,14 @@ std::vector<std::string> IlbmViewerProblems(const PictureSample& sample) {
   const FileBytes& file = sample.head;
   std::vector<std::string> problems;
   if (sample.sizeBytes + kIlbmSpareBytes > platform::kMaxBlockBytes) {
-    problems.push_back(Number(sample.sizeBytes) + " Bytes: der ILBM-Betrachter hält höchstens " +
-                       Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " Bytes");
+    problems.push_back(Number(sample.sizeBytes) + " bytes: the ILBM viewer holds at most " +
+                       Number(platform::kMaxBlockBytes - kIlbmSpareBytes) + " bytes");
   }
   bool allFound = true;
   for (const char* id : {"FORM", "ILBM", "BMHD", "CMAP", "BODY"}) {
     if (FindChunk(file, id) == std::string::npos) {
-      problems.push_back(std::string("kein ") + id + " an gerader Stelle: das Bild bliebe schwarz");
+      problems.push_back(std::string("no ") + id +
+                         " at an even offset: the picture would stay black");
       allFound = false;
     }
   }
@@ -126,14 +128,14 @@ std::vector<std::string> IlbmViewerProblems(const PictureSample& sample) {
   if (bmhd + 11 > file.size() || WordBig(file, bmhd) != 320 || WordBig(file, bmhd + 2) != 200 ||
       file[bmhd + 8] != 8 || file[bmhd + 9] != 0 || file[bmhd + 10] != 1) {
     problems.push_back(
-        "kein Bild von 320 x 200 Punkten mit 8 Ebenen, ohne Maske, ByteRun1-"
-        "gepackt: es erschiene verzerrt");
+        "not a picture of 320 x 200 pixels in 8 planes, without mask, ByteRun1-"
+        "packed: it would show distorted");
   }
   if (FindChunk(file, "CMAP") + 8 + kPaletteBytes > file.size()) {
-    problems.push_back("CMAP mit weniger als 256 Farben am Dateiende: falsche Farben");
+    problems.push_back("CMAP of fewer than 256 colours at the end of the file: wrong colours");
   }
   if (!BodyHoldsAllRows(file, FindChunk(file, "BODY") + 8)) {
-    problems.push_back("die Bilddaten (BODY) enden vor der 200. Zeile");
+    problems.push_back("the picture data (BODY) end before row 200");
   }
   return problems;
 }

@@ -1,17 +1,21 @@
-// The option table and its two uses: CLI11 registers one option (or flag) per row, and the help
-// text lists the rows. Each row's `apply` checks a value and stores it; the defaults are applied
-// first, then the values given.
+// The option table and its uses: CLI11 registers one option (or flag) per row, reads the rows that
+// a config file may set from it (CLI11's own ini support), and writes them back for
+// --write-config; the help text lists the rows. Each row's `apply` checks a value and stores it;
+// the defaults are applied first, then the values given (the command line over the file).
 
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string_view>
 
+#include "host/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 
@@ -20,7 +24,9 @@ namespace {
 
 using platform::Adapter;
 
-enum class Scope { Everywhere, ViewOnly, ConvertOnly };
+// Where an option is accepted. Only Everywhere's options may come from the config file: a run's
+// own inputs (script, WAV, headless, time limit) and the one-off switches never do.
+enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly };
 
 struct OptionRow {
   std::string_view name;      // without the leading dashes
@@ -29,7 +35,7 @@ struct OptionRow {
   std::string_view allowed;   // the values allowed, for the help; empty when free
   std::string_view help;
   Scope scope;
-  void (*apply)(const std::string& value, CommandLine& line);
+  void (*apply)(const std::string& value, CommandLine& line);  // nullptr: handled by CLI11
 };
 
 [[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
@@ -75,6 +81,21 @@ void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   line.run.timeLimitSeconds = seconds;
 }
 
+void ApplyScaling(const std::string& value, CommandLine& line) {
+  static const std::map<std::string, host::ScalingMode> kModes{
+      {"sharp", host::ScalingMode::Sharp},
+      {"integer", host::ScalingMode::Integer},
+      {"smooth", host::ScalingMode::Smooth}};
+  const auto found = kModes.find(value);
+  if (found == kModes.end()) Bad("scaling", value, "sharp, integer or smooth");
+  line.run.scaling = found->second;
+}
+
+void ApplyAudioFilter(const std::string& value, CommandLine& line) {
+  if (value != "card" && value != "none") Bad("audio-filter", value, "card or none");
+  line.run.audioFilter = value == "card" ? host::AudioFilter::Card : host::AudioFilter::None;
+}
+
 // The kind letters of the shell's table that have a viewer, joined by `separator`.
 std::string ViewerKindLetters(std::string_view separator) {
   std::string letters;
@@ -94,7 +115,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 22> kOptions{{
+const std::array<OptionRow, 27> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -125,12 +146,26 @@ const std::array<OptionRow, 22> kOptions{{
        if (!scale) Bad("scale", value, "a whole number from 0 to 16");
        line.run.scale = int(*scale);
      }},
+    {"scaling", "sharp|integer|smooth", "sharp", "sharp, integer, smooth",
+     "window: whole-factor enlargement then linear to 4:3 (sharp), whole factors only with "
+     "borders (integer), or linear (smooth)",
+     Scope::Everywhere, ApplyScaling},
     {"fullscreen", "", "", "", "start the window in fullscreen", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.run.fullscreen = true; }},
-    {"headless", "", "", "",
-     "run without a window on the virtual clock (also when no display is available)",
-     Scope::Everywhere, [](const std::string&, CommandLine& line) { line.headless = true; }},
-    {"script", "FILE", "", "", "headless script to run (implies --headless)", Scope::Everywhere,
+    {"audio-filter", "card|none", "card", "card, none",
+     "window: the sound through the card's analog output low-pass (card), or the converter's "
+     "held steps as they are (none); --wav always records the converter's bytes",
+     Scope::Everywhere, ApplyAudioFilter},
+    {"volume", "PERCENT", "100", "0 … 100", "window: the sound's volume", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       const std::optional<long> percent = Integer(value, 0, 100);
+       if (!percent) Bad("volume", value, "a whole number from 0 to 100");
+       line.run.volumePercent = int(*percent);
+     }},
+    {"headless", "", "", "", "run without a window on the virtual clock", Scope::CommandLineOnly,
+     [](const std::string&, CommandLine& line) { line.headless = true; }},
+    {"script", "FILE", "", "", "headless script to run (implies --headless)",
+     Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) {
        line.run.scriptPath = value;
        line.headless = true;
@@ -139,10 +174,10 @@ const std::array<OptionRow, 22> kOptions{{
      "folder for screenshots (default: headless the current folder, window the pictures folder)",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) { line.run.shotDir = value; }},
-    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::Everywhere,
+    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.run.wavPath = value; }},
     {"time-limit", "S", "10", "0 … 86400",
-     "headless: machine seconds the program gets after the script's end", Scope::Everywhere,
+     "headless: machine seconds the program gets after the script's end", Scope::CommandLineOnly,
      ApplyTimeLimit},
     {"kind", kViewerKindChoices, "", kViewerKindList,
      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
@@ -153,7 +188,7 @@ const std::array<OptionRow, 22> kOptions{{
     {"from", "ARCHIVE", "", "", "view: FILE is a name on the disk inside this archive",
      Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
     {"subdir", "NAME", "", "", "the folder inside an archive that is the disk, when several are",
-     Scope::Everywhere,
+     Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
     {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
@@ -165,9 +200,17 @@ const std::array<OptionRow, 22> kOptions{{
     {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
      Scope::ConvertOnly,
      [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
-    {"version", "", "", "", "print the version and stop", Scope::Everywhere,
+    {"config", "FILE", "", "",
+     "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
+     "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
+     Scope::CommandLineOnly, nullptr},
+    {"write-config", "", "", "",
+     "print the current settings (config file and command line) as a commented config file",
+     Scope::CommandLineOnly,
+     [](const std::string&, CommandLine& line) { line.command = Command::WriteConfig; }},
+    {"version", "", "", "", "print the version and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
-    {"help", "", "", "", "print this help and stop", Scope::Everywhere,
+    {"help", "", "", "", "print this help and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
@@ -179,15 +222,19 @@ struct Parsed {
   std::map<std::string_view, bool> flags;
 };
 
-void Register(CLI::App& app, Scope scope, Parsed& parsed) {
+// The one option with a short form too, as users of command-line programs expect.
+bool HasShortForm(const OptionRow& row) { return row.name == "help"; }
+
+void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed) {
   for (const OptionRow& row : kOptions) {
-    if (row.scope != scope) continue;
-    const std::string name = "--" + std::string(row.name);
-    if (row.value.empty()) {
-      app.add_flag(name, parsed.flags[row.name], std::string(row.help));
-    } else {
-      parsed.given[row.name] = app.add_option(name, parsed.values[row.name], std::string(row.help));
-    }
+    if (std::find(scopes.begin(), scopes.end(), row.scope) == scopes.end() || !row.apply) continue;
+    const std::string name = (HasShortForm(row) ? "-h,--" : "--") + std::string(row.name);
+    CLI::Option* option =
+        row.value.empty() ? app.add_flag(name, parsed.flags[row.name], std::string(row.help))
+                          : app.add_option(name, parsed.values[row.name], std::string(row.help));
+    if (!row.value.empty()) parsed.given[row.name] = option;
+    option->configurable(row.scope == Scope::Everywhere);
+    if (!row.fallback.empty()) option->default_str(std::string(row.fallback));
   }
 }
 
@@ -196,6 +243,7 @@ void Apply(const Parsed& parsed, CommandLine& line) {
     if (!row.fallback.empty()) row.apply(std::string(row.fallback), line);
   }
   for (const OptionRow& row : kOptions) {
+    if (!row.apply) continue;
     if (const auto flag = parsed.flags.find(row.name); flag != parsed.flags.end() && flag->second)
       row.apply("", line);
     const auto option = parsed.given.find(row.name);
@@ -234,38 +282,79 @@ std::string Wrapped(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// CLI11 writes an option without a value as NAME=""; read back, that would be an empty value,
+// so it goes into the file as a comment to fill in.
+std::string UnsetCommentedOut(const std::string& config) {
+  constexpr std::string_view kUnset = "=\"\"";
+  std::string result;
+  std::size_t start = 0;
+  while (start < config.size()) {
+    std::size_t end = config.find('\n', start);
+    if (end == std::string::npos) end = config.size();
+    const std::string_view line(config.data() + start, end - start);
+    if (line.ends_with(kUnset) && !line.starts_with("#")) {
+      result += "# " + std::string(line.substr(0, line.size() - kUnset.size())) + " = ";
+    } else {
+      result += line;
+    }
+    result += '\n';
+    start = end + 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultConfigPath() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (configHome && *configHome) {
+    folder = configHome;
+  } else if (home && *home) {
+    folder = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return folder / "diskmag" / "diskmag.ini";
+}
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CLI::App app("diskmag");
+  CLI::App app(
+      "diskmag's settings. Each line NAME = VALUE sets the option --NAME; the command line wins.");
   app.set_help_flag();  // --help is a row of the table
+  app.set_config("--config", DefaultConfigPath().string(), "", false);
   Parsed parsed;
-  Register(app, Scope::Everywhere, parsed);
+  Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
   std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir, exportDisk, exportOut;
-  app.add_option("DISK_DIR", diskDir);
+  app.add_option("DISK_DIR", diskDir)->configurable(false);
 
   CLI::App* view = app.add_subcommand("view");
   view->fallthrough();
   view->set_help_flag();
-  Register(*view, Scope::ViewOnly, parsed);
-  view->add_option("FILE", viewFile)->required();
+  Register(*view, {Scope::ViewOnly}, parsed);
+  view->add_option("FILE", viewFile)->required()->configurable(false);
   CLI::App* demo = app.add_subcommand("demo-disk");
   demo->fallthrough();
   demo->set_help_flag();
-  demo->add_option("DIR", demoDir)->required();
+  demo->add_option("DIR", demoDir)->required()->configurable(false);
   CLI::App* convert = app.add_subcommand("convert");
   convert->fallthrough();
   convert->set_help_flag();
-  Register(*convert, Scope::ConvertOnly, parsed);
-  convert->add_option("IN", convertIn)->required();
-  convert->add_option("OUT", convertOut)->required();
+  Register(*convert, {Scope::ConvertOnly}, parsed);
+  convert->add_option("IN", convertIn)->required()->configurable(false);
+  convert->add_option("OUT", convertOut)->required()->configurable(false);
   CLI::App* check = app.add_subcommand("check");
   check->fallthrough();
   check->set_help_flag();
-  check->add_option("DIR", checkDir)->required();
+  check->add_option("DIR", checkDir)->required()->configurable(false);
   CLI::App* exporter = app.add_subcommand("export");
   exporter->fallthrough();
   exporter->set_help_flag();
-  exporter->add_option("DISK", exportDisk)->required();
-  exporter->add_option("OUT", exportOut)->required();
+  exporter->add_option("DISK", exportDisk)->required()->configurable(false);
+  exporter->add_option("OUT", exportOut)->required()->configurable(false);
 
   CommandLine line;
   try {
@@ -279,7 +368,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   Apply(parsed, line);
-  if (line.command == Command::Version) return line;
+  if (line.command == Command::WriteConfig)
+    line.configText = UnsetCommentedOut(app.config_to_str(true, true));
+  if (line.command == Command::Version || line.command == Command::WriteConfig) return line;
   if (view->parsed()) {
     line.command = Command::View;
     line.target = viewFile;
@@ -317,7 +408,7 @@ std::string HelpText() {
       "                                 catalogue.json (OUT missing or empty)\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
-    std::string left = "  --" + std::string(row.name);
+    std::string left = (HasShortForm(row) ? "  -h, --" : "  --") + std::string(row.name);
     if (!row.value.empty()) left += " " + std::string(row.value);
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
@@ -328,10 +419,11 @@ std::string HelpText() {
     if (!row.allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
   }
+  text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
   text +=
-      "\nThe exit status is the program's exit code; 2 for a bad command line or script, 124 when\n"
-      "a headless run reached its time limit, 74 when a screenshot or the WAV could not be\n"
-      "written after the program ended with 0.\n";
+      "\nThe exit status is the program's exit code; 2 for a bad command line, script or config\n"
+      "file, or no display to open a window on; 124 when a headless run reached its time limit,\n"
+      "74 when a screenshot or the WAV could not be written after the program ended with 0.\n";
   return text;
 }
 

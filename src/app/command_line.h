@@ -6,8 +6,9 @@
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag check DIR                a disk checked for what would stop the program
 //   diskmag export DISK OUT          a disk exported as a browsable folder
-// Every option is one row of a table (name, value, default, allowed values, help); parsing and
-// the --help text both come from it.
+// Every option is one row of a table (name, value, default, allowed values, help); parsing, the
+// --help text and the config file all come from it. The machine and presentation options can
+// also come from $XDG_CONFIG_HOME/diskmag/diskmag.ini (or --config FILE); the command line wins.
 
 #include <filesystem>
 #include <optional>
@@ -21,7 +22,7 @@
 
 namespace app {
 
-enum class Command { Shell, View, DemoDisk, Convert, Check, Export, Help, Version };
+enum class Command { Shell, View, DemoDisk, Convert, Check, Export, Help, Version, WriteConfig };
 
 struct CommandLine {
   Command command = Command::Shell;
@@ -33,6 +34,7 @@ struct CommandLine {
   ConvertOptions convert;        // convert --colours, --dither, --keep-size
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
+  std::string configText;        // --write-config: the settings as a commented config file
   std::string subfolder;         // --subdir NAME: the disk among several in an archive
   std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
 };
@@ -41,6 +43,10 @@ class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The config file read when no --config is given: $XDG_CONFIG_HOME/diskmag/diskmag.ini, with
+// ~/.config for an unset XDG_CONFIG_HOME.
+std::filesystem::path DefaultConfigPath();
 
 // Throws UsageError for an unknown option, a bad value or a missing argument.
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "host/host_keys.h"
 #include "version.h"
 
 namespace app {
@@ -118,9 +119,8 @@ constexpr Entry kWindowKeys[] = {
     {"Arrows, Page Up, Page Down, Home, End, Enter, Esc, letters",
      "reach the program as on the PC"},
     {"Ctrl+Break", "the program's own break"},
-    {"F11, Alt+Enter", "fullscreen on and off"},
-    {"F12", "save a numbered PNG screenshot"},
-    {"closing the window", "ends the program (the music stops first), exit status 0"},
+    {"closing the window, SIGINT, SIGTERM, SIGHUP",
+     "ends the program (the music stops first), exit status 0"},
 };
 
 constexpr Entry kExitStatuses[] = {
@@ -140,7 +140,11 @@ constexpr Entry kFiles[] = {
     {"DISK/menu.dat, DISK/artikel.dat",
      "the menu and the articles of a disk, code page 437 text; read only"},
     {"--shot-dir, else the pictures folder",
-     "where the window's F12 screenshots go (numbered files that never overwrite)"},
+     "where the window's F12 screenshots go (numbered files that never overwrite): the "
+     "XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, then that variable, then ~/Pictures"},
+    {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
+     "settings (the machine and window options, one name = value line each); the command line "
+     "wins; --write-config prints them"},
 };
 
 constexpr Entry kExamples[] = {
@@ -170,6 +174,8 @@ std::string ManualPage() {
   page += ".SS view\n" + OptionItems("view");
   page += ".SS convert\n" + OptionItems("convert");
   page += Section("KEYS") + Items(kWindowKeys);
+  page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
+  for (const host::HostKey& key : host::kHostKeys) page += Item(key.keys, key.action);
   page += Section("EXIT STATUS") + Items(kExitStatuses);
   page += Section("FILES") + Items(kFiles);
   page += Section("EXAMPLES") + Items(kExamples);

@@ -12,6 +12,14 @@
 
 namespace host {
 
+// How the window scales the picture to its 4:3 rectangle: whole-factor nearest enlargement, then
+// linear to the rectangle (sharp); whole factors only, with borders (integer); linear (smooth).
+enum class ScalingMode { Sharp, Integer, Smooth };
+
+// What the window's sound goes through on the way to the speakers: the card's analog output
+// low-pass and band-limited resampling (card), or the converter's held steps as they are (none).
+enum class AudioFilter { Card, None };
+
 struct RunOptions {
   platform::MachineConfig machine;
   std::filesystem::path scriptPath;  // headless: the script file
@@ -20,6 +28,9 @@ struct RunOptions {
   std::filesystem::path wavPath;     // record the converter's stream; empty: none
   double timeLimitSeconds = 10.0;    // headless: machine time allowed after the script's end
   int scale = 0;                     // window: initial integer scale, 0 picks one that fits
+  ScalingMode scaling = ScalingMode::Sharp;
+  AudioFilter audioFilter = AudioFilter::Card;
+  int volumePercent = 100;  // window: the sound's volume, 0 to 100
   bool fullscreen = false;
   std::string windowTitle = "diskmag";
   // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
@@ -31,10 +42,18 @@ struct RunOptions {
 
 // Exit status of a run stopped by the headless time limit.
 inline constexpr int kTimeLimitExitCode = 124;
+// Exit status of a window run refused before the program ran: no display that shows a window.
+inline constexpr int kNoWindowExitCode = 2;
 // Exit status of a run whose program ended with 0 but whose screenshot or WAV was not written.
 inline constexpr int kOutputFailureExitCode = 74;
 
 int RunHeadless(const RunOptions& options, const std::function<void()>& program);
+// In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
+// through kRunWindowSymbol; tests link it directly.
 int RunWindow(const RunOptions& options, const std::function<void()>& program);
+
+using RunWindowFunction = int(const RunOptions& options, const std::function<void()>& program);
+inline constexpr const char* kWindowModule = "window";
+inline constexpr const char* kRunWindowSymbol = "diskmag_run_window";
 
 }  // namespace host

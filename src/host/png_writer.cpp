@@ -1,7 +1,8 @@
-// PNG screenshots of palette indices: the frame's indices packed four bits a pixel when the
-// palette has at most 16 colours (every 16-colour screen), else eight; rows without filters,
-// deflated in one piece by libdeflate at its fastest level (half the instructions of zlib's
-// fastest level and smaller output); the chunks are written here.
+// PNG screenshots: palette indices packed four bits a pixel when the palette has at most 16
+// colours (every 16-colour screen), else eight, or 8-bit RGB for a frame of colours (the window's
+// scaled screenshot); rows without filters, deflated in one piece by libdeflate at its fastest
+// level (half the instructions of zlib's fastest level and smaller output); the chunks are
+// written here.
 
 #include "host/png_writer.h"
 
@@ -43,72 +44,80 @@ void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
   PutBigEndian(out, std::uint32_t(libdeflate_crc32(0, &out[typeAt], out.size() - typeAt)));
 }
 
-int BitDepth(const platform::IndexedFrame& frame) { return frame.palette.size() <= 16 ? 4 : 8; }
+// A picture as PNG stores it: the header's fields, the palette's colours (none for RGB) and the
+// rows, each behind its filter byte (none).
+struct Raster {
+  int width = 0, height = 0;
+  std::uint8_t bitDepth = 8, colourType = 0;
+  Bytes palette;
+  Bytes lines;
+};
+constexpr std::uint8_t kRgbColourType = 2, kPaletteColourType = 3;
 
-// Each row behind its filter byte (none), the indices packed at `bitDepth` bits, leftmost pixel
-// in the high bits.
-Bytes Scanlines(const platform::IndexedFrame& frame, int bitDepth) {
+void PutRgb(Bytes& out, std::uint32_t colour) {
+  out.insert(out.end(),
+             {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+}
+
+// The indices packed at four bits where the palette has at most 16 colours, leftmost pixel in
+// the high bits, else a byte each.
+Raster IndexedRaster(const platform::IndexedFrame& frame) {
+  Raster raster{frame.width,        frame.height, std::uint8_t(frame.palette.size() <= 16 ? 4 : 8),
+                kPaletteColourType, {},           {}};
+  for (std::uint32_t colour : frame.palette) PutRgb(raster.palette, colour);
   const std::size_t width = std::size_t(frame.width);
-  const std::size_t rowBytes = bitDepth == 8 ? width : (width + 1) / 2;
-  Bytes lines((1 + rowBytes) * std::size_t(frame.height));
-  std::uint8_t* out = lines.data();
+  const std::size_t rowBytes = raster.bitDepth == 8 ? width : (width + 1) / 2;
+  raster.lines.resize((1 + rowBytes) * std::size_t(frame.height));
+  std::uint8_t* out = raster.lines.data();
   for (const std::uint8_t* row = frame.pixels.data();
        row != frame.pixels.data() + frame.pixels.size(); row += width) {
     *out++ = 0;
-    if (bitDepth == 8) {
+    if (raster.bitDepth == 8) {
       out = std::copy(row, row + width, out);
       continue;
     }
     for (std::size_t x = 0; x + 1 < width; x += 2) *out++ = std::uint8_t(row[x] << 4 | row[x + 1]);
     if (width % 2) *out++ = std::uint8_t(row[width - 1] << 4);
   }
-  return lines;
+  return raster;
+}
+
+Raster RgbRaster(const platform::Frame& frame) {
+  Raster raster{frame.width, frame.height, 8, kRgbColourType, {}, {}};
+  raster.lines.reserve((1 + 3 * std::size_t(frame.width)) * std::size_t(frame.height));
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    if (i % std::size_t(frame.width) == 0) raster.lines.push_back(0);
+    PutRgb(raster.lines, frame.pixels[i]);
+  }
+  return raster;
 }
 
 // The whole file; empty when the compressor cannot be had.
-Bytes Encode(const platform::IndexedFrame& frame) {
+Bytes Encode(const Raster& raster) {
   const std::unique_ptr<libdeflate_compressor, CompressorFreer> compressor(
       libdeflate_alloc_compressor(kFastestLevel));
   if (!compressor) return {};
-  const int bitDepth = BitDepth(frame);
-  const Bytes lines = Scanlines(frame, bitDepth);
-  Bytes deflated(libdeflate_zlib_compress_bound(compressor.get(), lines.size()));
-  deflated.resize(libdeflate_zlib_compress(compressor.get(), lines.data(), lines.size(),
-                                           deflated.data(), deflated.size()));
+  Bytes deflated(libdeflate_zlib_compress_bound(compressor.get(), raster.lines.size()));
+  deflated.resize(libdeflate_zlib_compress(compressor.get(), raster.lines.data(),
+                                           raster.lines.size(), deflated.data(), deflated.size()));
   Bytes header;
-  PutBigEndian(header, std::uint32_t(frame.width));
-  PutBigEndian(header, std::uint32_t(frame.height));
-  header.insert(header.end(), {std::uint8_t(bitDepth), 3 /* palette */, 0, 0, 0});
-  Bytes palette;
-  for (std::uint32_t colour : frame.palette) {
-    palette.insert(palette.end(),
-                   {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
-  }
+  PutBigEndian(header, std::uint32_t(raster.width));
+  PutBigEndian(header, std::uint32_t(raster.height));
+  header.insert(header.end(), {raster.bitDepth, raster.colourType, 0, 0, 0});
   Bytes file(kSignature.begin(), kSignature.end());
   PutChunk(file, "IHDR", header);
-  PutChunk(file, "PLTE", palette);
+  if (!raster.palette.empty()) PutChunk(file, "PLTE", raster.palette);
   PutChunk(file, "IDAT", deflated);
   PutChunk(file, "IEND", {});
   return file;
 }
 
-bool Writable(const platform::IndexedFrame& frame) {
-  if (frame.width <= 0 || frame.height <= 0 || frame.palette.empty() ||
-      frame.palette.size() > 256 ||
-      frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height)) {
-    return false;
-  }
-  return true;
+bool HasPixels(int width, int height, std::size_t pixels) {
+  return width > 0 && height > 0 && pixels == std::size_t(width) * std::size_t(height);
 }
 
-}  // namespace
-
-bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame) {
-  if (!Writable(frame)) {
-    std::fprintf(stderr, "diskmag: no picture to write to %s\n", path.string().c_str());
-    return false;
-  }
-  const Bytes png = Encode(frame);
+bool WriteFile(const std::filesystem::path& path, const Raster& raster) {
+  const Bytes png = Encode(raster);
   // The screenshot folder is made when the first picture goes into it.
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -121,6 +130,26 @@ bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& f
                  errno != 0 ? std::strerror(errno) : "the picture could not be encoded");
   }
   return written;
+}
+
+bool RefuseEmpty(const std::filesystem::path& path) {
+  std::fprintf(stderr, "diskmag: no picture to write to %s\n", path.string().c_str());
+  return false;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame) {
+  if (!HasPixels(frame.width, frame.height, frame.pixels.size()) || frame.palette.empty() ||
+      frame.palette.size() > 256) {
+    return RefuseEmpty(path);
+  }
+  return WriteFile(path, IndexedRaster(frame));
+}
+
+bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
+  if (!HasPixels(frame.width, frame.height, frame.pixels.size())) return RefuseEmpty(path);
+  return WriteFile(path, RgbRaster(frame));
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {

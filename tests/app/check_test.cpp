@@ -43,98 +43,98 @@ struct SpoiltDisk {
 
 const SpoiltDisk kCases[] = {
     {"MissingPicture", [](const fs::path& d) { fs::remove(d / "KUGELN.PCX"); },
-     "Zeile 9 (q KUGELN.PCX): Datei KUGELN.PCX fehlt"},
+     "line 9 (q KUGELN.PCX): file KUGELN.PCX is missing"},
     {"MissingMenuPicture", [](const fs::path& d) { fs::remove(d / "bestmenu.pcx"); },
-     "bestmenu.pcx: fehlt"},
-    {"MissingMenu", [](const fs::path& d) { fs::remove(d / "menu.dat"); }, "menu.dat: fehlt"},
+     "bestmenu.pcx: missing"},
+    {"MissingMenu", [](const fs::path& d) { fs::remove(d / "menu.dat"); }, "menu.dat: missing"},
     {"MissingArticleFile", [](const fs::path& d) { fs::remove(d / "artikel.dat"); },
-     "Zeile 2 (a VORWORT): artikel.dat fehlt"},
+     "line 2 (a VORWORT): artikel.dat is missing"},
     {"UnknownArticle",
      [](const fs::path& d) {
        Append(d / "menu.dat", "aNIRGENDS    Ein Artikel, den es nicht gibt\r\n");
      },
-     "Zeile 22 (a NIRGENDS): kein Artikel dieses Namens"},
+     "line 22 (a NIRGENDS): no article of this name"},
     {"ArticleWithoutEnd",
      [](const fs::path& d) {
        Append(d / "artikel.dat", "OFFEN\r\nEin Text ohne Schluss\r\n");
        Append(d / "menu.dat", "aOFFEN       Offen\r\n");
      },
-     "(a OFFEN): der Artikel endet nicht mit *Ende*"},
+     "(a OFFEN): the article does not end with *Ende*"},
     {"TitleTooLong",
      [](const fs::path& d) {
        Append(d / "menu.dat", "n            " + std::string(61, 'T') + "\r\n");
      },
-     "Zeile 22 (n ): Titel länger als 60 Zeichen"},
+     "line 22 (n ): title longer than 60 characters"},
     {"FileNameTooLong",
      [](const fs::path& d) { Append(d / "menu.dat", "pVIELZULANGERNAME.PCX Titel\r\n"); },
-     "Datei VIELZULANGER.PCX fehlt (ist der Name länger als 12 Zeichen?)"},
+     "file VIELZULANGER.PCX is missing (is the name longer than 12 characters?)"},
     {"UnknownKind", [](const fs::path& d) { Append(d / "menu.dat", "AVORWORT     Gross\r\n"); },
-     "unbekannte Art \"A\""},
+     "unknown kind \"A\""},
     {"BareLineFeeds",
      [](const fs::path& d) {
        std::string menu = ReadText(d / "menu.dat");
        std::erase(menu, '\r');
        WriteText(d / "menu.dat", menu);
      },
-     "menu.dat: Zeilenenden ohne CR"},
+     "menu.dat: line ends without CR"},
     {"CatalogueFillsTheHeap",
      [](const fs::path& d) {
        std::string menu;
        for (int i = 0; i < 3000; ++i) menu += "n\r\n";
        WriteText(d / "menu.dat", menu);
      },
-     "menu.dat: das Programm hält hier mit Laufzeitfehler 203 an: der Speicher reicht nicht"},
+     "menu.dat: the program stops here with run-time error 203: the memory is not enough"},
     {"BareLineFeedInAGraphicsText",
      [](const fs::path& d) { Append(d / "CHRONIK.TXT", "eine Zeile\nund noch eine\r\n"); },
-     "(g CHRONIK.TXT): Zeilenenden ohne CR"},
+     "(g CHRONIK.TXT): line ends without CR"},
     {"BareLineFeedInTheArticles", [](const fs::path& d) { Append(d / "artikel.dat", "x\nx\r\n"); },
-     "artikel.dat: Zeilenenden ohne CR"},
+     "artikel.dat: line ends without CR"},
     {"ArticleNamedOnlyAfterTheEndOfAnother",
      [](const fs::path& d) {
        Append(d / "artikel.dat", "SPAET\r\n*Ende*\r\nSPAET2\r\n");
        Append(d / "menu.dat", "aSPAET2      Spät\r\n");
      },
-     "(a SPAET2): der Artikel endet nicht mit *Ende*"},
+     "(a SPAET2): the article does not end with *Ende*"},
     {"PcxFormatTheViewerRefuses",
      [](const fs::path& d) {
        std::string pcx = ReadText(d / "KUGELN.PCX");
        pcx[65] = 3;  // 8 bits in three planes: true colour
        WriteText(d / "KUGELN.PCX", pcx);
      },
-     "PCX mit 8 Bit pro Pixel und 3 Ebenen"},
+     "PCX of 8 bits a pixel and 3 planes"},
     {"ShortFullScreenPicture", [](const fs::path& d) { Truncate(d / "FRAKTAL.PCX", 100); },
-     "(p FRAKTAL.PCX): kürzer als ein PCX-Kopf"},
+     "(p FRAKTAL.PCX): shorter than a PCX header"},
     {"FullScreenPaletteMissing",
      [](const fs::path& d) { Truncate(d / "PLASMA.PCX", ReadText(d / "PLASMA.PCX").size() - 769); },
-     "(p PLASMA.PCX): 256-Farben-Bild ohne Palette"},
+     "(p PLASMA.PCX): 256-colour picture without a palette"},
     {"IlbmTooLarge", [](const fs::path& d) { Append(d / "ABEND.LBM", std::string(60000, '\0')); },
-     "der ILBM-Betrachter hält höchstens 65490 Bytes"},
+     "the ILBM viewer holds at most 65490 bytes"},
     {"IlbmWithoutBody",
      [](const fs::path& d) {
        std::string ilbm = ReadText(d / "ABEND.LBM");
        ilbm.replace(ilbm.find("BODY"), 4, "DATA");
        WriteText(d / "ABEND.LBM", ilbm);
      },
-     "(l ABEND.LBM): kein BODY an gerader Stelle"},
+     "(l ABEND.LBM): no BODY at an even offset"},
     {"IlbmCut", [](const fs::path& d) { Truncate(d / "ABEND.LBM", 3000); },
-     "(l ABEND.LBM): die Bilddaten (BODY) enden vor der 200. Zeile"},
+     "(l ABEND.LBM): the picture data (BODY) end before row 200"},
     {"MissingModule", [](const fs::path& d) { fs::remove(d / "mod2.mod"); },
-     "mod2.mod (Musikknopf 2): fehlt"},
+     "mod2.mod (music button 2): missing"},
     {"TruncatedModule", [](const fs::path& d) { Truncate(d / "mod1.mod", 5000); },
-     "mod1.mod (Musikknopf 1): kürzer als seine Muster und Samples"},
+     "mod1.mod (music button 1): shorter than its patterns and samples"},
     {"EightChannelModule",
      [](const fs::path& d) {
        std::string mod = ReadText(d / "mod1.mod");
        mod.replace(1080, 4, "8CHN");
        WriteText(d / "mod1.mod", mod);
      },
-     "kein Modul mit vier Kanälen (Kennung \"8CHN\")"},
+     "not a module of four channels (signature \"8CHN\")"},
     {"EntryNamesAFileAnotherHides",
      [](const fs::path& d) {
        fs::copy_file(d / "KUGELN.PCX", d / "kugeln.pcxx");
        Append(d / "menu.dat", "qkugeln.pcxx Kugeln, die andere Datei\r\n");
      },
-     "(q kugeln.pcxx): DOS öffnet unter diesem Namen KUGELN.PCX, nicht kugeln.pcxx"},
+     "(q kugeln.pcxx): DOS opens KUGELN.PCX under this name, not kugeln.pcxx"},
 };
 
 class CheckSpoiltDisk : public testing::TestWithParam<SpoiltDisk> {};
@@ -152,7 +152,7 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemAndEndsWithStatus1) {
   fs::remove_all(disk);
   EXPECT_EQ(status, 1);
   EXPECT_NE(output.find(GetParam().report), std::string::npos) << output;
-  EXPECT_EQ(output.find("keine Probleme"), std::string::npos) << output;
+  EXPECT_EQ(output.find("no problems"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),
@@ -173,8 +173,8 @@ TEST(CheckCommand, GoesOnAfterAStopInTheCatalogue) {
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 1);
   for (const char* report :
-       {"menu.dat: das Programm hält hier mit Laufzeitfehler 203",
-        "bestmenu.pcx: kürzer als ein PCX-Kopf", "mod2.mod (Musikknopf 2): fehlt"})
+       {"menu.dat: the program stops here with run-time error 203",
+        "bestmenu.pcx: shorter than a PCX header", "mod2.mod (music button 2): missing"})
     EXPECT_NE(output.find(report), std::string::npos) << report << "\n" << output;
 }
 
@@ -191,17 +191,17 @@ TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
   const std::string output = testing::internal::GetCapturedStdout();
   fs::remove_all(disk);
   EXPECT_EQ(status, 0) << output;
-  for (const char* note : {"Hinweis: Preis €.txt: kein DOS-Name: DOS öffnet sie als PREIS_.TXT",
-                           "Hinweis: .versteckt: kein DOS-Name erreicht diese Datei",
-                           "Hinweis: kugeln.pcxx: DOS öffnet unter KUGELN.PCX eine andere Datei"})
+  for (const char* note : {"note: Preis €.txt: not a DOS name: DOS opens it as PREIS_.TXT",
+                           "note: .versteckt: no DOS name reaches this file",
+                           "note: kugeln.pcxx: DOS opens another file of this name as KUGELN.PCX"})
     EXPECT_NE(output.find(note), std::string::npos) << output;
-  EXPECT_NE(output.find("keine Probleme gefunden"), std::string::npos) << output;
+  EXPECT_NE(output.find("no problems found"), std::string::npos) << output;
 }
 
 TEST(CheckCommand, RefusesAPathThatIsNoFolder) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(app::RunCheckCommand("/nonexistent/diskmag/folder"), 2);  // not "problems found"
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("gibt es nicht"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("does not exist"), std::string::npos);
 }
 
 }  // namespace

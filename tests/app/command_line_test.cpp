@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,6 +32,9 @@ TEST(CommandLine, DefaultsAreTheFaithfulMachine) {
   EXPECT_FALSE(line.headless);
   EXPECT_EQ(line.run.machine.adapter, platform::Adapter::Vga);
   EXPECT_TRUE(line.run.machine.mousePresent);
+  EXPECT_EQ(line.run.scaling, host::ScalingMode::Sharp);
+  EXPECT_EQ(line.run.audioFilter, host::AudioFilter::Card);
+  EXPECT_EQ(line.run.volumePercent, 100);
   EXPECT_TRUE(line.run.machine.soundCardPresent);
   EXPECT_EQ(line.run.machine.soundBlasterBase, 0x220);
   EXPECT_EQ(line.run.machine.memoryKb, 400u);
@@ -74,6 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& l) { return l.run.machine.pace == platform::Pace::Fast; }},
         OptionCase{"Scale", {"--scale", "3"}, [](auto& l) { return l.run.scale == 3; }},
         OptionCase{"Fullscreen", {"--fullscreen"}, [](auto& l) { return l.run.fullscreen; }},
+        OptionCase{"ScalingInteger",
+                   {"--scaling", "integer"},
+                   [](auto& l) { return l.run.scaling == host::ScalingMode::Integer; }},
+        OptionCase{"ScalingSmooth",
+                   {"--scaling", "smooth"},
+                   [](auto& l) { return l.run.scaling == host::ScalingMode::Smooth; }},
+        OptionCase{"AudioFilterNone",
+                   {"--audio-filter", "none"},
+                   [](auto& l) { return l.run.audioFilter == host::AudioFilter::None; }},
+        OptionCase{"Volume", {"--volume", "35"}, [](auto& l) { return l.run.volumePercent == 35; }},
         OptionCase{"Headless", {"--headless"}, [](auto& l) { return l.headless; }},
         OptionCase{"ScriptImpliesHeadless",
                    {"--script", "s.txt"},
@@ -105,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"demo-disk", "out"},
                    [](auto& l) { return l.command == Command::DemoDisk && l.target == "out"; }},
         OptionCase{"Help", {"--help"}, [](auto& l) { return l.command == Command::Help; }},
+        OptionCase{"ShortHelp", {"-h"}, [](auto& l) { return l.command == Command::Help; }},
         OptionCase{"HelpWinsOverAMissingFile",
                    {"view", "--help"},
                    [](auto& l) { return l.command == Command::Help; }},
@@ -136,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MemoryTooLarge", {"--memory", "1024"}},
         ErrorCase{"UnknownPace", {"--pace", "turbo"}},
         ErrorCase{"ScaleNotANumber", {"--scale", "big"}},
+        ErrorCase{"UnknownScaling", {"--scaling", "blur"}},
+        ErrorCase{"UnknownFilter", {"--audio-filter", "hifi"}},
+        ErrorCase{"VolumeTooLoud", {"--volume", "101"}},
+        ErrorCase{"MissingConfig", {"--config", "/no/such.ini"}},
         ErrorCase{"NegativeTimeLimit", {"--time-limit", "-1"}},
         ErrorCase{"TimeLimitNotANumber", {"--time-limit", "soon"}},
         ErrorCase{"MissingValue", {"--script"}}, ErrorCase{"EmptyMemory", {"--memory", ""}},
@@ -148,17 +171,100 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
   const std::string help = app::HelpText();
-  for (const char* option :
-       {"--adapter vga|ega|hercules|none", "--no-mouse", "--sb-port HEX", "--no-sound-card",
-        "--memory KB", "--pace period|fast", "--scale N", "--fullscreen", "--headless",
-        "--script FILE", "--shot-dir DIR", "--wav FILE", "--time-limit S", "--kind a|g|p|q|l",
-        "--article NAME", "--help", "--version", "diskmag view [options] FILE",
-        "diskmag demo-disk DIR"})
+  for (const char* option : {"--adapter vga|ega|hercules|none",
+                             "--no-mouse",
+                             "--sb-port HEX",
+                             "--no-sound-card",
+                             "--memory KB",
+                             "--pace period|fast",
+                             "--scale N",
+                             "--fullscreen",
+                             "--headless",
+                             "--script FILE",
+                             "--shot-dir DIR",
+                             "--wav FILE",
+                             "--time-limit S",
+                             "--scaling sharp|integer|smooth",
+                             "--audio-filter card|none",
+                             "--volume PERCENT",
+                             "--config FILE",
+                             "--write-config",
+                             "--kind a|g|p|q|l",
+                             "--article NAME",
+                             "--help",
+                             "--version",
+                             "diskmag view [options] FILE",
+                             "diskmag demo-disk DIR"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(help.find("(default 400)"), std::string::npos);
   for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
        start = end + 1)
     EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
+}
+
+// The config file: a temporary XDG_CONFIG_HOME of the test's own (ctest points every test at an
+// empty one), holding diskmag/diskmag.ini.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ =
+        std::filesystem::path(testing::TempDir()) /
+        ("config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ / "diskmag");
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override { setenv("XDG_CONFIG_HOME", old_.c_str(), 1); }
+  void WriteConfig(const std::string& text) {
+    std::ofstream(home_ / "diskmag" / "diskmag.ini") << text;
+  }
+
+  support::TempFolder folder_{"config-home"};
+  std::filesystem::path home_ = folder_.path();
+  std::string old_;
+};
+
+TEST_F(ConfigFileTest, SettingsComeFromTheFileAndTheCommandLineWins) {
+  WriteConfig("adapter = ega\nscaling = smooth\nvolume = 40\nfullscreen = true\nno-mouse = true\n");
+  const CommandLine fromFile = Parse({});
+  EXPECT_EQ(fromFile.run.machine.adapter, platform::Adapter::Ega);
+  EXPECT_EQ(fromFile.run.scaling, host::ScalingMode::Smooth);
+  EXPECT_EQ(fromFile.run.volumePercent, 40);
+  EXPECT_TRUE(fromFile.run.fullscreen);
+  EXPECT_FALSE(fromFile.run.machine.mousePresent);
+  const CommandLine overridden = Parse({"--adapter", "hercules", "--volume", "90"});
+  EXPECT_EQ(overridden.run.machine.adapter, platform::Adapter::Hercules);
+  EXPECT_EQ(overridden.run.volumePercent, 90);
+  EXPECT_EQ(overridden.run.scaling, host::ScalingMode::Smooth);
+}
+
+TEST_F(ConfigFileTest, ARunsOwnInputsNeverComeFromTheFile) {
+  for (const char* line : {"wav = x.wav", "script = s.txt", "headless = true", "time-limit = 3"}) {
+    WriteConfig(std::string(line) + "\n");
+    EXPECT_THROW(Parse({}), app::UsageError) << line;
+  }
+  WriteConfig("adapter = cga\n");
+  EXPECT_THROW(Parse({}), app::UsageError);
+}
+
+TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
+  WriteConfig("memory = 256\n");
+  const CommandLine written =
+      Parse({"--write-config", "--scaling", "integer", "--sb-port", "240", "--no-sound-card"});
+  ASSERT_EQ(written.command, Command::WriteConfig);
+  EXPECT_NE(written.configText.find("# the display adapter of the emulated PC"), std::string::npos)
+      << written.configText;
+  EXPECT_EQ(written.configText.find("\nwav="), std::string::npos) << written.configText;
+  std::ofstream(home_ / "other.ini") << written.configText;
+  WriteConfig("");
+  const CommandLine read = Parse({"--config", (home_ / "other.ini").string()});
+  EXPECT_EQ(read.run.machine.memoryKb, 256u);
+  EXPECT_EQ(read.run.scaling, host::ScalingMode::Integer);
+  EXPECT_EQ(read.run.machine.soundBlasterBase, 0x240);
+  EXPECT_FALSE(read.run.machine.soundCardPresent);
+  EXPECT_TRUE(read.run.machine.mousePresent);
+  EXPECT_EQ(read.run.machine.adapter, platform::Adapter::Vga);
 }
 
 }  // namespace

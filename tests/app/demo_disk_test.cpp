@@ -97,7 +97,7 @@ TEST(DemoDiskCheck, WrittenOutItHasNoProblem) {
   fs::remove_all(folder);
   ASSERT_TRUE(written);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("keine Probleme gefunden"), std::string::npos) << output;
+  EXPECT_NE(output.find("no problems found"), std::string::npos) << output;
 }
 
 // The WAV's samples (unsigned 8-bit after a 44-byte header) from `fromSeconds` on, for `seconds`.

@@ -114,7 +114,7 @@ TEST_F(DiskConfinement, CheckFindsNoneOfThemAndTouchesNothingOutside) {
   const std::string menu = support::ReadText(Disk() / "menu.dat");
   for (const Hostile& h : kHostile) {
     if (menu.find(h.dosName) == std::string::npos) continue;
-    EXPECT_NE(output.find(std::string("Datei ") + h.dosName + " fehlt"), std::string::npos)
+    EXPECT_NE(output.find(std::string("file ") + h.dosName + " is missing"), std::string::npos)
         << h.dosName << "\n"
         << output;
   }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "host/png_writer.h"
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
 
@@ -61,12 +63,15 @@ class DiskmagBinaryTest : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  // Runs diskmag with `arguments` (a shell word list) in the test's folder, without a display;
-  // one that hangs is killed after a minute.
-  Outcome Run(const std::string& arguments) {
-    const std::string command = "cd '" + folder_.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 60 '" +
-                                binary_ + "' " + arguments + " >out.txt 2>err.txt";
+  // Runs diskmag (or `binary`) with `arguments` (a shell word list) in the test's folder, without
+  // a display and without the user's config file, and with `environment` (NAME=VALUE words); one
+  // that hangs is killed after a minute.
+  Outcome Run(const std::string& arguments, const std::string& environment = "",
+              const std::string& binary = "") {
+    const std::string command =
+        "cd '" + folder_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
+        folder_.string() + "/config' " + environment + " timeout -s KILL 60 '" +
+        (binary.empty() ? binary_ : binary) + "' " + arguments + " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(folder_ / "out.txt"),
             ReadText(folder_ / "err.txt")};
@@ -86,7 +91,8 @@ TEST_F(DiskmagBinaryTest, HelpListsTheOptions) {
 struct UsageCase {
   const char* name;
   std::string arguments;
-  std::string message;  // a part of the message on standard error
+  std::string message;      // a part of the message on standard error
+  std::string environment;  // NAME=VALUE words for the run
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +111,7 @@ class DiskmagUsageTest : public DiskmagBinaryTest, public ::testing::WithParamIn
 };
 
 TEST_P(DiskmagUsageTest, EndsWithStatus2AndAMessage) {
-  const Outcome outcome = Run(GetParam().arguments);
+  const Outcome outcome = Run(GetParam().arguments, GetParam().environment);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
 }
@@ -113,21 +119,25 @@ TEST_P(DiskmagUsageTest, EndsWithStatus2AndAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, DiskmagUsageTest,
     ::testing::Values(
-        UsageCase{"UnknownOption", "--bogus", "--bogus"},
-        UsageCase{"BadValue", "--memory 5 .", "--memory"},
-        UsageCase{"MissingScript", "--script missing.txt .", "cannot read the script"},
-        UsageCase{"BadScript", "--script bad.txt .", "script line 2"},
-        UsageCase{"MissingDiskDir", "--headless nowhere", "is not a folder"},
-        UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file"},
-        UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article"},
-        UsageCase{"ScriptIsAFolder", "--script folder .", "cannot read the script folder"},
-        UsageCase{"EmptyMemory", "--memory '' .", "--memory needs a value"},
-        UsageCase{"EmptyAdapter", "--adapter '' .", "--adapter needs a value"},
-        UsageCase{"CheckMissingFolder", "check nowhere", "nowhere gibt es nicht"},
-        UsageCase{"CheckOnAFileThatIsNoArchive", "check bad.txt", "cannot be opened as a disk"},
-        UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert"},
-        UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert"},
-        UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir"}),
+        UsageCase{"UnknownOption", "--bogus", "--bogus", ""},
+        UsageCase{"BadValue", "--memory 5 .", "--memory", ""},
+        UsageCase{"MissingScript", "--script missing.txt .", "cannot read the script", ""},
+        UsageCase{"BadScript", "--script bad.txt .", "script line 2", ""},
+        UsageCase{"MissingDiskDir", "--headless nowhere", "is not a folder", ""},
+        UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file", ""},
+        UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article", ""},
+        UsageCase{"NoDisplay", "", "no display", ""},
+        UsageCase{"UnreachableDisplay", "", "cannot open a window on display :7391",
+                  "DISPLAY=:7391"},
+        UsageCase{"ScriptIsAFolder", "--script folder .", "cannot read the script folder", ""},
+        UsageCase{"EmptyMemory", "--memory '' .", "--memory needs a value", ""},
+        UsageCase{"EmptyAdapter", "--adapter '' .", "--adapter needs a value", ""},
+        UsageCase{"CheckMissingFolder", "check nowhere", "nowhere does not exist", ""},
+        UsageCase{"CheckOnAFileThatIsNoArchive", "check bad.txt", "cannot be opened as a disk", ""},
+        UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert", ""},
+        UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert", ""},
+        UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir",
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
@@ -143,11 +153,90 @@ TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
   png_image_free(&image);
 }
 
+// A folder without menu.dat: one line of diskmag's that names the folder and the commands that
+// help, then the program's own report and exit code (run-time error 2).
+TEST_F(DiskmagBinaryTest, FolderWithoutMenuGetsOneLineBeforeTheProgramsReport) {
+  fs::create_directories(folder_ / "leer");
+  const Outcome outcome = Run("--headless leer");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.out.find("Runtime error 2"), std::string::npos) << outcome.out;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("leer holds no menu.dat"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("diskmag demo-disk"), std::string::npos);
+  EXPECT_NE(outcome.err.find("diskmag check"), std::string::npos);
+}
+
 TEST_F(DiskmagBinaryTest, TimeLimitEndsWith124) {
   WriteSmallDisk(folder_ / "disk");
   const Outcome outcome = Run("--headless --time-limit 1 disk");
   EXPECT_EQ(outcome.status, 124);
   EXPECT_NE(outcome.err.find("time limit reached"), std::string::npos);
+}
+
+struct NoSdlCase {
+  const char* name;
+  std::string arguments;
+};
+
+void PrintTo(const NoSdlCase& c, std::ostream* os) { *os << c.name; }
+
+class DiskmagNoSdlTest : public DiskmagBinaryTest, public ::testing::WithParamInterface<NoSdlCase> {
+ protected:
+  void SetUp() override {
+    DiskmagBinaryTest::SetUp();
+    if (folder_.empty()) return;
+    fs::create_directories(folder_ / "disk");
+    WriteFile(folder_ / "disk" / "menu.dat", fixtures::MenuFile(fixtures::NumberedEntries(3)));
+    WriteFile(folder_ / "disk" / "bild.pcx",
+              fixtures::MakePcxFile(fixtures::Planar16Picture(
+                  640, 480, 640, 480, [](int x, int) { return std::uint8_t(x / 40 % 16); })));
+    platform::Frame frame{
+        .width = 4, .height = 2, .pixels = std::vector<std::uint32_t>(8, 0x336699)};
+    ASSERT_TRUE(host::WritePng(folder_ / "in.png", frame));
+  }
+};
+
+// The dynamic loader names every file it opens (LD_DEBUG=files): SDL is not among them.
+TEST_P(DiskmagNoSdlTest, LoadsNoSdl) {
+  const Outcome outcome = Run(GetParam().arguments, "LD_DEBUG=files");
+  EXPECT_NE(outcome.err.find("libc.so"), std::string::npos) << "no loader record";
+  EXPECT_EQ(outcome.err.find("SDL"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("diskmag-window"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DiskmagNoSdlTest,
+    ::testing::Values(NoSdlCase{"Headless", "--headless --time-limit 0.5 disk"},
+                      NoSdlCase{"HeadlessDemoDisk", "--headless --time-limit 0.5"},
+                      NoSdlCase{"ViewHeadless", "view --headless --time-limit 0.5 disk/bild.pcx"},
+                      NoSdlCase{"Check", "check disk"},
+                      NoSdlCase{"Convert", "convert in.png out.pcx"},
+                      NoSdlCase{"DemoDisk", "demo-disk demo"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The window module is looked for beside the binary, then in ../lib/diskmag: a binary without it
+// refuses a window with status 2 and names the places; installed, it opens the module (and then
+// meets the display that cannot be reached).
+TEST_F(DiskmagBinaryTest, WindowModuleIsFoundBesideTheBinaryOrInLibDiskmag) {
+  const fs::path module = fs::path(binary_).parent_path() / "diskmag-window.so";
+  ASSERT_TRUE(fs::exists(module));
+  fs::create_directories(folder_ / "bin");
+  fs::copy_file(binary_, folder_ / "bin" / "diskmag");
+  const std::string copy = (folder_ / "bin" / "diskmag").string();
+
+  Outcome outcome = Run("", "DISPLAY=:7391", copy);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("window module"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find((folder_ / "lib" / "diskmag" / "diskmag-window.so").string()),
+            std::string::npos)
+      << outcome.err;
+
+  fs::create_directories(folder_ / "lib" / "diskmag");
+  fs::copy_file(module, folder_ / "lib" / "diskmag" / "diskmag-window.so");
+  outcome = Run("", "DISPLAY=:7391", copy);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("cannot open a window on display :7391"), std::string::npos)
+      << outcome.err;
 }
 
 TEST_F(DiskmagBinaryTest, ShellStartedInsideItsDiskRefusesToShootIntoIt) {
@@ -172,7 +261,8 @@ void PrintTo(const OutputFailureCase& c, std::ostream* os) { *os << c.name; }
 class DiskmagOutputFailureTest : public DiskmagBinaryTest,
                                  public ::testing::WithParamInterface<OutputFailureCase> {};
 
-// The program ends with 0 but what it was asked to write is lost: 74 and the path with the reason.
+// The program ends with 0 but what it was asked to write is lost: 74 and the path with the
+// reason.
 TEST_P(DiskmagOutputFailureTest, EndsWith74NamingThePathAndTheReason) {
   WriteSmallDisk(folder_ / "disk");
   std::ofstream(folder_ / "s.txt") << "wait 1s\nshot menu.png\nclose\n";

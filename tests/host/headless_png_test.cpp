@@ -77,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(Depths, PngPalette,
                                            PaletteCase{"full", 320, 3, 256}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame of colours (the window's scaled screenshot, more than 256 of them) as RGB.
+TEST_F(PngTest, WritesAFrameOfColoursExactly) {
+  platform::Frame frame{.width = 33, .height = 17, .pixels = {}};
+  for (int i = 0; i < frame.width * frame.height; ++i) {
+    frame.pixels.push_back(std::uint32_t(i * 0x010203 + (i % 5) * 0x3F0000) & 0xFFFFFF);
+  }
+  ASSERT_TRUE(host::WritePng(folder_ / "rgb.png", frame));
+  const platform::Frame back = ReadPng(folder_ / "rgb.png");
+  EXPECT_EQ(back.width, frame.width);
+  EXPECT_EQ(back.height, frame.height);
+  EXPECT_EQ(back.pixels, frame.pixels);
+}
+
 TEST_F(PngTest, RefusesAnUnwritablePathOrAnEmptyFrame) {
   const platform::IndexedFrame frame{.width = 1, .height = 1, .pixels = {0}, .palette = {0}};
   testing::internal::CaptureStderr();
@@ -84,6 +97,7 @@ TEST_F(PngTest, RefusesAnUnwritablePathOrAnEmptyFrame) {
   EXPECT_FALSE(host::WritePng(folder_ / "plain-file" / "x.png", frame));
   EXPECT_TRUE(host::WritePng(folder_ / "new-folder" / "x.png", frame));
   EXPECT_FALSE(host::WritePng(folder_ / "y.png", platform::IndexedFrame{}));
+  EXPECT_FALSE(host::WritePng(folder_ / "z.png", platform::Frame{}));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -40,14 +40,14 @@ std::vector<std::int16_t> Pull(ConverterStream& stream, int count) {
 }
 
 TEST(ConverterStreamTest, SilentAndIdleBeforeTheFirstByte) {
-  ConverterStream stream(kRate);
+  ConverterStream stream(kRate, host::AudioFilter::None);
   stream.AdvanceTo(MsToTicks(500));
   EXPECT_FALSE(stream.Started());
   for (std::int16_t s : Pull(stream, 256)) EXPECT_EQ(s, 0);
 }
 
 TEST(ConverterStreamTest, HoldsEachValueUntilTheNextByte) {
-  ConverterStream stream(kRate);
+  ConverterStream stream(kRate, host::AudioFilter::None);
   Ticks start = MsToTicks(100);
   stream.Byte(start, 0xFC);
   stream.Byte(start + MsToTicks(10), 0x10);
@@ -67,7 +67,7 @@ TEST(ConverterStreamTest, HoldsEachValueUntilTheNextByte) {
 }
 
 TEST(ConverterStreamTest, KeepsTheLatencyWithinItsBound) {
-  ConverterStream stream(kRate);
+  ConverterStream stream(kRate, host::AudioFilter::None);
   stream.Byte(0, 0x90);
   stream.AdvanceTo(MsToTicks(2000));  // the device took nothing meanwhile
   stream.Byte(MsToTicks(2000), 0x40);
@@ -82,7 +82,7 @@ TEST(ConverterStreamTest, KeepsTheLatencyWithinItsBound) {
 }
 
 TEST(ConverterStreamTest, RefillsToTheTargetAfterRunningDry) {
-  ConverterStream stream(kRate);
+  ConverterStream stream(kRate, host::AudioFilter::None);
   stream.Byte(0, 0xA0);
   Pull(stream, 4000);  // more than was there: the callback ran dry
   stream.Byte(MsToTicks(1), 0x60);
@@ -98,7 +98,7 @@ TEST(ConverterStreamTest, RefillsToTheTargetAfterRunningDry) {
 // The machine thread producing while the audio thread pulls, as with a real device (checked for
 // races by the ThreadSanitizer build).
 TEST(ConverterStreamTest, ProducerAndConsumerThreads) {
-  ConverterStream stream(kRate);
+  ConverterStream stream(kRate, host::AudioFilter::None);
   std::atomic<bool> done{false};
   std::thread consumer([&] {
     std::vector<std::int16_t> buffer(512);

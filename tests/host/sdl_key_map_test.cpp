@@ -51,8 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"End", SDLK_END, SDL_SCANCODE_END, kNone, KeyAction::Bios, {0, 0x4F}},
         KeyDownCase{"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, kNone, KeyAction::Bios, {0, 0x52}},
         KeyDownCase{"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, kNone, KeyAction::Bios, {0, 0x53}},
-        KeyDownCase{"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, KeyAction::Bios, {0, 0x3B}},
-        KeyDownCase{"F10", SDLK_F10, SDL_SCANCODE_F10, kNone, KeyAction::Bios, {0, 0x44}},
         KeyDownCase{"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, kNone, KeyAction::Bios, {0x1B, 0x01}},
         KeyDownCase{
             "Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, kNone, KeyAction::Bios, {0x0D, 0x1C}},
@@ -82,7 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"ShiftedLetter", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, KeyAction::None, {}},
         KeyDownCase{
             "CtrlBreak", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::CtrlBreak, {}},
-        KeyDownCase{"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, KeyAction::None, {}},
+        KeyDownCase{"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, KeyAction::Pause, {}},
+        KeyDownCase{"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, KeyAction::KeyHelp, {}},
+        KeyDownCase{
+            "F7ReachesTheProgram", SDLK_F7, SDL_SCANCODE_F7, kNone, KeyAction::Bios, {0, 0x41}},
+        KeyDownCase{
+            "F2ReachesTheProgram", SDLK_F2, SDL_SCANCODE_F2, kNone, KeyAction::Bios, {0, 0x3C}},
+        KeyDownCase{"F8", SDLK_F8, SDL_SCANCODE_F8, kNone, KeyAction::Mute, {}},
+        KeyDownCase{"F9", SDLK_F9, SDL_SCANCODE_F9, kNone, KeyAction::VolumeDown, {}},
+        KeyDownCase{"F10", SDLK_F10, SDL_SCANCODE_F10, kNone, KeyAction::VolumeUp, {}},
+        KeyDownCase{
+            "ShiftF12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, KeyAction::RawScreenshot, {}},
         KeyDownCase{"F11", SDLK_F11, SDL_SCANCODE_F11, kNone, KeyAction::ToggleFullscreen, {}},
         KeyDownCase{"AltEnter",
                     SDLK_RETURN,

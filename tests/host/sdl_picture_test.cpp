@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/sdl/picture.h"
 
@@ -14,31 +15,80 @@ using host::sdl::LayoutPicture;
 using host::sdl::PictureLayout;
 using host::sdl::Rect;
 
+using host::ScalingMode;
+
 struct LayoutCase {
   const char* name;
   int frameWidth, frameHeight, outputWidth, outputHeight;
   PictureLayout expected;
+  ScalingMode mode = ScalingMode::Sharp;
 };
 
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(LayoutTest, FillsTheLargest4To3Rectangle) {
+TEST_P(LayoutTest, FillsTheLargest4To3RectangleOrWholeFactors) {
   const LayoutCase& c = GetParam();
-  EXPECT_EQ(LayoutPicture(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight), c.expected);
+  EXPECT_EQ(LayoutPicture(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight, c.mode),
+            c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LayoutTest,
-    ::testing::Values(LayoutCase{"Exact", 640, 480, 640, 480, {{0, 0, 640, 480}, 1, 1}},
-                      LayoutCase{"Double", 640, 480, 1280, 960, {{0, 0, 1280, 960}, 2, 2}},
-                      // 320×200 shown at 4:3: the pixels grow taller than wide.
-                      LayoutCase{"Mode13h", 320, 200, 1280, 960, {{0, 0, 1280, 960}, 4, 5}},
-                      LayoutCase{"Ega350", 640, 350, 640, 480, {{0, 0, 640, 480}, 1, 2}},
-                      LayoutCase{"TextWide", 720, 400, 1000, 600, {{100, 0, 800, 600}, 2, 2}},
-                      LayoutCase{"Tall", 640, 480, 800, 1000, {{0, 200, 800, 600}, 2, 2}},
-                      LayoutCase{"Smaller", 640, 480, 320, 240, {{0, 0, 320, 240}, 1, 1}},
-                      LayoutCase{"NoFrame", 0, 0, 640, 480, {{0, 0, 0, 0}, 1, 1}}),
+    ::testing::Values(
+        LayoutCase{"Exact", 640, 480, 640, 480, {{0, 0, 640, 480}, 1, 1}},
+        LayoutCase{"Double", 640, 480, 1280, 960, {{0, 0, 1280, 960}, 2, 2}},
+        // 320×200 shown at 4:3: the pixels grow taller than wide.
+        LayoutCase{"Mode13h", 320, 200, 1280, 960, {{0, 0, 1280, 960}, 4, 5}},
+        LayoutCase{"Ega350", 640, 350, 640, 480, {{0, 0, 640, 480}, 1, 2}},
+        LayoutCase{"TextWide", 720, 400, 1000, 600, {{100, 0, 800, 600}, 2, 2}},
+        LayoutCase{"Tall", 640, 480, 800, 1000, {{0, 200, 800, 600}, 2, 2}},
+        LayoutCase{"Smaller", 640, 480, 320, 240, {{0, 0, 320, 240}, 1, 1}},
+        LayoutCase{"NoFrame", 0, 0, 640, 480, {{0, 0, 0, 0}, 1, 1}},
+        LayoutCase{
+            "SmoothOneStep", 320, 200, 1280, 960, {{0, 0, 1280, 960}, 1, 1}, ScalingMode::Smooth},
+        LayoutCase{"IntegerExact",
+                   640,
+                   480,
+                   1300,
+                   1000,
+                   {{10, 20, 1280, 960}, 2, 2},
+                   ScalingMode::Integer},
+        // 320×200 at 3 × 3.6 rounds to whole blocks of 3 × 4 with borders.
+        LayoutCase{
+            "IntegerMode13h", 320, 200, 1000, 800, {{20, 0, 960, 800}, 3, 4}, ScalingMode::Integer},
+        LayoutCase{
+            "IntegerTooSmall", 640, 480, 320, 240, {{0, 0, 320, 240}, 1, 1}, ScalingMode::Integer}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenshotTest, FactorIsTheLargestWholeOneThatFitsAt4To3) {
+  EXPECT_EQ(host::sdl::ScreenshotFactor(320, 640, 480), 2);
+  EXPECT_EQ(host::sdl::ScreenshotFactor(320, 1280, 700), 2);  // 960 × 720 would not fit
+  EXPECT_EQ(host::sdl::ScreenshotFactor(640, 640, 480), 1);
+  EXPECT_EQ(host::sdl::ScreenshotFactor(640, 320, 240), 1);  // never below one
+}
+
+// A two-colour frame scaled by whole factors: integer and sharp keep each pixel a solid block;
+// smooth and sharp blend only across the edge between the two colours.
+TEST(ScreenshotTest, ScaleFrameBlendsOnlyWhereTheModeDoes) {
+  platform::Frame frame;
+  frame.width = 2;
+  frame.height = 1;
+  frame.pixels = {0x000000, 0xFFFFFF};
+  const platform::Frame integer = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Integer);
+  const platform::Frame sharp = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Sharp);
+  const platform::Frame smooth = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Smooth);
+  const std::vector<std::uint32_t> blocks = {0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  EXPECT_EQ(std::vector<std::uint32_t>(integer.pixels.begin(), integer.pixels.begin() + 8), blocks);
+  EXPECT_EQ(std::vector<std::uint32_t>(sharp.pixels.begin(), sharp.pixels.begin() + 8), blocks);
+  EXPECT_EQ(smooth.pixels[0], 0u);
+  EXPECT_EQ(smooth.pixels[7], 0xFFFFFFu);
+  EXPECT_NE(smooth.pixels[3], 0u);  // the blend reaches into the black pixel's block
+  EXPECT_NE(smooth.pixels[3], 0xFFFFFFu);
+  // Shrinking by a fraction in the sharp mode blends one output pixel at the edge only.
+  const platform::Frame shrunk = host::sdl::ScaleFrame(frame, 3, 1, ScalingMode::Sharp);
+  EXPECT_EQ(shrunk.pixels[0], 0u);
+  EXPECT_EQ(shrunk.pixels[2], 0xFFFFFFu);
+}
 
 TEST(FramePointTest, MapsOutputPixelsBackToTheFrameAndClamps) {
   PictureLayout layout = LayoutPicture(320, 200, 1000, 600);  // destination 100, 0, 800 × 600

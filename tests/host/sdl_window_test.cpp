@@ -3,21 +3,18 @@
 // close. Skipped when no X server can be started.
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "authoring/png_reader.h"
@@ -32,49 +29,9 @@
 #include "platform/runtime/runtime.h"
 #include "platform/video/video.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 namespace {
-
-// An Xvfb of the test's own on a free display, when the environment names no X server.
-class VirtualDisplay {
- public:
-  bool Start() {
-    if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Ends with the test process even when that aborts (a sanitizer report): a server left
-      // behind would hold the test's output open and keep ctest waiting.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c;
-    while (pid_ > 0 && poll(&wait, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    return true;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    unsetenv("DISPLAY");
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 bool stopHookRan = false;
 void RecordStop() { stopHookRan = true; }
@@ -198,7 +155,7 @@ class WindowTest : public ::testing::Test {
     // SDL's own software renderer: Mesa's software OpenGL runs worker threads built without
     // ThreadSanitizer, whose locking it cannot follow.
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    display = new VirtualDisplay;
+    display = new support::VirtualDisplay;
     available = display->Start() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -214,7 +171,7 @@ class WindowTest : public ::testing::Test {
     options.shotDir = folder.path();
   }
 
-  static inline VirtualDisplay* display = nullptr;
+  static inline support::VirtualDisplay* display = nullptr;
   static inline bool available = false;
   support::TempFolder folder{"window-test"};
   host::RunOptions options;
@@ -236,20 +193,79 @@ TEST_F(WindowTest, KeysReachTheProgramAndClosingStopsItWithZero) {
   EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x5000, 0x2884, 0x1E01}));
 }
 
-TEST_F(WindowTest, TerminationSignalStopsTheProgramWithZero) {
-  bool handled = false;
+TEST_F(WindowTest, TerminationSignalsStopTheProgramWithZero) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    stopHookRan = false;
+    bool handled = false;
+    int exitCode = host::RunWindow(options, [&] {
+      platform::AddStopHook(RecordStop);
+      struct sigaction current {};
+      sigaction(signal, nullptr, &current);
+      handled = current.sa_handler != SIG_DFL;  // the window turns it into a close
+      if (!handled) platform::Halt(3);
+      std::raise(signal);
+      for (;;) platform::ReadKey();
+    });
+    ASSERT_TRUE(handled) << strsignal(signal);
+    EXPECT_EQ(exitCode, 0) << strsignal(signal);
+    EXPECT_TRUE(stopHookRan) << strsignal(signal);
+  }
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);  // given back when the window closed
+}
+
+// Pause: the machine's clock stands still while the real one runs on, and input that comes in
+// meanwhile never reaches the program; the Pause key itself does not either.
+TEST_F(WindowTest, PauseStopsTheMachineClockAndDropsInput) {
+  platform::Ticks machineWaited = 0;
+  bool keyAfterPause = true;
+  std::chrono::steady_clock::duration realWaited{};
+  std::thread user;
   int exitCode = host::RunWindow(options, [&] {
-    platform::AddStopHook(RecordStop);
-    struct sigaction current {};
-    sigaction(SIGTERM, nullptr, &current);
-    handled = current.sa_handler != SIG_DFL;  // SDL turns it into a close
-    if (!handled) platform::Halt(3);
-    std::raise(SIGTERM);
-    for (;;) platform::ReadKey();
+    Wait(40);
+    user = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      PushKeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN);
+      PushText("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(350));
+      PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
+    });
+    const auto realStart = std::chrono::steady_clock::now();
+    const platform::Ticks machineStart = platform::Now();
+    PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
+    Wait(100);
+    machineWaited = platform::Now() - machineStart;
+    realWaited = std::chrono::steady_clock::now() - realStart;
+    keyAfterPause = platform::KeyPressed();
+    CloseAndWait();
   });
-  ASSERT_TRUE(handled);
+  user.join();
   EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(stopHookRan);
+  EXPECT_GE(realWaited, std::chrono::milliseconds(500));
+  EXPECT_LT(machineWaited, platform::MsToTicks(300));  // the 100 ms asked for, not the pause
+  EXPECT_FALSE(keyAfterPause);
+}
+
+// The sound server going away: one note, and the program goes on without sound.
+TEST_F(WindowTest, LostSoundDeviceGivesOneNoteAndTheProgramGoesOn) {
+  testing::internal::CaptureStderr();
+  int exitCode = host::RunWindow(options, [] {
+    StartCard();
+    PlayLevel(0xFC, 20);
+    for (int i = 0; i < 2; ++i) {
+      SDL_Event event{};
+      event.type = SDL_AUDIODEVICEREMOVED;
+      event.adevice.which = 2;  // the first device opened
+      SDL_PushEvent(&event);
+      PlayLevel(0x40, 20);
+    }
+    CloseAndWait();
+  });
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("went away"), std::string::npos) << errors;
 }
 
 TEST_F(WindowTest, HostMouseMovesThePointerInTheDriversRange) {
@@ -271,13 +287,13 @@ TEST_F(WindowTest, HostMouseMovesThePointerInTheDriversRange) {
   EXPECT_EQ(state.dx, 240);
 }
 
-TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
+TEST_F(WindowTest, RawScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   platform::Frame shown;
   int exitCode = host::RunWindow(options, [&] {
     DrawTestPicture();
     Wait(40);
     ASSERT_TRUE(platform::MousePointer().visible);
-    PushKeyDown(SDLK_F12, SDL_SCANCODE_F12);
+    PushKeyDown(SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT);
     Wait(40);
     platform::RenderFrame(shown);
     CloseAndWait();
@@ -311,6 +327,45 @@ TEST_F(WindowTest, ScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   EXPECT_TRUE(headless.pixels == shown.pixels);
 }
 
+// F12: the picture as the window shows it, k·W × k·W·3/4 for the largest k that fits, in the
+// scaling mode; a 320×200 picture in a 640×480 window comes out 640×480. Away from the colour
+// blocks' edges every mode shows the block's colour; integer scaling repeats whole pixels.
+TEST_F(WindowTest, ScreenshotAsSeenIsTheWindowsPictureInEachScalingMode) {
+  for (host::ScalingMode mode :
+       {host::ScalingMode::Sharp, host::ScalingMode::Integer, host::ScalingMode::Smooth}) {
+    options.scaling = mode;
+    std::filesystem::remove_all(options.shotDir);
+    platform::Frame shown;
+    int exitCode = host::RunWindow(options, [&] {
+      DrawTestPicture();
+      Wait(40);
+      PushKeyDown(SDLK_F12, SDL_SCANCODE_F12);
+      Wait(40);
+      platform::RenderFrame(shown);
+      CloseAndWait();
+    });
+    EXPECT_EQ(exitCode, 0);
+    std::filesystem::path shot = options.shotDir / "diskmag-0001.png";
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    authoring::RgbImage image = authoring::ReadPng(shot);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    auto source = [&](int x, int y) {
+      std::uint32_t p = shown.pixels[std::size_t(y) * 320 + x];
+      return authoring::Rgb{std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+    };
+    for (int y = 12; y < 480; y += 120) {
+      for (int x = 20; x < 640; x += 80) EXPECT_EQ(image.at(x, y), source(x / 2, y * 200 / 480));
+    }
+    if (mode == host::ScalingMode::Integer) {
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x)
+          ASSERT_EQ(image.at(x, y), source(x / 2, y * 200 / 480)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(WindowTest, AWavThatCannotBeWrittenTurnsTheProgramsZeroInto74) {
   options.wavPath = "/dev/full";
   testing::internal::CaptureStderr();
@@ -326,6 +381,7 @@ TEST_F(WindowTest, AWavThatCannotBeWrittenTurnsTheProgramsZeroInto74) {
 }
 
 TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
+  options.audioFilter = host::AudioFilter::None;
   std::filesystem::path deviceFile = options.shotDir / "device.raw";
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", deviceFile.string());
@@ -375,7 +431,7 @@ TEST_F(WindowTest, NoAudioDeviceRunsSilentWithOneLine) {
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("running silent"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("the music is silent"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -260,17 +260,17 @@ TEST(HostPolls, ComeAtTheTimesTheHostAsksForAndNeverInsideAHandler) {
     EXPECT_GE(host.polls[i] - host.polls[i - 1], 1000u);
 }
 
-TEST(RealClock, SleepsWhileAheadOfTheHostAndPollsEveryTwoMilliseconds) {
+TEST(RealClock, SleepsWhileAheadOfTheHostAndPollsAtLeastEveryFiftyMilliseconds) {
   support::ResetTestMachine({.clock = platform::ClockMode::Real});
   RecordingHost host;
   host.interval = platform::kPitHz;  // the host itself would wait a second
   platform::SetHostLink(&host);
-  platform::WaitTicks(platform::MsToTicks(20));
+  platform::WaitTicks(platform::MsToTicks(500));
   platform::SetHostLink(nullptr);
   EXPECT_GE(host.polls.size(), 10u);
   EXPECT_FALSE(host.sleeps.empty());
   for (std::size_t i = 1; i < host.polls.size(); ++i)
-    EXPECT_LE(host.polls[i] - host.polls[i - 1], platform::MsToTicks(2) + 1);
+    EXPECT_LE(host.polls[i] - host.polls[i - 1], platform::MsToTicks(50) + 1);
 }
 
 TEST(RealClock, FarBehindTheHostJumpsWithoutReplayingInterrupts) {

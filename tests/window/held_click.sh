@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A real X click on "Ende" of the text-file lister, in the window on a private Xvfb: held 150 ms it
 # returns to the menu and launches nothing (the menu's rebuild outlasts it); held a second it
-# relaunches the title under the reset pointer. F12 screenshots show which screen is up.
+# relaunches the title under the reset pointer. Shift+F12 screenshots show which screen is up.
 #
 #   held_click.sh DISKMAG_BINARY
 set -euo pipefail
@@ -26,7 +26,7 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 "$diskmag" demo-disk "$work/disk" >/dev/null
 
-# The colour at (3, 210) of the newest F12 screenshot (red, green, blue): the menu's grey list, or
+# The colour at (3, 210) of the newest Shift+F12 screenshot (red, green, blue): the menu's grey list, or
 # a text page's blue.
 shot_colour() {
   local shot
@@ -41,7 +41,9 @@ run_click() {
   local program=$!
   local window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name diskmag 2>/dev/null | head -1) && [[ -n $window ]] && break
+    # By class: the UTF-8 title is past what xdotool reads without a locale of its own.
+    window=$(xdotool search --pid "$program" --class "^diskmag$" 2>/dev/null | head -1) &&
+      [[ -n $window ]] && break
     sleep 0.1
   done
   sleep 1.5
@@ -53,7 +55,7 @@ run_click() {
   sleep "$1"
   xdotool mouseup 1
   sleep 2
-  xdotool key --window "$window" F12
+  xdotool key --window "$window" shift+F12  # the screen itself, at its own size
   sleep 0.5
   kill "$program"
   wait "$program" || true

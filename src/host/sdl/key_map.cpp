@@ -59,6 +59,13 @@ constexpr std::pair<SDL_Keycode, std::uint8_t> kKeypadNavigation[] = {
     {SDLK_KP_PERIOD, scan::Delete},
 };
 
+constexpr std::pair<SDL_Keycode, std::uint8_t> kHostActionKeys[] = {
+    {SDLK_F1, std::uint8_t(KeyAction::KeyHelp)},
+    {SDLK_F8, std::uint8_t(KeyAction::Mute)},
+    {SDLK_F9, std::uint8_t(KeyAction::VolumeDown)},
+    {SDLK_F10, std::uint8_t(KeyAction::VolumeUp)},
+};
+
 template <typename Key, std::size_t N>
 std::uint8_t Find(const std::pair<Key, std::uint8_t> (&table)[N], Key key) {
   for (const auto& [k, value] : table) {
@@ -80,8 +87,9 @@ KeyDownResult MapKeyDown(SDL_Keycode keycode, SDL_Scancode scancode, Uint16 modi
   bool shift = (modifiers & KMOD_SHIFT) != 0, numLock = (modifiers & KMOD_NUM) != 0;
   bool enter = keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER;
   if (keycode == SDLK_F11 || (alt && enter)) return {KeyAction::ToggleFullscreen, {}};
-  if (keycode == SDLK_F12) return {KeyAction::Screenshot, {}};
-  if (keycode == SDLK_PAUSE && ctrl) return {KeyAction::CtrlBreak, {}};
+  if (keycode == SDLK_F12) return {shift ? KeyAction::RawScreenshot : KeyAction::Screenshot, {}};
+  if (keycode == SDLK_PAUSE) return {ctrl ? KeyAction::CtrlBreak : KeyAction::Pause, {}};
+  if (std::uint8_t action = Find(kHostActionKeys, keycode)) return {KeyAction(action), {}};
   if (enter) return Push(0x0D, scan::Enter);
   if (keycode == SDLK_ESCAPE) return Push(0x1B, scan::Esc);
   if (keycode == SDLK_BACKSPACE) return Push(0x08, scan::Backspace);

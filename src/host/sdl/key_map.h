@@ -24,11 +24,18 @@ struct BiosKey {
 };
 
 enum class KeyAction {
-  None,              // not a key of its own: it types through text input, or is ignored
-  Bios,              // push `key`
-  CtrlBreak,         // Ctrl+Break (Ctrl+Pause)
+  None,       // not a key of its own: it types through text input, or is ignored
+  Bios,       // push `key`
+  CtrlBreak,  // Ctrl+Break (Ctrl+Pause)
+  // The window's own keys (host/host_keys.h): they never reach the program.
+  KeyHelp,           // F1
+  Pause,             // Pause
+  Mute,              // F8
+  VolumeDown,        // F9
+  VolumeUp,          // F10
   ToggleFullscreen,  // F11, Alt+Enter
-  Screenshot,        // F12
+  Screenshot,        // F12: as the window shows it
+  RawScreenshot,     // Shift+F12: the screen's own frame
 };
 
 struct KeyDownResult {

@@ -1,5 +1,6 @@
 // The window front end: the machine on the real clock, shown and fed by a WindowHost.
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -14,12 +15,14 @@ namespace host {
 int RunWindow(const RunOptions& options, const std::function<void()>& program) {
   platform::MachineConfig config = options.machine;
   config.clock = platform::ClockMode::Real;
+  // The user's character set, through which X11 passes the UTF-8 window title.
+  std::setlocale(LC_CTYPE, "");
   std::unique_ptr<sdl::WindowHost> window;
   try {
     window = std::make_unique<sdl::WindowHost>(options);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return 1;
+    return kNoWindowExitCode;
   }
   platform::ResetMachine(config);
   window->StartClock();
@@ -36,3 +39,9 @@ int RunWindow(const RunOptions& options, const std::function<void()>& program) {
 }
 
 }  // namespace host
+
+// The window module's entry, looked up by the binary with dlsym.
+extern "C" int diskmag_run_window(const host::RunOptions& options,
+                                  const std::function<void()>& program) {
+  return host::RunWindow(options, program);
+}

@@ -1,14 +1,22 @@
 #include "host/sdl/window_host.h"
 
+#include <alsa/asoundlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "host/host_keys.h"
 #include "host/png_writer.h"
 #include "host/sdl/key_map.h"
+#include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
@@ -21,29 +29,37 @@ using platform::Ticks;
 
 constexpr int kBaseWidth = 640, kBaseHeight = 480;  // the menu's screen at scale 1
 constexpr int kDefaultRefreshHz = 60;
-constexpr Ticks kPollInterval = platform::MsToTicks(4);  // input latency while running
+// Input latency and the sound's production step while running; an idle screen without sound is
+// polled at its presents only (input ends the sleeps in between).
+constexpr Ticks kPollInterval = platform::MsToTicks(20);
 constexpr Ticks kNoteDuration = platform::MsToTicks(2000);
-constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 512;
+constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 1024;
+constexpr int kVolumeStepPercent = 10;
+constexpr int kPausedWaitMs = 250;
 // After this many frames without a change the screen is looked at every kIdleStride-th frame
 // only, until it changes or input comes.
 constexpr int kIdleFrames = 30, kIdleStride = 3;
 
-int InitialScale(int requested, SDL_Rect usable) {
-  if (requested > 0) return requested;
+std::atomic<bool> hangupArrived{false};
+void OnHangup(int) { hangupArrived.store(true); }
+
+int FittingScale(SDL_Rect usable) {
   int scale = 1;
-  while (kBaseWidth * (scale + 1) <= usable.w * 9 / 10 &&
-         kBaseHeight * (scale + 1) <= usable.h * 9 / 10)
-    ++scale;
+  while (kBaseWidth * (scale + 1) <= usable.w && kBaseHeight * (scale + 1) <= usable.h) ++scale;
   return scale;
 }
 
-std::filesystem::path ScreenshotFolder(const std::filesystem::path& shotDir) {
-  if (!shotDir.empty()) return shotDir;
-  if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures)
-    return pictures;
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / "Pictures";
-  return {};
+// The window's first scale: the one asked for, held to what fits the screen (with a note), or
+// the largest that leaves a tenth of the screen free.
+int InitialScale(int requested, SDL_Rect usable) {
+  if (requested > 0) {
+    const int fitting = FittingScale(usable);
+    if (requested <= fitting) return requested;
+    std::fprintf(stderr, "diskmag: --scale %d does not fit the screen (%d×%d); using %d\n",
+                 requested, usable.w, usable.h, fitting);
+    return fitting;
+  }
+  return FittingScale({0, 0, usable.w * 9 / 10, usable.h * 9 / 10});
 }
 
 bool SamePicture(const platform::Frame& a, const platform::Frame& b) {
@@ -55,22 +71,88 @@ bool SamePointer(const platform::MousePointerView& a, const platform::MousePoint
          a.frameY == b.frameY;
 }
 
+// Unless the user chose one, the video driver of the display that the environment names: SDL
+// would otherwise try the others too, and their libraries complain on standard error.
+void ChooseVideoDriver() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+}
+
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD") &&
+        access(entry.path().c_str(), R_OK | W_OK) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Without a GPU render node an OpenGL renderer is a software rasteriser that costs tens of
+// megabytes and a dozen threads for a 640×480 picture: SDL's own software renderer serves then,
+// drawing into the window's plain framebuffer (SDL would otherwise back even that with OpenGL).
+void ChooseRenderer() {
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (chosen && *chosen) {
+    if (std::string_view(chosen) != "software") return;
+  } else if (HasRenderNode()) {
+    return;
+  } else {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
+// Video drivers that open no window anybody sees; SDL falls back to them when the display set
+// cannot be reached.
+bool ShowsNothing(const char* driver) {
+  const std::string_view name = driver ? driver : "";
+  return name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+std::string DisplayName() {
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    if (const char* value = std::getenv(variable); value && *value) return value;
+  }
+  return "(none)";
+}
+
+[[noreturn]] void NoWindow(const std::string& reason) {
+  throw std::runtime_error("cannot open a window on display " + DisplayName() + ": " + reason +
+                           "\nRun with --headless --script FILE to go without a window.");
+}
+
+// The sound library's own complaints (no card, no configuration) would reach the terminal as
+// lines of its internals; the window says once, in its own words, that the music is silent.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 void ReportSdlError(const char* what, const char* file, int line) {
   std::fprintf(stderr, "diskmag: %s: %s (%s:%d)\n", what, SDL_GetError(), file, line);
 }
 
-WindowHost::WindowHost(const RunOptions& options) : shotDir_(options.shotDir) {
-  if (!video_.ok()) {
-    throw std::runtime_error(std::string("cannot start the video output: ") + SDL_GetError());
-  }
+WindowHost::WindowHost(const RunOptions& options)
+    : scaling_(options.scaling), shotDir_(options.shotDir), volumePercent_(options.volumePercent) {
+  ChooseVideoDriver();
+  ChooseRenderer();
+  video_ = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
+  if (!video_->ok()) NoWindow(SDL_GetError());
+  if (ShowsNothing(SDL_GetCurrentVideoDriver()))
+    NoWindow("the display cannot be reached (SDL's video driver would be \"" +
+             std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") + "\")");
   OpenWindow(options);
-  OpenAudio();
+  OpenAudio(options);
   if (!options.wavPath.empty()) wav_ = std::make_unique<WavWriter>(options.wavPath);
+  struct sigaction hangup {};
+  hangup.sa_handler = OnHangup;
+  sigemptyset(&hangup.sa_mask);
+  sigaction(SIGHUP, &hangup, &previousHangup_);
+  hangupArrived.store(false);
 }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() { sigaction(SIGHUP, &previousHangup_, nullptr); }
 
 void WindowHost::OpenWindow(const RunOptions& options) {
   SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
@@ -81,12 +163,10 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   window_.reset(SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
                                  flags));
-  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  if (!window_) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) {
-    throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
-  }
+  if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
   renderTargets_ = SDL_RenderTargetSupported(renderer_.get());
   SDL_DisplayMode mode{};
   int refreshHz = kDefaultRefreshHz;
@@ -96,10 +176,11 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   SDL_StartTextInput();
 }
 
-void WindowHost::OpenAudio() {
+void WindowHost::OpenAudio(const RunOptions& options) {
+  snd_lib_error_set_handler(QuietAlsa);
   audio_ = std::make_unique<Subsystem>(SDL_INIT_AUDIO);
   if (!audio_->ok()) {
-    std::fprintf(stderr, "diskmag: no audio output (%s); running silent\n", SDL_GetError());
+    std::fprintf(stderr, "diskmag: no sound output (%s); the music is silent\n", SDL_GetError());
     return;
   }
   SDL_AudioSpec wanted{};
@@ -113,12 +194,21 @@ void WindowHost::OpenAudio() {
   SDL_AudioDeviceID id =
       SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
-    std::fprintf(stderr, "diskmag: no audio device (%s); running silent\n", SDL_GetError());
+    std::fprintf(stderr, "diskmag: no sound device (%s); the music is silent\n", SDL_GetError());
     return;
   }
   // The device starts paused: the callback reads the stream only after the first byte.
-  stream_ = std::make_unique<ConverterStream>(std::uint32_t(obtained.freq));
+  stream_ = std::make_unique<ConverterStream>(std::uint32_t(obtained.freq), options.audioFilter);
+  stream_->SetVolume(volumePercent_);
   device_.Reset(id);
+}
+
+// The sound server went away: the music goes on silent, with one note.
+void WindowHost::LoseAudio() {
+  if (!stream_) return;
+  std::fprintf(stderr, "diskmag: the sound device went away; the music goes on silent\n");
+  device_.Reset(0);
+  stream_.reset();
 }
 
 void WindowHost::AudioCallback(void* self, Uint8* stream, int length) {
@@ -132,9 +222,9 @@ void WindowHost::StartClock() {
 }
 
 bool WindowHost::Finish(Ticks machineNow) {
-  if (!wav_) return true;
+  if (!wav_) return !screenshotFailed_;
   wav_->Finish(machineNow);
-  if (wav_->Failure().empty()) return true;
+  if (wav_->Failure().empty()) return !screenshotFailed_;
   std::fprintf(stderr, "diskmag: %s\n", wav_->Failure().c_str());
   return false;
 }
@@ -175,6 +265,8 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   }
   queueSeenEmpty_ = false;
   for (const SDL_Event& e : events) HandleEvent(e);
+  if (paused_) WaitWhilePaused();
+  if (hangupArrived.exchange(false)) closeRequested_ = true;
   if (stream_) stream_->AdvanceTo(machineNow);
 
   Ticks now = HostNow();
@@ -194,7 +286,27 @@ Ticks WindowHost::Poll(Ticks machineNow) {
     platform::Halt(0);
   }
   Ticks untilPresent = nextPresent_ > now ? nextPresent_ - now : 0;
-  return machineNow + std::clamp(untilPresent, Ticks(1), kPollInterval);
+  const bool quiet = unchangedFrames_ >= kIdleFrames && !(stream_ && stream_->Started());
+  return machineNow + (quiet ? std::max(untilPresent, Ticks(1))
+                             : std::clamp(untilPresent, Ticks(1), kPollInterval));
+}
+
+// The machine stands still: only the window's own keys and a close are taken, the sound device
+// rests, and the host clock is moved on by the time paused, so the machine never sees it.
+void WindowHost::WaitWhilePaused() {
+  const auto pauseStart = std::chrono::steady_clock::now();
+  if (stream_) SDL_PauseAudioDevice(device_.id(), 1);
+  while (paused_ && !closeRequested_) {
+    if (hangupArrived.exchange(false)) closeRequested_ = true;
+    note_ = platform::Cp437("Paused (Pause: go on)");
+    noteUntil_ = HostNow() + kNoteDuration;
+    Present();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPausedWaitMs)) HandleEvent(event);
+  }
+  note_.clear();
+  clockStart_ += std::chrono::steady_clock::now() - pauseStart;
+  if (stream_ && stream_->Started()) SDL_PauseAudioDevice(device_.id(), 0);
 }
 
 void WindowHost::ConverterByte(Ticks machineTime, std::uint8_t value) {
@@ -213,19 +325,25 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       redraw_ = true;
       break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (!event.adevice.iscapture && event.adevice.which == device_.id()) LoseAudio();
+      break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:
-      for (BiosKey key : MapTextInput(event.text.text, lastScancode_))
-        platform::PushKey(key.character, key.scanCode);
+      if (!paused_) {
+        for (BiosKey key : MapTextInput(event.text.text, lastScancode_))
+          platform::PushKey(key.character, key.scanCode);
+      }
       lastScancode_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_MOUSEMOTION:
-      HandleMouse(event.motion.x, event.motion.y);
+      if (!paused_) HandleMouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (paused_) break;
       HandleMouse(event.button.x, event.button.y);
       bool down = event.type == SDL_MOUSEBUTTONDOWN;
       if (event.button.button == SDL_BUTTON_LEFT)
@@ -242,18 +360,39 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   KeyDownResult result = MapKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   lastScancode_ = SDL_SCANCODE_UNKNOWN;
+  const bool once = !key.repeat;
   switch (result.action) {
     case KeyAction::Bios:
-      platform::PushKey(result.key.character, result.key.scanCode);
+      if (!paused_) platform::PushKey(result.key.character, result.key.scanCode);
       break;
     case KeyAction::CtrlBreak:
-      platform::PressCtrlBreak();
+      if (!paused_) platform::PressCtrlBreak();
+      break;
+    case KeyAction::KeyHelp:
+      if (once) keyHelpShown_ = !keyHelpShown_;
+      break;
+    case KeyAction::Pause:
+      if (once) paused_ = !paused_;
+      break;
+    case KeyAction::Mute:
+      if (once) {
+        muted_ = !muted_;
+        if (stream_) stream_->SetVolume(muted_ ? 0 : volumePercent_);
+        ShowNote(muted_ ? "Sound off (F8: on)" : "Sound on");
+      }
+      break;
+    case KeyAction::VolumeDown:
+      ChangeVolume(-kVolumeStepPercent);
+      break;
+    case KeyAction::VolumeUp:
+      ChangeVolume(kVolumeStepPercent);
       break;
     case KeyAction::ToggleFullscreen:
-      if (!key.repeat) ToggleFullscreen();
+      if (once) ToggleFullscreen();
       break;
     case KeyAction::Screenshot:
-      if (!key.repeat) SaveScreenshot();
+    case KeyAction::RawScreenshot:
+      if (once) SaveScreenshot(result.action == KeyAction::Screenshot);
       break;
     case KeyAction::None:
       lastScancode_ = key.keysym.scancode;  // the text input that follows types its character
@@ -261,10 +400,17 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
 }
 
+void WindowHost::ChangeVolume(int stepPercent) {
+  volumePercent_ = std::clamp(volumePercent_ + stepPercent, 0, 100);
+  muted_ = false;
+  if (stream_) stream_->SetVolume(volumePercent_);
+  ShowNote("Volume " + std::to_string(volumePercent_) + " %");
+}
+
 PictureLayout WindowHost::CurrentLayout() const {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
-  return LayoutPicture(shown_.width, shown_.height, outputWidth, outputHeight);
+  return LayoutPicture(shown_.width, shown_.height, outputWidth, outputHeight, scaling_);
 }
 
 // A window position: the pointer goes to the frame pixel under it, and the host's pointer hides
@@ -293,25 +439,37 @@ void WindowHost::ToggleFullscreen() {
   redraw_ = true;
 }
 
-// F12: the screen as a monitor shows it now, without the pointer and the note.
-void WindowHost::SaveScreenshot() {
-  std::filesystem::path folder = ScreenshotFolder(shotDir_);
+// F12: the screen as the window shows it (at 4:3, in the scaling mode, without the pointer and
+// the notes); Shift+F12: the frame itself, as headless screenshots are.
+void WindowHost::SaveScreenshot(bool asSeen) {
+  const std::filesystem::path folder = shotDir_.empty() ? PicturesFolder() : shotDir_;
+  auto fail = [this](const std::filesystem::path& where, const std::string& reason) {
+    screenshotFailed_ = true;
+    std::fprintf(stderr, "diskmag: screenshot not saved in %s: %s\n", where.string().c_str(),
+                 reason.c_str());
+    ShowNote("Screenshot failed: " + reason);
+  };
+  if (folder.empty()) return fail("(no pictures folder)", "no home folder; use --shot-dir");
   std::error_code error;
-  if (!folder.empty()) std::filesystem::create_directories(folder, error);
-  if (folder.empty() || error) {
-    std::fprintf(stderr, "diskmag: no folder for screenshots (use --shot-dir)\n");
-    ShowNote("Screenshot failed");
-    return;
-  }
+  std::filesystem::create_directories(folder, error);
+  if (error) return fail(folder, error.message());
+  if (access(folder.c_str(), W_OK) != 0) return fail(folder, std::strerror(errno));
   platform::IndexedFrame frame;
   platform::RenderFrame(frame);
-  std::filesystem::path path = NextScreenshotPath(folder);
-  if (WritePng(path, frame)) {
-    std::fprintf(stderr, "diskmag: screenshot %s\n", path.string().c_str());
-    ShowNote("Saved " + path.filename().string());
-  } else {
-    ShowNote("Screenshot failed");
-  }
+  // As seen: scaled as the window scales it, which may blend colours, so in RGB.
+  const auto scaled = [&] {
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+    const int width = ScreenshotFactor(frame.width, outputWidth, outputHeight) * frame.width;
+    return ScaleFrame(platform::RgbFrame(frame), width,
+                      width * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth,
+                      scaling_);
+  };
+  const std::filesystem::path path = NextScreenshotPath(folder);
+  const bool written = asSeen && frame.width > 0 ? WritePng(path, scaled()) : WritePng(path, frame);
+  if (!written) return fail(path, "the picture could not be written");
+  std::fprintf(stderr, "diskmag: screenshot %s\n", path.string().c_str());
+  ShowNote("Saved " + path.filename().string());
 }
 
 void WindowHost::ShowNote(std::string text) {
@@ -319,24 +477,27 @@ void WindowHost::ShowNote(std::string text) {
   noteUntil_ = HostNow() + kNoteDuration;
 }
 
-// Renders the frame; when anything visible changed, composes the pointer and the note over it
-// and presents it through the two scaling steps. Returns whether it did.
+// Renders the frame; when anything visible changed, composes the pointer and the note (or the
+// key help) over it and presents it in the scaling mode. Returns whether it did.
 bool WindowHost::Present() {
   // An unchanged screen is not rendered again: its picture is the one shown.
   const bool rendered = platform::RenderFrameIfChanged(frame_);
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
+  static const std::string kKeyHelp =
+      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn) + "F1: close this list");
+  const std::string& note = keyHelpShown_ ? kKeyHelp : note_;
   const bool samePicture = !rendered || SamePicture(frame_, shown_);
-  if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note_ == shownNote_)
+  if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note == shownNote_)
     return false;
   if (rendered) std::swap(frame_, shown_);
   shownPointer_ = pointer;
-  shownNote_ = note_;
+  shownNote_ = note;
   redraw_ = false;
 
   composed_ = shown_;
   DrawPointer(composed_, pointer);
-  if (!note_.empty()) DrawNote(composed_, note_);
+  if (!note.empty()) DrawNote(composed_, note);
 
   PictureLayout layout = CurrentLayout();
   SDL_Renderer* renderer = renderer_.get();
@@ -360,8 +521,9 @@ bool WindowHost::Present() {
   return true;
 }
 
-// The frame's streaming texture (nearest) and the whole-factor enlargement (linear), made anew
-// when the frame's size or the layout's factors change.
+// The frame's streaming texture (nearest; linear in the smooth mode) and, in the sharp mode, the
+// whole-factor enlargement (linear), made anew when the frame's size or the layout's factors
+// change.
 bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   SDL_Renderer* renderer = renderer_.get();
   if (!frameTexture_ || textureWidth_ != composed_.width || textureHeight_ != composed_.height) {
@@ -372,12 +534,15 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
       DISKMAG_SDL_ERROR("SDL_CreateTexture");
       return false;
     }
-    SDL_SetTextureScaleMode(frameTexture_.get(), SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(frameTexture_.get(), scaling_ == ScalingMode::Smooth
+                                                     ? SDL_ScaleModeLinear
+                                                     : SDL_ScaleModeNearest);
     textureWidth_ = composed_.width;
     textureHeight_ = composed_.height;
     upscaled_.reset();
     upscaledWidth_ = upscaledHeight_ = 0;
   }
+  if (scaling_ != ScalingMode::Sharp) return true;
   int width = composed_.width * layout.upscaleX, height = composed_.height * layout.upscaleY;
   if (renderTargets_ && (upscaledWidth_ != width || upscaledHeight_ != height)) {
     upscaled_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,

@@ -7,9 +7,11 @@
 // event queue so that input wakes it. A frame is rendered at the display's rate and presented
 // only when it, the pointer or the note changed; a screen that has not changed for half a second
 // is looked at less often until it changes or input comes, so an idle screen costs almost
-// nothing.
+// nothing. The window's own keys (host/host_keys.h) never reach the program; while paused, the
+// poll waits for them alone, the host clock stands still and other input is dropped.
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,8 +30,9 @@ namespace host::sdl {
 
 class WindowHost final : public platform::HostLink {
  public:
-  // Opens the window (std::runtime_error when it cannot) and the audio device (silent without
-  // one, with a line on standard error) and the WAV recording when asked for.
+  // Opens the window (std::runtime_error when there is no display that shows one) and the audio
+  // device (silent without one, with a line on standard error) and the WAV recording when asked
+  // for. SIGHUP closes the window as SIGINT and SIGTERM do, while the host lives.
   explicit WindowHost(const RunOptions& options);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -38,7 +41,7 @@ class WindowHost final : public platform::HostLink {
   // The host clock starts at 0 now (called right after the machine's reset).
   void StartClock();
   // After the program stopped: finishes the WAV recording at `machineNow`; false (with a message)
-  // when it could not be written.
+  // when it could not be written, or when a screenshot could not be.
   bool Finish(platform::Ticks machineNow);
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
@@ -48,24 +51,28 @@ class WindowHost final : public platform::HostLink {
 
  private:
   void OpenWindow(const RunOptions& options);
-  void OpenAudio();
+  void OpenAudio(const RunOptions& options);
+  void LoseAudio();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleMouse(int windowX, int windowY);
+  void WaitWhilePaused();
   PictureLayout CurrentLayout() const;
   void ToggleFullscreen();
-  void SaveScreenshot();
+  void ChangeVolume(int stepPercent);
+  void SaveScreenshot(bool asSeen);
   void ShowNote(std::string text);
   bool Present();
   bool UpdateTextures(const PictureLayout& layout);
   static void AudioCallback(void* self, Uint8* stream, int length);
 
-  Subsystem video_{SDL_INIT_VIDEO};
+  std::unique_ptr<Subsystem> video_;
   WindowPtr window_;
   RendererPtr renderer_;
   TexturePtr frameTexture_, upscaled_;
   int textureWidth_ = 0, textureHeight_ = 0, upscaledWidth_ = 0, upscaledHeight_ = 0;
   bool renderTargets_ = false;
+  ScalingMode scaling_ = ScalingMode::Sharp;
 
   std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
   platform::Ticks presentPeriod_ = 0, nextPresent_ = 0;
@@ -81,15 +88,20 @@ class WindowHost final : public platform::HostLink {
   SDL_Scancode lastScancode_ = SDL_SCANCODE_UNKNOWN;
   bool queueSeenEmpty_ = false;  // by a sleep since the last poll
   bool closeRequested_ = false, stopping_ = false;
+  bool paused_ = false, keyHelpShown_ = false;
 
   std::string note_;
   platform::Ticks noteUntil_ = 0;
   std::filesystem::path shotDir_;
+  bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
 
+  int volumePercent_ = 100;
+  bool muted_ = false;
   std::unique_ptr<Subsystem> audio_;
   std::unique_ptr<ConverterStream> stream_;
   AudioDevice device_;  // closed before the stream it reads goes
   std::unique_ptr<WavWriter> wav_;
+  struct sigaction previousHangup_ {};
 };
 
 }  // namespace host::sdl

@@ -14,7 +14,8 @@
 // In the real clock mode every poll first brings the machine in step with the host's clock:
 // the host thread sleeps while the machine is ahead, and a machine that fell far behind (the
 // host was suspended, a debugger stopped it) jumps forward without replaying the interrupts it
-// missed. Polls come at least every kRealPollTicks of machine time there.
+// missed. Polls come at least every kRealPollTicks of machine time there; the host asks for
+// more frequent ones when it needs them (input, sound).
 
 #include "platform/pc/machine.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 constexpr std::uint8_t kTimerVector = 8;
 constexpr Ticks kIdleTicks = MsToTicks(1);
-constexpr Ticks kRealPollTicks = MsToTicks(2);
+constexpr Ticks kRealPollTicks = MsToTicks(50);
 constexpr Ticks kFarBehindTicks = MsToTicks(100);
 
 struct MachineState {
