@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Peak host memory (the largest resident set, by GNU time) of diskmag runs that meet a file of
-# 2 GB (sparse: it costs no disk space): each viewer, the two listers, the music and check, each
-# beside the same run on the demo disk's own file. Files are read on demand, so the peak should
+# 2 GB (sparse: it costs no disk space): each viewer, the two listers, the music, check and export,
+# each beside the same run on the demo disk's own file. Files are read on demand, so the peak should
 # not follow the file's size.
 #   bench/disk_memory.sh [path/to/diskmag]
 set -euo pipefail
@@ -39,3 +39,4 @@ peak "graphics-mode lister (g)" "$binary" view --headless --kind g --script view
 peak "text-mode lister (a)" "$binary" view --headless --kind a --article VORWORT --script view.txt --time-limit 5 DISK/artikel.dat
 peak "music (mod1.mod from the menu)" "$binary" --headless --script music.txt --time-limit 5 DISK
 peak "check" "$binary" check DISK
+peak "export (copies the originals)" "$binary" export DISK export-DISK

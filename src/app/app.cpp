@@ -139,9 +139,8 @@ Program ViewProgram(const CommandLine& line) {
 
 Program ShellProgram(const CommandLine& line) {
   fs::path folder = line.target;
-  std::error_code error;
-  if (!folder.empty() && !fs::is_directory(folder, error) && !IsArchivePath(folder))
-    throw UsageError(folder.string() + " is not a folder (nor an archive)");
+  if (const std::string refusal = folder.empty() ? "" : DiskPathRefusal(folder); !refusal.empty())
+    throw UsageError(folder.string() + " " + refusal);
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
   if (!folder.empty()) {
     const std::string name = MountDisk(folder, line.subfolder).name;

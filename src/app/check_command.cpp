@@ -47,26 +47,39 @@ constexpr int kHeapExhausted = 203;
 
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
 
+constexpr int kAccessDenied = 5;  // the DOS error of a name that is there but no file
+
 struct Problem {
   std::string where;  // UTF-8
   std::string what;
 };
 
-// Host names in the disk folder that DOS does not see as they are written (they leave the status
+// Host names on the disk that DOS does not see as they are written (they leave the status
 // alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
-// form opens another file.
+// form opens another file. Subfolders are gone through as far as DOS paths reach (64 characters).
+void AddNameNotes(const std::string& dosFolder, std::vector<Problem>& notes) {
+  constexpr std::size_t kDosPathLimit = 64;
+  const std::string hostPrefix = dosFolder.empty() ? "" : Utf8(dosFolder) + "/";
+  for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
+    const std::string where = hostPrefix + name.hostName;
+    if (!name.dosName) {
+      notes.push_back({where, "no DOS name reaches this file"});
+      continue;
+    }
+    if (!name.chosen) {
+      notes.push_back({where, "DOS opens another file of this name as " + Utf8(*name.dosName)});
+      continue;
+    }
+    if (!name.dosValid)
+      notes.push_back({where, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
+    const std::string below = dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName;
+    if (below.size() <= kDosPathLimit) AddNameNotes(below, notes);
+  }
+}
+
 std::vector<Problem> NameNotes() {
   std::vector<Problem> notes;
-  for (const platform::DiskName& name : platform::ListDiskNames()) {
-    if (!name.dosName) {
-      notes.push_back({name.hostName, "no DOS name reaches this file"});
-    } else if (!name.chosen) {
-      notes.push_back(
-          {name.hostName, "DOS opens another file of this name as " + Utf8(*name.dosName)});
-    } else if (!name.dosValid) {
-      notes.push_back({name.hostName, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
-    }
-  }
+  AddNameNotes("", notes);
   return notes;
 }
 
@@ -319,6 +332,9 @@ class Checker {
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
                   std::string_view text) {
     const bool cutName = fileName.size() == kFileNameColumns && text.size() > 13 && text[13] != ' ';
+    if (platform::OpenDiskFile(name.view()).dosError == kAccessDenied)
+      return Add(where, "file " + Utf8(name.view()) +
+                            " cannot be read: a folder, a device or a pipe (run-time error 5)");
     Add(where, "file " + Utf8(name.view()) + " is missing" +
                    (cutName ? " (is the name longer than 12 characters?)" : ""));
   }

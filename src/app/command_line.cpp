@@ -421,9 +421,12 @@ std::string HelpText() {
   }
   text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
   text +=
-      "\nThe exit status is the program's exit code; 2 for a bad command line, script or config\n"
-      "file, or no display to open a window on; 124 when a headless run reached its time limit,\n"
-      "74 when a screenshot or the WAV could not be written after the program ended with 0.\n";
+      "\nThe exit status is the program's exit code; 1 when check found problems, or when the\n"
+      "target of demo-disk, export or convert is in the way or its input is refused; 2 for a bad\n"
+      "command line, script or config file, a disk that does not exist or an archive that cannot\n"
+      "be mounted, or no display to open a window on; 124 when a headless run reached its time\n"
+      "limit; 74 when a screenshot or the WAV could not be written after the program ended\n"
+      "with 0.\n";
   return text;
 }
 

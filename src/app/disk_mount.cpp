@@ -14,9 +14,19 @@ bool IsArchivePath(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+std::string DiskPathRefusal(const fs::path& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return "does not exist";
+  if (!fs::is_directory(path, error) && !IsArchivePath(path))
+    return "is neither a folder nor an archive";
+  return {};
+}
+
 MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
   const std::string name = fs::weakly_canonical(fs::absolute(path)).filename().string();
   if (!IsArchivePath(path)) {
+    if (!subfolder.empty())
+      throw UsageError(path.string() + " is a folder; --subdir picks the disk inside an archive");
     platform::MountDirectory(path);
     return {name, {}};
   }

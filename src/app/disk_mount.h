@@ -17,8 +17,13 @@ struct MountedDisk {
 // True when `path` names a file (an archive) rather than a folder.
 bool IsArchivePath(const std::filesystem::path& path);
 
+// Why `path` can be no disk ("does not exist", "is neither a folder nor an archive"); empty for a
+// folder, or a file to be tried as an archive.
+std::string DiskPathRefusal(const std::filesystem::path& path);
+
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
-// UsageError naming the archive and the reason when it cannot be mounted.
+// UsageError naming the archive and the reason when it cannot be mounted, and for a `subfolder`
+// given with a folder (which would otherwise be ignored).
 MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
 
 }  // namespace app

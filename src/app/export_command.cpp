@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/disk_mount.h"
 #include "app/export_catalogue.h"
 #include "app/export_html.h"
@@ -279,16 +280,14 @@ class Exporter {
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
-    platform::DiskLookup lookup = platform::ReadDiskFile(dosName.view());
+    platform::DiskOpen opened = platform::OpenDiskFile(dosName.view());
     std::optional<OriginalFile> original;
-    if (lookup.dosError == 0) {
+    if (opened.dosError == 0) {
       std::string path = "files/" + SafeFileName(Utf8(dosName));
       while (usedPaths_.contains(path)) path.insert(6, "_");
       usedPaths_.insert(path);
-      const std::string_view bytes(reinterpret_cast<const char*>(lookup.bytes.data()),
-                                   lookup.bytes.size());
-      original = OriginalFile{Utf8(dosName), folder_.Write(path, bytes, "Originaldatei"),
-                              Sha256Hex(lookup.bytes)};
+      original = OriginalFile{Utf8(dosName), {}, {}};
+      original->copy = folder_.Copy(path, *opened.file, "Originaldatei", original->sha256);
     }
     originals_[key] = original;
     return original;
@@ -338,12 +337,8 @@ void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
 
 int RunExportCommand(const fs::path& disk, const std::string& subfolder, const fs::path& out,
                      const platform::MachineConfig& machine) {
-  std::error_code error;
-  if (!fs::is_directory(disk, error) && !IsArchivePath(disk)) {
-    std::fprintf(stderr, "diskmag export: %s is neither a folder nor an archive\n",
-                 disk.string().c_str());
-    return kRefused;
-  }
+  if (const std::string refusal = DiskPathRefusal(disk); !refusal.empty())
+    throw UsageError("export: " + disk.string() + " " + refusal);
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
     std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());

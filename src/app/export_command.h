@@ -5,8 +5,8 @@
 // each music button's piece and catalogue.json — all rendered by the program's own code on the
 // headless machine. OUT must be missing or empty and outside DISK: otherwise status 1 and a list
 // of what is in the way. An entry that stops the program gets a page saying so; the export
-// still ends with status 0 (74 when a file cannot be written). An archive that cannot be mounted
-// throws UsageError (status 2).
+// still ends with status 0 (74 when a file cannot be written). A DISK that does not exist or is
+// no disk, and an archive that cannot be mounted, throw UsageError (status 2).
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "host/png_writer.h"
 
@@ -31,10 +33,11 @@ WrittenFile ExportFolder::Written(const std::string& path, std::string label) co
   return {path, size, std::move(label)};
 }
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
+namespace {
+
+constexpr std::size_t kCopyBlockBytes = 64 * 1024;
+
+std::string DigestHex(sha256_ctx& context) {
   std::uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
   static constexpr char kHex[] = "0123456789abcdef";
@@ -44,6 +47,40 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
     text += kHex[byte & 15];
   }
   return text;
+}
+
+}  // namespace
+
+WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader& source,
+                               std::string label, std::string& sha256) {
+  std::ofstream file(Path(path), std::ios::binary);
+  sha256_ctx context;
+  sha256_init(&context);
+  std::vector<std::uint8_t> block(kCopyBlockBytes);
+  std::uint64_t copied = 0;
+  for (std::size_t count; file && (count = source.ReadAt(copied, block.data(), block.size())) > 0;
+       copied += count) {
+    sha256_update(&context, count, block.data());
+    const bool zeros = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(count),
+                                   [](std::uint8_t byte) { return byte == 0; });
+    if (zeros)
+      file.seekp(std::streamoff(count), std::ios::cur);
+    else
+      file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(count));
+  }
+  file.close();
+  std::error_code error;
+  if (file) std::filesystem::resize_file(Path(path), copied, error);
+  if (!file || error) throw ExportWriteError("cannot write " + Path(path).string());
+  sha256 = DigestHex(context);
+  return {path, copied, std::move(label)};
+}
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  return DigestHex(context);
 }
 
 std::string SafeFileName(std::string_view utf8Name) {

@@ -1,7 +1,8 @@
 #pragma once
 // The files of an export: written below the output folder by a path relative to it, with their
-// sizes, and the disk's originals copied beside them with their SHA-256. A file that cannot be
-// written throws ExportWriteError.
+// sizes, and the disk's originals copied beside them with their SHA-256, a block at a time (a
+// file of any size costs one block of memory; its runs of zero bytes stay holes). A file that
+// cannot be written throws ExportWriteError.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/disk_source.h"
 #include "platform/video/video.h"
 
 namespace app {
@@ -38,6 +40,9 @@ class ExportFolder {
   WrittenFile Write(const std::string& path, std::string_view bytes, std::string label = {});
   WrittenFile WritePng(const std::string& path, const platform::IndexedFrame& frame,
                        std::string label);
+  // Copies an open file of the disk to `path`; `sha256` receives the digest of its bytes.
+  WrittenFile Copy(const std::string& path, platform::DiskFileReader& source, std::string label,
+                   std::string& sha256);
   // The size of a file written by another writer (the WAV recorder).
   WrittenFile Written(const std::string& path, std::string label = {}) const;
   std::filesystem::path Path(const std::string& path) const { return root_ / path; }

@@ -103,13 +103,18 @@ struct Entry {
 
 constexpr Entry kCommands[] = {
     {"diskmag [options] [DISK]",
-     "Run the shell on a disk. Without DISK: the current folder if it holds menu.dat, otherwise "
-     "the built-in demo disk."},
-    {"diskmag view [options] FILE", "Run one viewer on one file."},
+     "Run the shell on a disk: a folder, or an archive (zip, lzh, rar, 7z, cab, tar, cpio, "
+     "iso9660) "
+     "read in place, never unpacked. Without DISK: the current folder if it holds menu.dat, "
+     "otherwise the built-in demo disk."},
+    {"diskmag view [options] FILE",
+     "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
     {"diskmag convert IN.png OUT.pcx|OUT.lbm",
      "Make a PNG picture into a PCX or ILBM picture that the viewers show."},
-    {"diskmag check DIR", "Report what in a disk would stop the program or stay black or silent."},
+    {"diskmag check DISK",
+     "Report what in a disk (a folder or an archive) would stop the program or stay black or "
+     "silent."},
     {"diskmag export DISK OUT",
      "Write the disk into OUT, a new or empty folder, as web pages with PNGs of its screens, its "
      "texts, WAVs of its music, its original files and catalogue.json."},
@@ -131,7 +136,8 @@ constexpr Entry kExitStatuses[] = {
      "is refused"},
     {"2",
      "a refusal before the program runs: a bad command line or script, no display, a "
-     "screenshot folder inside the disk, a disk that does not exist"},
+     "screenshot folder inside the disk, a disk that does not exist, an archive that cannot be "
+     "mounted (damaged, encrypted, several disks in it)"},
     {"74", "a screenshot or the WAV could not be written, in a run whose program ended with 0"},
     {"124", "a headless run reached its time limit"},
 };
@@ -142,6 +148,8 @@ constexpr Entry kFiles[] = {
     {"--shot-dir, else the pictures folder",
      "where the window's F12 screenshots go (numbered files that never overwrite): the "
      "XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, then that variable, then ~/Pictures"},
+    {"--shot-dir, else the current folder", "where the shot lines of a headless script write"},
+    {"--wav FILE", "the sound card's output, 8-bit mono WAV"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
      "wins; --write-config prints them"},
@@ -154,6 +162,10 @@ constexpr Entry kExamples[] = {
     {"diskmag --headless --script tour.txt --shot-dir shots --wav music.wav mydisk",
      "a headless run with screenshots and the music"},
     {"diskmag view --kind q BILD.PCX", "one picture in the PCX viewer"},
+    {"diskmag check ausgabe1.zip && diskmag ausgabe1.zip",
+     "check a magazine's archive, then read it"},
+    {"diskmag export ausgabe1.zip ausgabe1-export",
+     "keep a disk as web pages, PNGs, WAVs and catalogue.json"},
 };
 
 std::string Items(const auto& entries) {

@@ -16,6 +16,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <iconv.h>
 #include <locale.h>
 
 #include <algorithm>
@@ -60,6 +61,57 @@ class Utf8Names {
  private:
   locale_t utf8_;
   locale_t previous_ = nullptr;
+};
+
+// Info-ZIP on Unix stores UTF-8 names without the UTF-8 flag, so that read as code page 437 a
+// letter like "ä" comes out as two glyphs ("├ñ"). A zip entry's name whose code page 437 bytes
+// form UTF-8 with a character beyond ASCII is taken as that UTF-8; the names of DOS archivers do
+// not (it would take a box-drawing glyph followed by an accented letter).
+class UnixZipNames {
+ public:
+  UnixZipNames() : toCp437_(iconv_open("IBM437", "UTF-8")) {}
+  ~UnixZipNames() {
+    if (toCp437_ != kNoConverter) iconv_close(toCp437_);
+  }
+  UnixZipNames(const UnixZipNames&) = delete;
+  UnixZipNames& operator=(const UnixZipNames&) = delete;
+
+  std::string operator()(const std::string& name) {
+    if (toCp437_ == kNoConverter) return name;
+    std::string bytes(name.size(), '\0');
+    char* in = const_cast<char*>(name.data());
+    char* out = bytes.data();
+    std::size_t inLeft = name.size(), outLeft = bytes.size();
+    iconv(toCp437_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toCp437_, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) return name;
+    bytes.resize(bytes.size() - outLeft);
+    return Utf8BeyondAscii(bytes) ? bytes : name;
+  }
+
+ private:
+  static inline const iconv_t kNoConverter = iconv_t(-1);
+
+  // True when `bytes` is well-formed UTF-8 holding at least one character beyond ASCII.
+  static bool Utf8BeyondAscii(std::string_view bytes) {
+    bool beyond = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const auto lead = std::uint8_t(bytes[at]);
+      const int length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+      if (length == 0 || at + std::size_t(length) > bytes.size()) return false;
+      for (int i = 1; i < length; ++i) {
+        if ((std::uint8_t(bytes[at + std::size_t(i)]) & 0xC0) != 0x80) return false;
+      }
+      beyond = beyond || length > 1;
+      at += std::size_t(length);
+    }
+    return beyond;
+  }
+
+  iconv_t toCp437_;
 };
 
 // An archive opened for one pass through its entries.
@@ -511,11 +563,16 @@ Listing ListArchive(const std::filesystem::path& path, Cache& cache) {
     listing.error = "not an archive diskmag can read (" + reader.Error() + ")";
     return listing;
   }
+  UnixZipNames unixZipName;
   for (int position = 0;; ++position) {
     struct archive_entry* header = reader.Next();
     if (header == nullptr) break;
-    const char* stored = archive_entry_pathname(header);
-    const std::string name = stored != nullptr ? stored : "";
+    const bool zip = archive_format(reader.Handle()) == ARCHIVE_FORMAT_ZIP;
+    const auto named = [&](const char* stored) {
+      const std::string text = stored != nullptr ? stored : "";
+      return zip ? unixZipName(text) : text;
+    };
+    const std::string name = named(archive_entry_pathname(header));
     if (archive_entry_is_encrypted(header)) {
       listing.error = "its entry " + name + " is encrypted";
       return listing;
@@ -531,10 +588,9 @@ Listing ListArchive(const std::filesystem::path& path, Cache& cache) {
     }
     entry.path = *clean;
     if (entry.type == EntryType::Symlink) {
-      const char* target = archive_entry_symlink(header);
-      entry.linkTarget = target != nullptr ? target : "";
+      entry.linkTarget = named(archive_entry_symlink(header));
     } else if (entry.type == EntryType::Hardlink) {
-      entry.linkTarget = CleanPath(archive_entry_hardlink(header)).value_or("");
+      entry.linkTarget = CleanPath(named(archive_entry_hardlink(header))).value_or("");
     }
     if (entry.type == EntryType::File && archive_entry_size_is_set(header) &&
         std::uint64_t(archive_entry_size(header)) >= kEntryLimitBytes) {

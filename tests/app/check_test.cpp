@@ -68,6 +68,12 @@ const SpoiltDisk kCases[] = {
     {"FileNameTooLong",
      [](const fs::path& d) { Append(d / "menu.dat", "pVIELZULANGERNAME.PCX Titel\r\n"); },
      "file VIELZULANGER.PCX is missing (is the name longer than 12 characters?)"},
+    {"PictureIsAFolder",
+     [](const fs::path& d) {
+       fs::remove(d / "KUGELN.PCX");
+       fs::create_directory(d / "KUGELN.PCX");
+     },
+     "file KUGELN.PCX cannot be read: a folder, a device or a pipe (run-time error 5)"},
     {"UnknownKind", [](const fs::path& d) { Append(d / "menu.dat", "AVORWORT     Gross\r\n"); },
      "unknown kind \"A\""},
     {"BareLineFeeds",
@@ -187,13 +193,17 @@ TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
   WriteText(disk / "Preis €.txt", "");
   WriteText(disk / ".versteckt", "");
   WriteText(disk / "kugeln.pcxx", "");  // hidden by KUGELN.PCX, but no entry names it
+  fs::create_directories(disk / "Bilder");
+  WriteText(disk / "Bilder" / "Glänzt Sehr.pcx", "");
   const int status = app::RunCheckCommand(disk);
   const std::string output = testing::internal::GetCapturedStdout();
   fs::remove_all(disk);
   EXPECT_EQ(status, 0) << output;
   for (const char* note : {"note: Preis €.txt: not a DOS name: DOS opens it as PREIS_.TXT",
                            "note: .versteckt: no DOS name reaches this file",
-                           "note: kugeln.pcxx: DOS opens another file of this name as KUGELN.PCX"})
+                           "note: kugeln.pcxx: DOS opens another file of this name as KUGELN.PCX",
+                           "note: BILDER/Glänzt Sehr.pcx: not a DOS name: DOS opens it as "
+                           "GLÄNZTSE.PCX"})
     EXPECT_NE(output.find(note), std::string::npos) << output;
   EXPECT_NE(output.find("no problems found"), std::string::npos) << output;
 }

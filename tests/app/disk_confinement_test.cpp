@@ -114,9 +114,10 @@ TEST_F(DiskConfinement, CheckFindsNoneOfThemAndTouchesNothingOutside) {
   const std::string menu = support::ReadText(Disk() / "menu.dat");
   for (const Hostile& h : kHostile) {
     if (menu.find(h.dosName) == std::string::npos) continue;
-    EXPECT_NE(output.find(std::string("file ") + h.dosName + " is missing"), std::string::npos)
-        << h.dosName << "\n"
-        << output;
+    // A link leading out is not there; a node inside is there but no file DOS can read.
+    const std::string report = std::string("file ") + h.dosName +
+                               (h.target != nullptr ? " is missing" : " cannot be read");
+    EXPECT_NE(output.find(report), std::string::npos) << h.dosName << "\n" << output;
   }
   EXPECT_EQ(Trespasses(trace), std::vector<std::string>{});
 }

@@ -443,6 +443,29 @@ TEST(ExportOfASpoiltDisk, PagesSayWhatStopsTheProgramAndTheExportSucceeds) {
   fs::remove_all(out);
 }
 
+// Originals are copied a block at a time, runs of zero bytes skipped over: a file with zeros across
+// block boundaries and at its end comes out byte for byte, with the digest of its bytes.
+TEST(ExportedOriginals, CopiedByteForByteAcrossRunsOfZeros) {
+  const fs::path disk = DemoDisk("zeros"), out = UniqueFolder("zeros-out");
+  std::string text = "Anfang\r\n" + std::string(200'000, '\0') + "Mitte\r\n";
+  text += std::string(70'000, '\0');
+  std::ofstream(disk / "LIESMICH.TXT", std::ios::binary) << text;
+  const Export result = RunExport(disk, out);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  const Json* original = nullptr;
+  for (const Json& entry : result.catalogue["entries"]) {
+    if (entry["fileName"] == "LIESMICH.TXT") original = &entry["original"];
+  }
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(ReadText(out / (*original)["path"].get<std::string>()), text);
+  EXPECT_EQ((*original)["bytes"], text.size());
+  EXPECT_EQ(
+      (*original)["sha256"],
+      app::Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
 TEST(ExportOfASpoiltDisk, AnArticleMissingFromTheArticleFileGetsAPageSayingSo) {
   const fs::path spoiltMenu = DemoDisk("spoilt-menu");
   std::ofstream(spoiltMenu / "menu.dat", std::ios::binary | std::ios::app)

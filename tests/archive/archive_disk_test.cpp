@@ -36,6 +36,8 @@ struct ArchiveEntry {
   std::string bytes;
   unsigned type = AE_IFREG;
   std::string link;  // symbolic link target
+  // A sparse file of this size, `bytes` at its start and a hole after them (0: not sparse).
+  la_int64_t sparseSize = 0;
 };
 
 ArchiveEntry File(std::string path, std::string bytes) {
@@ -72,6 +74,10 @@ void WriteArchive(const fs::path& path, const Format& format,
     archive_entry_set_mtime(entry, 946684800, 0);
     if (item.type == AE_IFLNK) archive_entry_set_symlink(entry, item.link.c_str());
     if (item.type == AE_IFREG) archive_entry_set_size(entry, la_int64_t(item.bytes.size()));
+    if (item.sparseSize > 0) {
+      archive_entry_set_size(entry, item.sparseSize);
+      archive_entry_sparse_add_entry(entry, 0, la_int64_t(item.bytes.size()));
+    }
     archive_write_header(a, entry);
     if (!item.bytes.empty()) archive_write_data(a, item.bytes.data(), item.bytes.size());
     archive_entry_free(entry);
@@ -193,6 +199,31 @@ TEST_F(ArchiveDiskTest, NamesWithoutTheUtf8FlagAreCodePage437UnderAnyLocale) {
   }
 }
 
+// Info-ZIP on Unix stores the host's UTF-8 names without the UTF-8 flag; they are read as UTF-8
+// all the same, in a subfolder too.
+TEST_F(ArchiveDiskTest, UnixZipNamesWithoutTheUtf8FlagAreUtf8) {
+  const fs::path folder = root_ / "unix";
+  fs::copy(root_ / "folder", folder);
+  fs::create_directories(folder / "Bi");
+  std::ofstream(folder / "Bi" / "Grüße aus Köln.txt", std::ios::binary) << "Grüße\r\n";
+  const fs::path archive = root_ / "unix.zip";
+  const std::string command =
+      "cd '" + folder.string() + "' && LANG=C.UTF-8 zip -q -r '" + archive.string() + "' .";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string stored = ReadText(archive);
+  ASSERT_NE(stored.find("Gr\xC3\xBC\xC3\x9F"
+                        "e aus K\xC3\xB6ln.txt"),
+            std::string::npos)
+      << "the name is not stored as the host's UTF-8";
+  for (const char* locale : {"LANG=C LC_ALL=C", "LANG=C.UTF-8 LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                               archive.string(), "BI\\GRÜßEAUS.TXT"},
+                              locale);
+    EXPECT_EQ(shown.status, 124) << shown.err << shown.out;
+  }
+}
+
 struct HostileCase {
   const char* name;
   ArchiveEntry extra;  // beside the demo disk at the root
@@ -245,6 +276,27 @@ TEST_F(ArchiveDiskTest, BombEntryIsErrorFiveWithOneLineNamingIt) {
       << shown.err;
   EXPECT_EQ(shown.status, 5);
   EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
+}
+
+// A sparse tar entry of 2 GiB takes a few bytes of the archive but cannot be opened: DOS error 5
+// with its one line, while the rest of the disk mounts and reads as ever.
+TEST_F(ArchiveDiskTest, EntryOfTwoGibibytesIsErrorFiveWithOneLineNamingIt) {
+  std::vector<ArchiveEntry> entries = DemoIn("");
+  ArchiveEntry huge = File("HUGE.TXT", "Zeile 1\r\n");
+  huge.sparseSize = la_int64_t(1) << 31;
+  entries.push_back(huge);
+  const fs::path archive = root_ / "huge.tar";
+  WriteArchive(archive, {"tar", archive_write_set_format_pax, NoFilter, nullptr}, entries);
+  ASSERT_LT(fs::file_size(archive), 1u << 20);
+  const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                             archive.string(), "HUGE.TXT"});
+  EXPECT_EQ(shown.err, "diskmag: HUGE.TXT in the archive is not read: it holds 2 GiB or more\n");
+  EXPECT_EQ(shown.status, 5);
+  EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
+  EXPECT_EQ(Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
+                 archive.string(), "LIESMICH.TXT"})
+                .status,
+            124);
 }
 
 TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {

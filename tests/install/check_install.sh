@@ -64,7 +64,10 @@ page=$(MANWIDTH=100 man -l "$stage/usr/share/man/man1/diskmag.1.gz" 2>/dev/null)
 for heading in SYNOPSIS OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES; do
   grep -q "^$heading" <<<"$page" || fail "the manual page has no $heading section"
 done
-grep -q -- "--adapter" <<<"$page" || fail "the manual page lists no options"
+# The page is made from the option table that --help prints: every option is on it.
+for option in $("$binary" --help | grep -oE '^  --[a-z-]+'); do
+  grep -q -- "$option" <<<"$page" || fail "the manual page lacks $option"
+done
 
 [ "$failures" -eq 0 ] && echo "installed tree, binary, desktop entry, metainfo and manual page all good"
 exit $((failures > 0))
