@@ -7,12 +7,16 @@
 // runs (the set-up cancels out).
 //
 // DemoFile gives a file of the built-in demo disk, the same bytes `diskmag demo-disk DIR`
-// writes, so that the benchmarks and the peers in compare.sh decode the same inputs.
+// writes, so that the benchmarks and the peers in compare.sh decode the same inputs;
+// MountPicture lets compare.sh choose another picture file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -53,6 +57,26 @@ inline bool MountDemoFiles(benchmark::State& state, std::initializer_list<std::s
   }
   platform::MountMemory(std::move(files));
   return true;
+}
+
+// Mounts the picture a picture benchmark shows and gives its name on the disk: the demo disk's
+// `demoName`, or the host file that the environment variable DISKMAG_BENCH_PICTURE names (so
+// that bench/compare.sh measures the same code on other pictures). Empty, and the benchmark
+// skipped, when there is no such file.
+inline std::string MountPicture(benchmark::State& state, const std::string& demoName) {
+  const char* chosen = std::getenv("DISKMAG_BENCH_PICTURE");
+  if (chosen == nullptr || *chosen == '\0')
+    return MountDemoFiles(state, {demoName}) ? demoName : "";
+  const std::filesystem::path path(chosen);
+  std::ifstream file(path, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    state.SkipWithError(("cannot read " + path.string()).c_str());
+    return "";
+  }
+  const std::string name = path.filename().string();
+  platform::MountMemory({{name, std::move(bytes)}});
+  return name;
 }
 
 }  // namespace bench

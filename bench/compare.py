@@ -1,16 +1,21 @@
 """The side-by-side comparison behind bench/compare.sh (which installs the peers, builds diskmag
-and the peer programs, and then runs this).
+and the peer programs, makes the pictures, and then runs this).
 
-Every figure is measured on the same input for diskmag and for each peer: the demo disk's
-pictures and first module, written by `diskmag demo-disk`. Two numbers per program:
+Inputs: the demo disk's pictures and first module (`diskmag demo-disk`), and pictures made from
+two photographs by `diskmag convert --dither` (bench/photographs.md names them), both in WORK.
 
-  instructions  counted by callgrind, repeatable for the same binary and input. In-process
-                loops (diskmag's benchmarks, the peers' library loops, Pillow, ffmpeg's
-                -stream_loop) run twice with different pass counts and the difference is divided
-                by the extra passes, so process start-up and set-up drop out. Whole-process
-                figures (netpbm, ImageMagick, `diskmag view`) count the whole process.
-  time          wall time of the same work, diskmag and the peer run alternately ROUNDS times in
-                this one run, medians compared: the ratio is diskmag's time over the peer's.
+Two kinds of figure, never mixed in one ratio:
+
+  in-process   one pass of a loop inside a process: diskmag's benchmarks, the peers' library
+               loops, Pillow, ffmpeg's -stream_loop. Instructions by callgrind as the
+               difference between two pass counts (start-up and set-up drop out); time from
+               the loop's own clock (ffmpeg: the difference of two process times).
+  whole process  a command from start to exit (diskmag view to a PNG screenshot, netpbm
+               pipelines, ImageMagick): instructions of every process by callgrind, wall time.
+
+Time ratios are diskmag's median over the peer's, the two measured alternately ROUNDS times in
+this run, every process pinned to the same core with taskset. Pillow runs with a fixed
+PYTHONHASHSEED. Every goal's verdict is computed from the figures of this run.
 
 Where the goals (the table's last column) come from: they were set together with these benchmarks
 (issue 13), from what the peers measured on this kind of machine, and they stay as set:
@@ -19,18 +24,22 @@ Where the goals (the table's last column) come from: they were set together with
                                writer (about 73); libxmp about 126, libopenmpt about 197
   timer handler                <= 150 instr a sample: no peer does this; a budget that keeps the
                                8 kHz interrupt a small part of a machine second
-  640x480 16-colour PCX        <= 3 M instr: Pillow's C decoder about 13 M, netpbm about 22 M,
+  640x480 16-colour PCX        <= 3 M instr into video memory, on computed and on photographed
+                               pictures: Pillow's C decoder about 13 M, netpbm about 22 M,
                                SDL2_image about 28 M
-  320x200 256-colour PCX       <= 1 M instr: Pillow about 1.7 M, netpbm about 4.0 M
+  320x200 256-colour PCX       <= 1 M instr, on both kinds of picture: Pillow about 1.7 M,
+                               netpbm about 4.0 M
   320x200 8-plane ILBM         <= 1.5 M instr: FFmpeg about 1.9 M, SDL2_image about 9.3 M
   640x480 frame to pixels      <= 1 M instr: about 3 instructions a pixel, so that a window frame
                                costs little beside the 60 Hz refresh
-  diskmag view to screenshot   <= 1.5 x the time of pcxtoppm (ilbmtoppm) on the same file
-  peak memory, window CPU      < 40 MB for the shell on the demo disk; < 3 % of a core for the idle
-                               menu and < 6 % with music
+  diskmag view to screenshot   no slower than netpbm's decoder piped into pnmtopng, and <= 1.5 x
+                               the time of the decoder alone to PPM, on the same file
+  peak memory                  < 40 MB for the shell on the demo disk
+  the window                   the targets bench/window_cpu.sh prints with its figures
 
-Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 5;
-       WINDOW_CPU_SECONDS for the window's CPU use, default 20)
+Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 15;
+       COMPARE_CPU, the core to pin to, default the last one this process may use;
+       WINDOW_CPU_SECONDS for the window's figures, default 20)
 """
 
 import os
@@ -43,12 +52,16 @@ import tempfile
 import time
 
 BUILD, PEERS, WORK = sys.argv[1:4]
-ROUNDS = int(os.environ.get("COMPARE_ROUNDS", "5"))
+ROUNDS = int(os.environ.get("COMPARE_ROUNDS", "15"))
+CPU = os.environ.get("COMPARE_CPU", str(max(os.sched_getaffinity(0))))
+PIN = ["taskset", "-c", CPU]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DISK = os.path.join(WORK, "disk")
+PHOTOS = os.path.join(WORK, "photos")
 DISKMAG = os.path.join(BUILD, "diskmag")
 BENCH = os.path.join(BUILD, "bench")
 PYTHON = "/usr/bin/python3"  # the Debian interpreter, which has python3-pil
+PILLOW_ENV = {"PYTHONHASHSEED": "0"}
 
 # callgrind counts every step of a "rep stosb/movsb" as one instruction; glibc is told to use its
 # vector loops at every size, for diskmag and the peers alike.
@@ -60,18 +73,20 @@ SAMPLE_RATE = 8008  # the shell's 8,000 Hz request (timer divisor 149)
 
 def run(command, env=None, stdout=subprocess.PIPE):
     merged = dict(os.environ, **(env or {}))
-    return subprocess.run(command, env=merged, stdout=stdout, stderr=subprocess.PIPE,
+    return subprocess.run(PIN + command, env=merged, stdout=stdout, stderr=subprocess.PIPE,
                           text=True, check=True)
 
 
-def instructions(command, env=None, toggle=None):
+def instructions(command, env=None, toggle=None, stdout_path=None):
     """Instructions of the whole command (or only inside `toggle`, a function name)."""
     with tempfile.NamedTemporaryFile(dir=WORK, suffix=".cg") as out:
         options = ["--callgrind-out-file=" + out.name]
         if toggle:
             options += ["--collect-atstart=no", "--toggle-collect=" + toggle]
-        run(["valgrind", "--tool=callgrind"] + options + command,
-            env=dict(env or {}, GLIBC_TUNABLES=TUNABLES), stdout=subprocess.DEVNULL)
+        with open(stdout_path or os.devnull, "w") as sink:
+            subprocess.run(["valgrind", "--tool=callgrind"] + options + command,
+                           env=dict(os.environ, **(env or {}), GLIBC_TUNABLES=TUNABLES),
+                           stdout=sink, stderr=subprocess.DEVNULL, check=True)
         for line in open(out.name):
             if line.startswith(("summary:", "totals:")):
                 return int(line.split()[1])
@@ -85,6 +100,15 @@ def passes_difference(make_command, low=1, high=3, env=None, toggle=None):
     return (b - a) / (high - low)
 
 
+def alternate(diskmag_seconds, peer_seconds):
+    """Medians of the two, measured alternately ROUNDS times."""
+    ours, theirs = [], []
+    for _ in range(ROUNDS):
+        ours.append(diskmag_seconds())
+        theirs.append(peer_seconds())
+    return statistics.median(ours), statistics.median(theirs)
+
+
 # --- diskmag's benchmarks ----------------------------------------------------------------------
 
 def bench_command(program, name):
@@ -92,18 +116,23 @@ def bench_command(program, name):
             "--benchmark_format=csv"]
 
 
-def bench_iteration_instructions(program, name, toggle=None):
-    counts = {}
-    for n in (1, 3):
-        counts[n] = instructions(bench_command(program, name),
-                                 {"DISKMAG_BENCH_ITERATIONS": str(n)}, toggle)
+def bench_env(iterations, picture=None):
+    env = {"DISKMAG_BENCH_ITERATIONS": str(iterations)}
+    if picture:
+        env["DISKMAG_BENCH_PICTURE"] = picture
+    return env
+
+
+def bench_instructions(program, name, picture=None, toggle=None):
+    """Instructions of one iteration: 3 iterations less 1, halved."""
+    counts = {n: instructions(bench_command(program, name), bench_env(n, picture), toggle)
+              for n in (1, 3)}
     return (counts[3] - counts[1]) / 2
 
 
-def bench_seconds(program, name, iterations):
+def bench_seconds(program, name, iterations, picture=None):
     """Seconds of one iteration, from the benchmark library's own clock."""
-    out = run(bench_command(program, name),
-              {"DISKMAG_BENCH_ITERATIONS": str(iterations)}).stdout
+    out = run(bench_command(program, name), bench_env(iterations, picture)).stdout
     for line in out.splitlines():
         fields = line.split(",")
         if fields[0].strip('"').startswith(name):
@@ -114,17 +143,44 @@ def bench_seconds(program, name, iterations):
 
 # --- the peers -----------------------------------------------------------------------------------
 
-def peer_loop(command_for_passes, passes):
+def peer_loop(command_for_passes, passes, env=None):
     """(units, seconds) printed by a peer loop of `passes` passes."""
-    units, seconds = run(command_for_passes(passes)).stdout.split()
+    units, seconds = run(command_for_passes(passes), env).stdout.split()
     return int(units), float(seconds)
 
 
-def whole_process_seconds(command, stdout_path=None):
+def whole_process_seconds(commands, stdout_path=None):
+    """Wall time of a pipeline of `commands` (one or more), from the first start to the last exit."""
     start = time.perf_counter()
     with open(stdout_path or os.devnull, "w") as out:
-        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, check=True)
+        processes = []
+        previous = subprocess.DEVNULL
+        for i, command in enumerate(commands):
+            last = i == len(commands) - 1
+            process = subprocess.Popen(PIN + command, stdin=previous,
+                                       stdout=out if last else subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL)
+            if processes:
+                processes[-1].stdout.close()
+            processes.append(process)
+            previous = process.stdout
+        for process in processes:
+            if process.wait() != 0:
+                raise RuntimeError("%s failed" % commands)
     return time.perf_counter() - start
+
+
+def pipeline_instructions(commands, stdout_path):
+    """Instructions of every process of a pipeline, each counted on its own input."""
+    total = 0
+    current_input = None
+    for i, command in enumerate(commands):
+        last = i == len(commands) - 1
+        output = stdout_path if last else os.path.join(WORK, "pipe-%d" % i)
+        total += instructions(command + ([current_input] if current_input else []),
+                              stdout_path=output)
+        current_input = output
+    return total
 
 
 def ffmpeg_command(path, loops):
@@ -134,8 +190,8 @@ def ffmpeg_command(path, loops):
 
 def ffmpeg_loop_seconds(path, loops):
     """Seconds of one decode inside ffmpeg: loops + 1 decodes against one."""
-    return (whole_process_seconds(ffmpeg_command(path, loops)) -
-            whole_process_seconds(ffmpeg_command(path, 0))) / loops
+    return (whole_process_seconds([ffmpeg_command(path, loops)]) -
+            whole_process_seconds([ffmpeg_command(path, 0)])) / loops
 
 
 def imagemagick():
@@ -145,22 +201,26 @@ def imagemagick():
     return None
 
 
-# --- measuring side by side ----------------------------------------------------------------------
-
-def alternate(diskmag_seconds, peer_seconds):
-    """Medians of the two, measured alternately ROUNDS times."""
-    ours, theirs = [], []
-    for _ in range(ROUNDS):
-        ours.append(diskmag_seconds())
-        theirs.append(peer_seconds())
-    return statistics.median(ours), statistics.median(theirs)
-
+# --- the table -----------------------------------------------------------------------------------
 
 ROWS = []
+NOTES = []
 
 
-def row(figure, ours, peer, theirs, ratio, target=""):
+def row(figure, ours, peer="-", theirs="", ratio="", target=""):
     ROWS.append((figure, ours, peer, theirs, ratio, target))
+
+
+def note(text):
+    NOTES.append(text)
+
+
+def verdict(met):
+    return "met" if met else "MISSED"
+
+
+def goal(text, met):
+    return "%s (%s)" % (text, verdict(met))
 
 
 def count(value, unit=""):
@@ -181,90 +241,143 @@ def duration(seconds):
     return "%.2f ns" % (seconds * 1e9)
 
 
-def cell(instr, seconds, unit=""):
-    return "%s / %s" % (count(instr, unit), duration(seconds) if seconds is not None else "n/a")
+def cell(instr, seconds=None, unit=""):
+    return "%s / %s" % (count(instr, unit), duration(seconds) if seconds is not None else "-")
 
 
-# --- the figures ---------------------------------------------------------------------------------
+# --- music ---------------------------------------------------------------------------------------
 
 def module_rendering():
     figure = "module 60 s into memory, per sample"
     song = os.path.join(DISK, "mod1.mod")
     samples = SAMPLE_RATE * SECONDS_OF_MUSIC
-    ours_instr = bench_iteration_instructions("music_bench", "BM_RenderSong") / samples
-    peers = [
-        ("libxmp (8-bit, nearest)", os.path.join(PEERS, "xmp_render"), 126),
-        ("libmikmod (8-bit, no interp.)", os.path.join(PEERS, "mikmod_render"), 73),
-        ("libopenmpt (16-bit, nearest)", os.path.join(PEERS, "openmpt_render"), 197),
-    ]
-    for name, program, _ in peers:
-        make = lambda n, program=program: [program, song, str(SECONDS_OF_MUSIC), str(n)]
+    ours_instr = bench_instructions("music_bench", "BM_RenderSong") / samples
+    for name, program in [
+        ("libxmp (8-bit, nearest)", "xmp_render"),
+        ("libmikmod (8-bit, no interp.)", "mikmod_render"),
+        ("libopenmpt (16-bit, nearest)", "openmpt_render"),
+    ]:
+        make = lambda n, program=program: [os.path.join(PEERS, program), song,
+                                            str(SECONDS_OF_MUSIC), str(n)]
         their_samples = peer_loop(make, 1)[0]
         their_instr = passes_difference(make) / their_samples
         ours_s, theirs_s = alternate(
             lambda: bench_seconds("music_bench", "BM_RenderSong", 20) / samples,
             lambda: (lambda u, s: s / u)(*peer_loop(make, 5)))
         row(figure, cell(ours_instr, ours_s), name, cell(their_instr, theirs_s),
-            "%.2f" % (ours_s / theirs_s), "<= 40 instr (%s)" % verdict(ours_instr <= 40))
-    four = bench_iteration_instructions("music_bench", "BM_MixFourChannels") / SAMPLE_RATE
-    row("mixer, four channels playing, per sample", cell(four, None), "-", "", "",
-        "<= 40 instr (%s)" % verdict(four <= 40))
+            "%.2f" % (ours_s / theirs_s), goal("<= 40 instr", ours_instr <= 40))
+    note("module: both sides render the same song's first 60 s into memory in a loop, 8,008 Hz "
+         "(diskmag) against 8,000 Hz (peers), per output sample; diskmag mixes 8-bit without "
+         "interpolation as its handler does, the peers as their column says.")
+    four = bench_instructions("music_bench", "BM_MixFourChannels") / SAMPLE_RATE
+    row("mixer, four channels playing, per sample", cell(four), target=goal("<= 40 instr",
+                                                                           four <= 40))
 
 
 def timer_handler():
-    per_second = SAMPLE_RATE  # one iteration: a machine second of interrupts
-    handler = bench_iteration_instructions("music_bench", "BM_HandlerPerSample",
-                                           toggle="music::MusicInterrupt()") / per_second
-    whole = bench_iteration_instructions("music_bench", "BM_HandlerPerSample") / per_second
-    seconds = bench_seconds("music_bench", "BM_HandlerPerSample", 20) / per_second
-    row("timer handler with its port traffic, per sample", cell(handler, None), "-", "", "",
-        "<= 150 instr (%s)" % verdict(handler <= 150))
-    row("  the same with the machine's delivery", cell(whole, seconds), "-", "", "", "")
+    handler = bench_instructions("music_bench", "BM_HandlerPerSample",
+                                 toggle="music::MusicInterrupt()") / SAMPLE_RATE
+    whole = bench_instructions("music_bench", "BM_HandlerPerSample") / SAMPLE_RATE
+    seconds = bench_seconds("music_bench", "BM_HandlerPerSample", 20) / SAMPLE_RATE
+    row("timer handler with its port traffic, per sample", cell(handler),
+        target=goal("<= 150 instr", handler <= 150))
+    row("  the same with the machine's delivery", cell(whole, seconds))
+    note("timer handler: the music's interrupt handler with its three DSP status reads, two DSP "
+         "writes and the end of interrupt, each through the port bus and the emulated devices "
+         "(instructions inside the handler); the second row adds the machine's delivery.")
 
 
-def picture(figure, file, benchmark, target, peers):
-    path = os.path.join(DISK, file)
-    ours_instr = bench_iteration_instructions("picture_bench", benchmark)
-    ours_time = lambda: bench_seconds("picture_bench", benchmark, 100)
-    goal = "<= %s instr (%s)" % (count(target), verdict(ours_instr <= target))
-    for name in peers:
-        if name == "Pillow":
-            make = lambda n: [PYTHON, os.path.join(PEERS, "pillow_decode.py"), path, str(n)]
-            their_instr = passes_difference(make)
-            theirs = lambda: (lambda u, s: s / u)(*peer_loop(make, 50))
-        elif name == "SDL2_image":
-            make = lambda n: [os.path.join(PEERS, "sdl_image_decode"), path, str(n)]
-            their_instr = passes_difference(make)
-            theirs = lambda: (lambda u, s: s / u)(*peer_loop(make, 50))
-        elif name == "FFmpeg":
-            their_instr = passes_difference(lambda n: ffmpeg_command(path, n), low=0, high=2)
-            theirs = lambda: ffmpeg_loop_seconds(path, 200)
-        elif name.startswith("netpbm"):
-            tool = name.split()[1]
-            their_instr = instructions([tool, path])
-            theirs = lambda tool=tool: whole_process_seconds([tool, path])
-        elif name == "ImageMagick":
-            tool = imagemagick()
-            if tool is None:
-                continue
-            their_instr = instructions([tool, path, "ppm:-"])
-            theirs = lambda: whole_process_seconds([tool, path, "ppm:-"])
-        label = name + (" (whole process)" if name.startswith(("netpbm", "Image")) else "")
-        ours_s, theirs_s = alternate(ours_time, theirs)
-        row(figure, cell(ours_instr, ours_s), label, cell(their_instr, theirs_s),
-            "%.2f" % (ours_s / theirs_s), goal)
+# --- pictures in process -------------------------------------------------------------------------
+
+def peer_decode(name, path):
+    """(instructions, seconds-of-one-decode function) of a peer decoding `path` in process."""
+    if name == "Pillow":
+        make = lambda n: [PYTHON, os.path.join(PEERS, "pillow_decode.py"), path, str(n)]
+        return (passes_difference(make, env=PILLOW_ENV),
+                lambda: (lambda u, s: s / u)(*peer_loop(make, 50, PILLOW_ENV)))
+    if name == "SDL2_image":
+        make = lambda n: [os.path.join(PEERS, "sdl_image_decode"), path, str(n)]
+        return passes_difference(make), lambda: (lambda u, s: s / u)(*peer_loop(make, 50))
+    if name == "FFmpeg":
+        return (passes_difference(lambda n: ffmpeg_command(path, n), low=0, high=2),
+                lambda: ffmpeg_loop_seconds(path, 200))
+    raise ValueError(name)
 
 
-def pictures():
-    picture("640x480 16-colour PCX into video memory", "FRAKTAL.PCX",
-            "BM_FullScreenPcx640x480x16", 3e6,
-            ["Pillow", "SDL2_image", "FFmpeg", "netpbm pcxtoppm", "ImageMagick"])
-    picture("320x200 256-colour PCX into video memory", "PLASMA.PCX",
-            "BM_FullScreenPcx320x200x256", 1e6,
-            ["Pillow", "SDL2_image", "FFmpeg", "netpbm pcxtoppm", "ImageMagick"])
-    picture("320x200 8-plane ILBM into video memory", "ABEND.LBM", "BM_ShowIlbm", 1.5e6,
-            ["FFmpeg", "SDL2_image", "netpbm ilbmtoppm"])
+def in_process_picture(figure, benchmark, path, peers, target=None, subtract=None,
+                       iterations=100):
+    """A row per peer for diskmag's `benchmark` on `path` (its time from `iterations`
+    iterations); `subtract` is a benchmark whose figures are taken off (the part of the viewer
+    before the picture)."""
+    picture = None if os.path.dirname(path) == DISK else path
+    ours_instr = bench_instructions("picture_bench", benchmark, picture)
+    seconds = lambda name: bench_seconds("picture_bench", name, iterations, picture)
+    if subtract:
+        ours_instr -= bench_instructions("picture_bench", subtract, picture)
+    target_cell = goal("<= %s instr" % count(target), ours_instr <= target) if target else ""
+    for name in peers or [None]:
+        their_instr, theirs = peer_decode(name, path) if name else (None, lambda: 0.0)
+        totals, parts, peer_times = [], [], []
+        for _ in range(ROUNDS):
+            totals.append(seconds(benchmark))
+            if subtract:
+                parts.append(seconds(subtract))
+            peer_times.append(theirs())
+        ours_s = statistics.median(totals) - (statistics.median(parts) if subtract else 0.0)
+        # A difference of two times within a tenth of the whole is the machine's noise.
+        if ours_s < 0.1 * statistics.median(totals):
+            ours_s = None
+        if name is None:
+            row(figure, cell(ours_instr, ours_s), target=target_cell)
+            continue
+        theirs_s = statistics.median(peer_times)
+        ratio = "%.2f" % (ours_s / theirs_s) if ours_s is not None else "n/a (noise)"
+        row(figure, cell(ours_instr, ours_s), name, cell(their_instr, theirs_s), ratio,
+            target_cell)
 
+
+PCX_PEERS = ["Pillow", "SDL2_image", "FFmpeg"]
+ILBM_PEERS = ["SDL2_image", "FFmpeg"]
+
+
+def pictures_in_process():
+    for source, pcx16, pcx256, ilbm in (
+            ("demo", os.path.join(DISK, "FRAKTAL.PCX"), os.path.join(DISK, "PLASMA.PCX"),
+             os.path.join(DISK, "ABEND.LBM")),
+            ("photo", os.path.join(PHOTOS, "FOTO16.PCX"), os.path.join(PHOTOS, "FOTO256.PCX"),
+             os.path.join(PHOTOS, "FOTO256.LBM"))):
+        tag = "%s %s" % (source, os.path.basename(pcx16))
+        in_process_picture("640x480 16-colour PCX into video memory (%s)" % tag,
+                           "BM_FullScreenPcx640x480x16", pcx16, [], target=3e6)
+        in_process_picture("  and to one byte a pixel (%s)" % tag,
+                           "BM_FullScreenPcx640x480x16ToIndices", pcx16, PCX_PEERS)
+        tag = "%s %s" % (source, os.path.basename(pcx256))
+        in_process_picture("320x200 256-colour PCX into video memory (%s)" % tag,
+                           "BM_FullScreenPcx320x200x256", pcx256, PCX_PEERS, target=1e6)
+        tag = "%s %s" % (source, os.path.basename(ilbm))
+        in_process_picture("320x200 ILBM viewer, blackout included (%s)" % tag, "BM_ShowIlbm",
+                           ilbm, [], target=1.5e6, iterations=20)
+        in_process_picture("  ILBM without the picture: blackout, palette (%s)" % tag,
+                           "BM_IlbmWithoutPicture", ilbm, [], iterations=20)
+        in_process_picture("  ILBM decode into video memory (%s)" % tag, "BM_ShowIlbm", ilbm,
+                           ILBM_PEERS, subtract="BM_IlbmWithoutPicture", iterations=20)
+    note("640x480 16-colour, into video memory: diskmag's full-screen display from the file to "
+         "the four planes (mode set, palette, DAC blackout and restore included); no peer writes "
+         "planes. The row below adds the render of the planes to one palette index a pixel, "
+         "which is what the peers give: Pillow an image of mode P, SDL2_image an 8-bit surface, "
+         "FFmpeg pal8 frames (its loop also reads the file again each pass).")
+    note("320x200 256-colour: diskmag from the file to mode 13h video memory, one byte a pixel, "
+         "and the DAC loaded; the peers decode to one byte a pixel with the palette beside it.")
+    note("ILBM: the viewer without the picture turns the 256 colours black, each one waiting for "
+         "a vertical retrace, and loads the palette (the file read and chunk search are in that "
+         "row too); the decode row is the whole viewer less that row: the 8 planes to one byte a "
+         "pixel into video memory (its time is the difference of the two rows' medians, n/a "
+         "where it is within a tenth of the whole, as while the retrace waits dominate). The "
+         "peers decode ILBM to an 8-bit surface (SDL2_image) or pal8 frames (FFmpeg), the "
+         "palette beside it.")
+
+
+# --- diskmag alone -------------------------------------------------------------------------------
 
 def diskmag_only():
     for figure, program, name, target in [
@@ -281,14 +394,20 @@ def diskmag_only():
         ("320x200 frame (mode 13h)", "render_bench", "BM_Vga13h", None),
         ("720x400 text frame", "render_bench", "BM_VgaText", None),
         ("720x348 Hercules frame", "render_bench", "BM_HerculesGraphics", None),
+        ("screenshot PNG, 320x200 256 colours (PLASMA)", "screenshot_bench",
+         "BM_Screenshot320x200x256", None),
+        ("screenshot PNG, 640x480 16 colours (FRAKTAL)", "screenshot_bench",
+         "BM_Screenshot640x480x16", None),
         ("shell start to first menu frame (virtual clock)", "shell_bench", "BM_ShellStartToMenu",
          None),
     ]:
-        instr = bench_iteration_instructions(program, name)
+        instr = bench_instructions(program, name)
         seconds = bench_seconds(program, name, 20)
-        goal = "<= %s instr (%s)" % (count(target), verdict(instr <= target)) if target else ""
-        row(figure, cell(instr, seconds), "-", "", "", goal)
+        row(figure, cell(instr, seconds),
+            target=goal("<= %s instr" % count(target), instr <= target) if target else "")
 
+
+# --- whole processes -----------------------------------------------------------------------------
 
 SHOT_SCRIPT = "wait 1s\nshot view.png\nwait 1ms\nclose\n"
 
@@ -298,19 +417,42 @@ def whole_process():
     with open(script, "w") as out:
         out.write(SHOT_SCRIPT)
     shots = os.path.join(WORK, "shots")
-    for file, tool in (("FRAKTAL.PCX", "pcxtoppm"), ("PLASMA.PCX", "pcxtoppm"),
-                       ("ABEND.LBM", "ilbmtoppm")):
-        path = os.path.join(DISK, file)
+    png, ppm = os.path.join(WORK, "out.png"), os.path.join(WORK, "out.ppm")
+    magick = imagemagick()
+    for path, tool in ((os.path.join(DISK, "FRAKTAL.PCX"), "pcxtoppm"),
+                       (os.path.join(PHOTOS, "FOTO16.PCX"), "pcxtoppm"),
+                       (os.path.join(DISK, "PLASMA.PCX"), "pcxtoppm"),
+                       (os.path.join(PHOTOS, "FOTO256.PCX"), "pcxtoppm"),
+                       (os.path.join(DISK, "ABEND.LBM"), "ilbmtoppm"),
+                       (os.path.join(PHOTOS, "FOTO256.LBM"), "ilbmtoppm")):
+        figure = "diskmag view %s: start to PNG screenshot" % os.path.basename(path)
         view = [DISKMAG, "view", "--headless", "--script", script, "--shot-dir", shots, path]
-        ours_instr, their_instr = instructions(view), instructions([tool, path])
-        ppm = os.path.join(WORK, "out.ppm")
-        ours_s, theirs_s = alternate(lambda: whole_process_seconds(view),
-                                     lambda: whole_process_seconds([tool, path], ppm))
-        ratio = ours_s / theirs_s
-        row("diskmag view %s: start to PNG screenshot" % file, cell(ours_instr, ours_s),
-            tool + " (to PPM)", cell(their_instr, theirs_s), "%.2f" % ratio,
-            "<= 1.5 x time (%s)" % verdict(ratio <= 1.5))
+        ours_instr = instructions(view)
+        ours = lambda: whole_process_seconds([view])
+        peers = [
+            ("%s | pnmtopng (PNG)" % tool, [[tool, path], ["pnmtopng"]], png, 1.0),
+            ("%s (raw PPM)" % tool, [[tool, path]], ppm, 1.5),
+        ]
+        if magick:
+            peers.append(("ImageMagick to PNG", [[magick, path, png]], None, None))
+        for label, commands, output, limit in peers:
+            if len(commands) == 1 and output is None:
+                their_instr = instructions(commands[0])
+            else:
+                their_instr = pipeline_instructions(commands, output)
+            ours_s, theirs_s = alternate(ours, lambda: whole_process_seconds(commands, output))
+            ratio = ours_s / theirs_s
+            row(figure, cell(ours_instr, ours_s), label, cell(their_instr, theirs_s),
+                "%.2f" % ratio, goal("<= %.1f x time" % limit, ratio <= limit) if limit else "")
+    note("diskmag view: the whole process, from start through the file's viewer (PCX viewer or "
+         "ILBM viewer on the emulated VGA, virtual clock, 1 s of machine time) to a palette PNG "
+         "screenshot of the screen (the picture a row low or two) and exit. netpbm: the decoder "
+         "to PPM, and piped into pnmtopng (default compression) for a PNG; the pipeline's "
+         "instructions add both processes, its time runs from the first start to the last exit. "
+         "ImageMagick converts the file to an RGB PNG at its default level.")
 
+
+# --- memory and the window ------------------------------------------------------------------------
 
 TOUR = """wait 1s
 click left 598 192
@@ -318,37 +460,65 @@ wait 2s
 """ + "key Down\nkey Enter\nwait 3s\nkey Esc\nwait 1s\n" * 8 + "shot end.png\nwait 1ms\nclose\n"
 
 
-def peak_memory():
+def headless_figures():
     script = os.path.join(WORK, "tour.txt")
     with open(script, "w") as out:
         out.write(TOUR)
+    start = time.perf_counter()
     result = run(["/usr/bin/time", "-v", DISKMAG, "--headless", "--script", script,
                   "--shot-dir", os.path.join(WORK, "shots"), DISK], stdout=subprocess.DEVNULL)
-    kb = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
-    row("shell on the demo disk: peak memory (music, 8 entries)", "%.1f MB" % (kb / 1024), "-",
-        "", "", "< 40 MB (%s)" % verdict(kb / 1024 < 40))
+    seconds = time.perf_counter() - start
+    field = lambda name: int(re.search(re.escape(name) + r": (\d+)", result.stderr).group(1))
+    kb = field("Maximum resident set size (kbytes)")
+    switches = field("Voluntary context switches") + field("Involuntary context switches")
+    return kb / 1024, switches / seconds, seconds
 
 
-def window_cpu():
+def memory_and_wakeups():
+    mb, wakeups, seconds = headless_figures()
+    row("shell, headless tour (music, 8 entries): peak resident memory", "%.1f MB" % mb,
+        target=goal("< 40 MB", mb < 40))
+    row("  wake-ups (context switches) a second, %.2f s of wall time" % seconds,
+        "%.0f /s" % wakeups)
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
-        row("window CPU use", "not measured (needs Xvfb and xdotool)", "-", "", "", "")
+        row("window", "not measured (needs Xvfb and xdotool)")
         return
-    out = run([os.path.join(ROOT, "bench", "window_cpu.sh"), DISKMAG, DISK]).stdout
-    for label, key, limit in (("idle menu", "idle menu:", 3), ("with music", "with music:", 6)):
-        match = re.search(re.escape(key) + r"\s+([\d.]+) %", out)
-        value = float(match.group(1)) if match else None
-        row("window CPU, %s (Xvfb)" % label,
-            "%.1f %% of a core" % value if value is not None else "n/a", "-", "", "",
-            "< %d %% (%s)" % (limit, verdict(value is not None and value < limit)))
+    out = subprocess.run([os.path.join(ROOT, "bench", "window_cpu.sh"), DISKMAG, DISK],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout
+    # window_cpu.sh prints each figure with its target.
+    pattern = (r":\s+([\d.]+) % of one core \(target < ([\d.]+) %\), ([\d.]+) wake-ups/s "
+               r"\(target <= ([\d.]+)\), (\d+) threads, ([\d.]+) MB resident "
+               r"\(target <= ([\d.]+)\)")
+    for label in ("idle menu", "with music"):
+        match = re.search(re.escape(label) + pattern, out)
+        if not match:
+            row("window, %s (Xvfb)" % label, "n/a")
+            continue
+        cpu, cpu_limit, wake, wake_limit, threads, rss, rss_limit = (
+            float(v) for v in match.groups())
+        row("window, %s (Xvfb): CPU" % label, "%.1f %% of a core" % cpu,
+            target=goal("< %g %%" % cpu_limit, cpu < cpu_limit))
+        row("  resident memory (%d threads)" % threads, "%.1f MB" % rss,
+            target=goal("<= %g MB" % rss_limit, rss <= rss_limit))
+        row("  wake-ups (context switches of all threads) a second", "%.0f /s" % wake,
+            target=goal("<= %g /s" % wake_limit, wake <= wake_limit))
+    note("memory: the headless figures are the tour's peak resident set (time -v) and its "
+         "context switches over its wall time (it runs on the virtual clock as fast as it can); "
+         "the window's are the resident set at the end of each interval and the context switches "
+         "of all its threads (SDL's audio and event threads included) per second, under Xvfb "
+         "with SDL's dummy audio driver.")
 
 
-def verdict(met):
-    return "met" if met else "MISSED"
+# --- output --------------------------------------------------------------------------------------
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def print_table():
     headers = ("figure", "diskmag instr / time", "peer", "peer instr / time", "time ratio",
-               "target")
+               "goal")
     widths = [max(len(str(r[i])) for r in ROWS + [headers]) for i in range(len(headers))]
     line = lambda r: " | ".join(str(v).ljust(w) for v, w in zip(r, widths)).rstrip()
     print(line(headers))
@@ -357,18 +527,25 @@ def print_table():
     for r in ROWS:
         shown = list(r)
         if r[0] == previous:
-            shown[0], shown[1] = "", ""
+            shown[0] = ""
         print(line(shown))
         previous = r[0]
+    print()
+    print("Notes (what differs between the two sides):")
+    for text in NOTES:
+        print("- " + text)
 
 
 def main():
-    print("cores (nproc): %d; rounds per time ratio: %d; instructions by callgrind" %
-          (os.cpu_count(), ROUNDS), flush=True)
-    for step in (module_rendering, timer_handler, pictures, diskmag_only, whole_process,
-                 peak_memory, window_cpu):
+    load_before = load()
+    print("cores (nproc): %d; pinned to core %s; rounds per time ratio: %d; instructions by "
+          "callgrind; load average (1, 5, 15 min) at the start: %s" %
+          (os.cpu_count(), CPU, ROUNDS, load_before), flush=True)
+    for step in (module_rendering, timer_handler, pictures_in_process, diskmag_only,
+                 whole_process, memory_and_wakeups):
         print("measuring: %s ..." % step.__name__, file=sys.stderr, flush=True)
         step()
+    print("load average at the end: %s" % load())
     print()
     print_table()
 

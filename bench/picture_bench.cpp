@@ -1,9 +1,12 @@
 // The picture displays on the demo disk's pictures, each call as the shell makes it, from the
 // file to the finished picture in video memory: the full-screen display on a 640×480 16-colour
 // and a 320×200 256-colour picture, the PCX viewer on each of its five display paths, and the
-// ILBM viewer after its mode set. One iteration: one call.
+// ILBM viewer after its mode set. One iteration: one call. DISKMAG_BENCH_PICTURE chooses another
+// picture for any of them.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "bench_support.h"
 #include "pictures/full_screen_pcx.h"
@@ -13,27 +16,44 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/machine_reset.h"
+#include "platform/video/video.h"
 
 namespace {
 
 using platform::Adapter;
 
-bool Boot(benchmark::State& state, const char* file, Adapter adapter = Adapter::Vga) {
-  if (!bench::MountDemoFiles(state, {file})) return false;
+// Mounts the benchmark's picture (see bench::MountPicture) and resets the machine; the name of
+// the picture on the disk, empty when there is none.
+std::string Boot(benchmark::State& state, const char* demoFile, Adapter adapter = Adapter::Vga) {
+  const std::string file = bench::MountPicture(state, demoFile);
   platform::MachineConfig config;
   config.adapter = adapter;
   platform::ResetMachine(config);
-  return true;
+  return file;
 }
 
-void FullScreen(benchmark::State& state, const char* file) {
-  if (!Boot(state, file)) return;
-  for (auto _ : state) pictures::ShowFullScreenPcx(file);
+void FullScreen(benchmark::State& state, const char* demoFile) {
+  const std::string file = Boot(state, demoFile);
+  if (file.empty()) return;
+  for (auto _ : state) pictures::ShowFullScreenPcx(platform::String255(file));
 }
 
 // 640×480, 16 colours, four planes.
 void BM_FullScreenPcx640x480x16(benchmark::State& state) { FullScreen(state, "FRAKTAL.PCX"); }
 DISKMAG_BENCHMARK(BM_FullScreenPcx640x480x16)->Unit(benchmark::kMicrosecond);
+
+// The same picture into video memory and then, as a decoder's output would be, to one byte a
+// pixel (the screen's palette indices).
+void BM_FullScreenPcx640x480x16ToIndices(benchmark::State& state) {
+  const std::string file = Boot(state, "FRAKTAL.PCX");
+  if (file.empty()) return;
+  platform::IndexedFrame frame;
+  for (auto _ : state) {
+    pictures::ShowFullScreenPcx(platform::String255(file));
+    platform::RenderFrame(frame);
+  }
+}
+DISKMAG_BENCHMARK(BM_FullScreenPcx640x480x16ToIndices)->Unit(benchmark::kMicrosecond);
 
 // The menu background, shown at every return to the menu.
 void BM_FullScreenPcxMenu(benchmark::State& state) { FullScreen(state, "bestmenu.pcx"); }
@@ -44,11 +64,12 @@ void BM_FullScreenPcx320x200x256(benchmark::State& state) { FullScreen(state, "P
 DISKMAG_BENCHMARK(BM_FullScreenPcx320x200x256)->Unit(benchmark::kMicrosecond);
 
 // The PCX viewer with the key it waits for already typed.
-void Viewer(benchmark::State& state, const char* file, Adapter adapter) {
-  if (!Boot(state, file, adapter)) return;
+void Viewer(benchmark::State& state, const char* demoFile, Adapter adapter) {
+  const std::string file = Boot(state, demoFile, adapter);
+  if (file.empty()) return;
   for (auto _ : state) {
     platform::PushKey(' ', 0x39);
-    pictures::ShowPcx(file);
+    pictures::ShowPcx(platform::String255(file));
   }
 }
 
@@ -67,16 +88,26 @@ DISKMAG_BENCHMARK(BM_ShowPcxEga16)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules256)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules16)->Unit(benchmark::kMicrosecond);
 
-// 320×200, 8 planes, after the mode set the launch makes.
-void BM_ShowIlbm(benchmark::State& state) {
-  if (!Boot(state, "ABEND.LBM")) return;
+// 320×200, 8 planes, after the mode set the launch makes: the whole viewer, and the viewer
+// without the picture (the file read, the 256 colours turned black one a retrace, the chunk
+// search, the palette loaded).
+void Ilbm(benchmark::State& state, pictures::IlbmParts parts) {
+  const std::string file = Boot(state, "ABEND.LBM");
+  if (file.empty()) return;
   for (auto _ : state) {
     platform::Registers regs;
     regs.ax = 0x0013;
     platform::Intr(0x10, regs);
-    pictures::ShowIlbm("ABEND.LBM");
+    pictures::ShowIlbm(platform::String255(file), parts);
   }
 }
+
+void BM_ShowIlbm(benchmark::State& state) { Ilbm(state, pictures::IlbmParts::PictureAndPalette); }
 DISKMAG_BENCHMARK(BM_ShowIlbm)->Unit(benchmark::kMicrosecond);
+
+void BM_IlbmWithoutPicture(benchmark::State& state) {
+  Ilbm(state, pictures::IlbmParts::PaletteOnly);
+}
+DISKMAG_BENCHMARK(BM_IlbmWithoutPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,7 +24,7 @@ std::vector<platform::Ticks> ShotTimes(const std::string& script, platform::Pace
   host::RunOptions options;
   options.scriptText = script;
   options.machine.pace = pace;
-  options.onShot = [&times](const std::string&, const platform::Frame&) {
+  options.onShot = [&times](const std::string&, const platform::IndexedFrame&) {
     times.push_back(platform::Now());
   };
   host::RunHeadless(options, shell::RunShell);

@@ -52,7 +52,7 @@ void Say(const std::string& utf8, std::uint8_t colour) {
 
 // Writes the screen as `name` into the folder; false when that failed.
 bool Shoot(const char* name) {
-  platform::Frame frame;
+  platform::IndexedFrame frame;
   platform::RenderFrame(frame);
   const bool written = host::WritePng(folder / name, frame);
   if (!written) std::fprintf(stderr, "video_gallery: %s could not be written\n", name);

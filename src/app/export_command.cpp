@@ -131,7 +131,7 @@ class Exporter {
   ExportedDisk disk;
 
   void ExportMenu() {
-    const ScreenRun run = RunMenuScreen(machine_, [&](int, const platform::Frame& frame) {
+    const ScreenRun run = RunMenuScreen(machine_, [&](int, const platform::IndexedFrame& frame) {
       disk.menuScreen = folder_.WritePng("menu.png", frame, "Das Menü");
     });
     disk.menuStop = run.stop;
@@ -164,7 +164,8 @@ class Exporter {
         ExportPcxViewerPicture(entry, base, line);
         break;
       case shell::Quit:
-        entry.stop = RunEntryScreens(machine_, index, 0, [](int, const platform::Frame&) {}).stop;
+        entry.stop =
+            RunEntryScreens(machine_, index, 0, [](int, const platform::IndexedFrame&) {}).stop;
         break;
       default:
         entry.notes.push_back("Die Zeile hat keine bekannte Art: ihre Wahl tut nichts.");
@@ -202,10 +203,12 @@ class Exporter {
     const bool article = line.action == shell::TextLister;
     EntryText text;
     const ScreenRun run = RunEntryScreens(
-        machine_, entry.index, kMaxPageDowns, [&](int page, const platform::Frame& frame) {
-          if (page == 0)
+        machine_, entry.index, kMaxPageDowns, [&](int page, const platform::IndexedFrame& frame) {
+          if (page == 0) {
+            const platform::Frame shown = platform::RgbFrame(frame);
             text.colours =
-                article ? ScreenColours(frame, 0, 24 * 16) : ScreenColours(frame, 24, 464);
+                article ? ScreenColours(shown, 0, 24 * 16) : ScreenColours(shown, 24, 464);
+          }
           entry.screens.push_back(
               folder_.WritePng(Numbered("-seite-%03u.png", unsigned(page + 1)).insert(0, base),
                                frame, "Seite " + std::to_string(page + 1)));
@@ -228,9 +231,10 @@ class Exporter {
   }
 
   void ExportPicture(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
-    entry.stop = RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::Frame& frame) {
-                   entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
-                 }).stop;
+    entry.stop =
+        RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
+          entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
+        }).stop;
     String255 name = line.fileName;
     // The full-screen display adds the extension to a name without one.
     if (line.action == shell::FullScreenPicture && name.view().find('.') == std::string_view::npos)
@@ -241,9 +245,10 @@ class Exporter {
   // The PCX viewer on VGA from the menu, and on EGA and Hercules alone (the menu needs a VGA),
   // where the viewer shows the picture there.
   void ExportPcxViewerPicture(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
-    entry.stop = RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::Frame& frame) {
-                   entry.screens.push_back(folder_.WritePng(base + "-vga.png", frame, "VGA"));
-                 }).stop;
+    entry.stop =
+        RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
+          entry.screens.push_back(folder_.WritePng(base + "-vga.png", frame, "VGA"));
+        }).stop;
     struct OtherAdapter {
       Adapter adapter;
       const char* name;
@@ -254,7 +259,7 @@ class Exporter {
       platform::MachineConfig other = machine_;
       other.adapter = shown.adapter;
       const ScreenRun run =
-          RunPcxViewerAlone(other, line.fileName, [&](int, const platform::Frame& frame) {
+          RunPcxViewerAlone(other, line.fileName, [&](int, const platform::IndexedFrame& frame) {
             entry.screens.push_back(folder_.WritePng(base + shown.suffix, frame, shown.name));
           });
       if (run.stop) {

@@ -19,7 +19,7 @@ WrittenFile ExportFolder::Write(const std::string& path, std::string_view bytes,
   return {path, bytes.size(), std::move(label)};
 }
 
-WrittenFile ExportFolder::WritePng(const std::string& path, const platform::Frame& frame,
+WrittenFile ExportFolder::WritePng(const std::string& path, const platform::IndexedFrame& frame,
                                    std::string label) {
   if (!host::WritePng(Path(path), frame))
     throw ExportWriteError("cannot write " + Path(path).string());

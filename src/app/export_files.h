@@ -38,7 +38,8 @@ class ExportFolder {
   explicit ExportFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
   WrittenFile Write(const std::string& path, std::string_view bytes, std::string label = {});
-  WrittenFile WritePng(const std::string& path, const platform::Frame& frame, std::string label);
+  WrittenFile WritePng(const std::string& path, const platform::IndexedFrame& frame,
+                       std::string label);
   // Copies an open file of the disk to `path`; `sha256` receives the digest of its bytes.
   WrittenFile Copy(const std::string& path, platform::DiskFileReader& source, std::string label,
                    std::string& sha256);

@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "host/front_end.h"
 #include "host/wav_writer.h"
@@ -32,7 +33,7 @@
 namespace app {
 namespace {
 
-using platform::Frame;
+using platform::IndexedFrame;
 using platform::Ticks;
 
 constexpr const char* kMenuAppears = "wait 5s\n";
@@ -79,11 +80,12 @@ class ScreenRecorder {
  public:
   ScreenRecorder(const ScreenSink& sink, int lastShot) : sink_(sink), lastShot_(lastShot) {}
 
-  void Shot(const Frame& frame) {
-    if (run.screens > 0 && frame.width == previous_.width && frame.pixels == previous_.pixels)
+  void Shot(const IndexedFrame& frame) {
+    platform::Frame shown = platform::RgbFrame(frame);
+    if (run.screens > 0 && shown.width == previous_.width && shown.pixels == previous_.pixels)
       Finish();
     sink_(run.screens, frame);
-    previous_ = frame;
+    previous_ = std::move(shown);
     if (run.screens++ == lastShot_) {
       run.complete = lastShot_ == 0;
       Finish();
@@ -105,7 +107,7 @@ class ScreenRecorder {
 
   const ScreenSink& sink_;
   const int lastShot_;
-  Frame previous_;
+  platform::Frame previous_;  // as shown, so that equal colours count as the same screen
   bool finished_ = false;
 };
 
@@ -114,7 +116,9 @@ ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::strin
                         const ScreenSink& sink) {
   ScreenRecorder recorder(sink, lastShot);
   host::RunOptions options;
-  options.onShot = [&recorder](const std::string&, const Frame& frame) { recorder.Shot(frame); };
+  options.onShot = [&recorder](const std::string&, const IndexedFrame& frame) {
+    recorder.Shot(frame);
+  };
   return recorder.Result(RunScript(machine, script, program, options));
 }
 
@@ -233,7 +237,7 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
   options.onConverterByte = [&capture](Ticks machineTime, std::uint8_t value) {
     capture.Byte(machineTime, value);
   };
-  options.onShot = [&](const std::string&, const Frame&) {
+  options.onShot = [&](const std::string&, const IndexedFrame&) {
     ++shots;
     if (capture.ended || (!capture.started && shots >= kSilentSeconds) || shots == kMusicShots) {
       finished = true;

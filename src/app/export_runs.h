@@ -25,7 +25,7 @@ struct ProgramStopSeen {
 };
 
 // Receives the screens of a run in order, numbered from 0.
-using ScreenSink = std::function<void(int number, const platform::Frame& frame)>;
+using ScreenSink = std::function<void(int number, const platform::IndexedFrame& frame)>;
 
 struct ScreenRun {
   int screens = 0;       // handed to the sink

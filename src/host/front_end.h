@@ -33,8 +33,8 @@ struct RunOptions {
   int volumePercent = 100;  // window: the sound's volume, 0 to 100
   bool fullscreen = false;
   std::string windowTitle = "diskmag";
-  // Headless "shot NAME": when set, receives the frame instead of a PNG file being written.
-  std::function<void(const std::string& name, const platform::Frame& frame)> onShot;
+  // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
+  std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;
   // Headless: when set, receives every byte that reaches the sound card's converter, besides the
   // WAV. Called from the program's timer interrupt: it must not stop the program.
   std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;

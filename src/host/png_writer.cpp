@@ -1,135 +1,155 @@
-// PNG screenshots through libpng from the frame's 0x00RRGGBB pixels: palette images of 8-bit
-// indices (a screen has at most 256 colours), RGB rows for a frame with more.
+// PNG screenshots: palette indices packed four bits a pixel when the palette has at most 16
+// colours (every 16-colour screen), else eight, or 8-bit RGB for a frame of colours (the window's
+// scaled screenshot); rows without filters, deflated in one piece by libdeflate at its fastest
+// level (half the instructions of zlib's fastest level and smaller output); the chunks are
+// written here.
 
 #include "host/png_writer.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace host {
 namespace {
 
-// The picture as palette indices with its colours, row after row, when it has at most 256
-// colours (every screen of the emulated adapters has), else as RGB bytes.
-struct Pixels {
-  std::vector<png_color> palette;  // empty: `bytes` are RGB
-  std::vector<png_byte> bytes;
+using Bytes = std::vector<std::uint8_t>;
+
+struct CompressorFreer {
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
 };
 
-// Colour → palette index, open addressing in a table four times the palette's size.
-class PaletteIndex {
- public:
-  // The colour's index, a new one when it is new; -1 when the palette is full.
-  int Find(std::uint32_t colour, std::vector<png_color>& palette) {
-    std::uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
-    while (used_[slot]) {
-      if (colours_[slot] == colour) return indices_[slot];
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    if (palette.size() == 256) return -1;
-    used_[slot] = true;
-    colours_[slot] = colour;
-    indices_[slot] = png_byte(palette.size());
-    palette.push_back({png_byte(colour >> 16), png_byte(colour >> 8), png_byte(colour)});
-    return indices_[slot];
-  }
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr int kFastestLevel = 1;
 
- private:
-  static constexpr int kSlotBits = 10, kSlots = 1 << kSlotBits;
-  std::array<bool, kSlots> used_{};
-  std::array<std::uint32_t, kSlots> colours_{};
-  std::array<png_byte, kSlots> indices_{};
+void PutBigEndian(Bytes& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+}
+
+// Length, type, data and the CRC of type and data.
+void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
+  PutBigEndian(out, std::uint32_t(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data.begin(), data.end());
+  PutBigEndian(out, std::uint32_t(libdeflate_crc32(0, &out[typeAt], out.size() - typeAt)));
+}
+
+// A picture as PNG stores it: the header's fields, the palette's colours (none for RGB) and the
+// rows, each behind its filter byte (none).
+struct Raster {
+  int width = 0, height = 0;
+  std::uint8_t bitDepth = 8, colourType = 0;
+  Bytes palette;
+  Bytes lines;
 };
+constexpr std::uint8_t kRgbColourType = 2, kPaletteColourType = 3;
 
-Pixels IndexedPixels(const platform::Frame& frame) {
-  Pixels out;
-  out.bytes.resize(frame.pixels.size());
-  PaletteIndex palette;
-  std::uint32_t last = 0;
-  int lastIndex = -1;
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    const std::uint32_t colour = frame.pixels[i];
-    if (lastIndex < 0 || colour != last) {
-      lastIndex = palette.Find(colour, out.palette);
-      if (lastIndex < 0) return {};
-      last = colour;
+void PutRgb(Bytes& out, std::uint32_t colour) {
+  out.insert(out.end(),
+             {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+}
+
+// The indices packed at four bits where the palette has at most 16 colours, leftmost pixel in
+// the high bits, else a byte each.
+Raster IndexedRaster(const platform::IndexedFrame& frame) {
+  Raster raster{frame.width,        frame.height, std::uint8_t(frame.palette.size() <= 16 ? 4 : 8),
+                kPaletteColourType, {},           {}};
+  for (std::uint32_t colour : frame.palette) PutRgb(raster.palette, colour);
+  const std::size_t width = std::size_t(frame.width);
+  const std::size_t rowBytes = raster.bitDepth == 8 ? width : (width + 1) / 2;
+  raster.lines.resize((1 + rowBytes) * std::size_t(frame.height));
+  std::uint8_t* out = raster.lines.data();
+  for (const std::uint8_t* row = frame.pixels.data();
+       row != frame.pixels.data() + frame.pixels.size(); row += width) {
+    *out++ = 0;
+    if (raster.bitDepth == 8) {
+      out = std::copy(row, row + width, out);
+      continue;
     }
-    out.bytes[i] = png_byte(lastIndex);
+    for (std::size_t x = 0; x + 1 < width; x += 2) *out++ = std::uint8_t(row[x] << 4 | row[x + 1]);
+    if (width % 2) *out++ = std::uint8_t(row[width - 1] << 4);
   }
-  return out;
+  return raster;
 }
 
-Pixels PicturePixels(const platform::Frame& frame) {
-  Pixels out = IndexedPixels(frame);
-  if (!out.palette.empty()) return out;
-  out.bytes.resize(frame.pixels.size() * 3);
+Raster RgbRaster(const platform::Frame& frame) {
+  Raster raster{frame.width, frame.height, 8, kRgbColourType, {}, {}};
+  raster.lines.reserve((1 + 3 * std::size_t(frame.width)) * std::size_t(frame.height));
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    out.bytes[3 * i] = png_byte(frame.pixels[i] >> 16);
-    out.bytes[3 * i + 1] = png_byte(frame.pixels[i] >> 8);
-    out.bytes[3 * i + 2] = png_byte(frame.pixels[i]);
+    if (i % std::size_t(frame.width) == 0) raster.lines.push_back(0);
+    PutRgb(raster.lines, frame.pixels[i]);
   }
-  return out;
+  return raster;
 }
 
-// Writes the image from `rows`; false when libpng reports an error (it longjmps back here, so
-// this function holds nothing that needs a destructor).
-bool Encode(std::FILE* file, const platform::Frame& frame, const Pixels& pixels, png_bytepp rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  const bool indexed = !pixels.palette.empty();
-  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, pixels.palette.data(), int(pixels.palette.size()));
-  // The fastest deflate level without row filters: with palette indices a screenshot takes a
-  // small part of the default's time and comes out smaller than RGB rows at the default level.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+// The whole file; empty when the compressor cannot be had.
+Bytes Encode(const Raster& raster) {
+  const std::unique_ptr<libdeflate_compressor, CompressorFreer> compressor(
+      libdeflate_alloc_compressor(kFastestLevel));
+  if (!compressor) return {};
+  Bytes deflated(libdeflate_zlib_compress_bound(compressor.get(), raster.lines.size()));
+  deflated.resize(libdeflate_zlib_compress(compressor.get(), raster.lines.data(),
+                                           raster.lines.size(), deflated.data(), deflated.size()));
+  Bytes header;
+  PutBigEndian(header, std::uint32_t(raster.width));
+  PutBigEndian(header, std::uint32_t(raster.height));
+  header.insert(header.end(), {raster.bitDepth, raster.colourType, 0, 0, 0});
+  Bytes file(kSignature.begin(), kSignature.end());
+  PutChunk(file, "IHDR", header);
+  if (!raster.palette.empty()) PutChunk(file, "PLTE", raster.palette);
+  PutChunk(file, "IDAT", deflated);
+  PutChunk(file, "IEND", {});
+  return file;
 }
 
-}  // namespace
+bool HasPixels(int width, int height, std::size_t pixels) {
+  return width > 0 && height > 0 && pixels == std::size_t(width) * std::size_t(height);
+}
 
-bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height)) {
-    std::fprintf(stderr, "diskmag: no picture to write to %s\n", path.string().c_str());
-    return false;
-  }
-  const Pixels pixels = PicturePixels(frame);
-  const std::size_t rowBytes = pixels.bytes.size() / std::size_t(frame.height);
-  std::vector<png_bytep> rows(std::size_t(frame.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    rows[y] = const_cast<png_bytep>(pixels.bytes.data()) + y * rowBytes;
-  }
+bool WriteFile(const std::filesystem::path& path, const Raster& raster) {
+  const Bytes png = Encode(raster);
   // The screenshot folder is made when the first picture goes into it.
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr && Encode(file, frame, pixels, rows.data());
+  std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file != nullptr) written = std::fclose(file) == 0 && written;
   if (!written) {
     std::fprintf(stderr, "diskmag: cannot write %s: %s\n", path.string().c_str(),
                  errno != 0 ? std::strerror(errno) : "the picture could not be encoded");
   }
   return written;
+}
+
+bool RefuseEmpty(const std::filesystem::path& path) {
+  std::fprintf(stderr, "diskmag: no picture to write to %s\n", path.string().c_str());
+  return false;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame) {
+  if (!HasPixels(frame.width, frame.height, frame.pixels.size()) || frame.palette.empty() ||
+      frame.palette.size() > 256) {
+    return RefuseEmpty(path);
+  }
+  return WriteFile(path, IndexedRaster(frame));
+}
+
+bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
+  if (!HasPixels(frame.width, frame.height, frame.pixels.size())) return RefuseEmpty(path);
+  return WriteFile(path, RgbRaster(frame));
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a rendered frame as an 8-bit RGB PNG (libpng).
+// Writes a rendered frame as a PNG: palette indices as a palette image, colours as RGB.
 
 #include <filesystem>
 
@@ -8,7 +8,8 @@
 namespace host {
 
 // Returns false (with a line on standard error) when the file cannot be written.
-bool WritePng(const std::filesystem::path& path, const platform::Frame& frame);
+bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame);
+bool WritePng(const std::filesystem::path& path, const platform::Frame& frame);  // as RGB
 
 // The next free numbered name "diskmag-0001.png", … in `folder` (never overwrites).
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder);

@@ -235,11 +235,13 @@ void CompleteScanLine(std::uint16_t n, std::ptrdiff_t& linePos) {
   linePos = beyond;
 }
 
-// One code at a time: a byte of C0h + n stores n copies of the byte after it (as far as the line
-// buffer reaches), any other byte stands for itself. A literal takes the literals that follow it
-// in the read buffer at once, up to the line's or the data's end: between them nothing but
-// storing can happen. The counters are locals, which the line buffer's bytes cannot alias; the
-// end of the data is kept as a position in the read buffer, which moves back with every refill.
+// A byte of C0h + n stores n copies of the byte after it (as far as the line buffer reaches), any
+// other byte stands for itself. The codes that end before the line, the read buffer and the data
+// do are decoded at once by DecodePcxWithin: between them nothing but storing can happen (the
+// line buffer's spare room takes its overshoot). The code that reaches one of those ends is
+// taken on its own; a literal then takes the literals that follow it as far as the line and the
+// data allow. The counters are locals, which the line buffer's bytes cannot alias; the end of the
+// data is kept as a position in the read buffer, which moves back with every refill.
 void DecodeToScreen() {
   const std::uint16_t lineLimit = std::min(state.pictureHeight, state.rowLimit);
   const std::ptrdiff_t dataBytes = state.fileSize - kPcxHeaderBytes;
@@ -257,6 +259,14 @@ void DecodeToScreen() {
     return buffer[readPos++];
   };
   do {
+    if (linesDone < lineLimit) {
+      std::uint8_t* target = line + linePos;
+      readPos = DecodePcxWithin(target, line + scanLineBytes, buffer + readPos,
+                                buffer + std::min<std::ptrdiff_t>(kBufferBytes, dataEnd)) -
+                buffer;
+      linePos = target - line;
+      if (readPos >= dataEnd) break;
+    }
     const std::uint8_t code = NextPictureByte();
     if (code >= 0xC0) {
       const std::uint8_t value = NextPictureByte();

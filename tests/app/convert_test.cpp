@@ -19,7 +19,6 @@
 #include "app/convert_command.h"
 #include "app/picture_fit.h"
 #include "authoring/quantize.h"
-#include "host/png_writer.h"
 #include "platform/video/video.h"
 #include "shell/launch.h"
 #include "support/run_script.h"
@@ -52,6 +51,10 @@ support::Bytes ReadBytes(const fs::path& path) {
   return support::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Below: a picture written by libpng in the given colour type, depth and interlace.
+void WriteTestPng(const fs::path& path, const RgbImage& image, int colourType, int depth,
+                  int interlace);
+
 struct ConvertCase {
   const char* name;
   int width, height, colours;
@@ -68,10 +71,7 @@ class Convert : public testing::TestWithParam<ConvertCase> {
               ("diskmag-convert-test-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::create_directories(folder_);
     picture_ = TestPicture(GetParam().width, GetParam().height);
-    platform::Frame frame{picture_.width, picture_.height, {}};
-    for (const Rgb& p : picture_.pixels)
-      frame.pixels.push_back((p.red << 16) | (p.green << 8) | p.blue);
-    ASSERT_TRUE(host::WritePng(folder_ / "in.png", frame));
+    WriteTestPng(folder_ / "in.png", picture_, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE);
     testing::internal::CaptureStdout();
     status_ = app::RunConvertCommand(folder_ / "in.png", folder_ / GetParam().output,
                                      {GetParam().colours, GetParam().dither});
@@ -154,9 +154,9 @@ class ConvertRefusal : public testing::Test {
   // The status and message of a conversion of a `width` × `height` picture into `output`.
   std::pair<int, std::string> Run(int width, int height, const char* output,
                                   app::ConvertOptions options = {}) {
-    platform::Frame frame{width, height,
-                          std::vector<std::uint32_t>(std::size_t(width) * height, 0x336699)};
-    EXPECT_TRUE(host::WritePng(folder_.path() / "in.png", frame));
+    const RgbImage picture{width, height,
+                           std::vector<Rgb>(std::size_t(width) * height, Rgb{0x33, 0x66, 0x99})};
+    WriteTestPng(folder_.path() / "in.png", picture, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE);
     testing::internal::CaptureStderr();
     const int status =
         app::RunConvertCommand(folder_.path() / "in.png", folder_.path() / output, options);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "host/png_writer.h"
@@ -41,26 +42,62 @@ class PngTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(PngTest, WritesExactColours) {
-  const platform::Frame frame{
-      .width = 3,
-      .height = 2,
-      .pixels = {0x000000, 0xFFFFFF, 0x123456, 0xAA5500, 0x0000FF, 0xFC00FC}};
-  const fs::path path = folder_ / "x.png";
+// Palettes up to 16 colours are packed four bits a pixel (odd widths end in half a byte), larger
+// ones take a byte.
+struct PaletteCase {
+  const char* name;
+  int width, height, colours;
+};
+
+class PngPalette : public PngTest, public ::testing::WithParamInterface<PaletteCase> {};
+
+TEST_P(PngPalette, WritesExactColours) {
+  const PaletteCase& c = GetParam();
+  platform::IndexedFrame frame{.width = c.width, .height = c.height, .pixels = {}, .palette = {}};
+  for (int i = 0; i < c.colours; ++i) {
+    frame.palette.push_back(std::uint32_t(i * 0x010305 + (i % 7) * 0x230000) & 0xFFFFFF);
+  }
+  for (int i = 0; i < c.width * c.height; ++i) {
+    frame.pixels.push_back(std::uint8_t((i * 7 + i / c.width) % c.colours));
+  }
+  const fs::path path = folder_ / (std::string(c.name) + ".png");
   ASSERT_TRUE(host::WritePng(path, frame));
   const platform::Frame back = ReadPng(path);
-  EXPECT_EQ(back.width, 3);
-  EXPECT_EQ(back.height, 2);
+  const platform::Frame want = platform::RgbFrame(frame);
+  EXPECT_EQ(back.width, want.width);
+  EXPECT_EQ(back.height, want.height);
+  EXPECT_EQ(back.pixels, want.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngPalette,
+                         ::testing::Values(PaletteCase{"one_colour", 1, 1, 1},
+                                           PaletteCase{"sixteen_odd_width", 5, 3, 16},
+                                           PaletteCase{"sixteen", 640, 4, 16},
+                                           PaletteCase{"seventeen", 3, 2, 17},
+                                           PaletteCase{"full", 320, 3, 256}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame of colours (the window's scaled screenshot, more than 256 of them) as RGB.
+TEST_F(PngTest, WritesAFrameOfColoursExactly) {
+  platform::Frame frame{.width = 33, .height = 17, .pixels = {}};
+  for (int i = 0; i < frame.width * frame.height; ++i) {
+    frame.pixels.push_back(std::uint32_t(i * 0x010203 + (i % 5) * 0x3F0000) & 0xFFFFFF);
+  }
+  ASSERT_TRUE(host::WritePng(folder_ / "rgb.png", frame));
+  const platform::Frame back = ReadPng(folder_ / "rgb.png");
+  EXPECT_EQ(back.width, frame.width);
+  EXPECT_EQ(back.height, frame.height);
   EXPECT_EQ(back.pixels, frame.pixels);
 }
 
 TEST_F(PngTest, RefusesAnUnwritablePathOrAnEmptyFrame) {
-  platform::Frame frame{.width = 1, .height = 1, .pixels = {0}};
+  const platform::IndexedFrame frame{.width = 1, .height = 1, .pixels = {0}, .palette = {0}};
   testing::internal::CaptureStderr();
   std::ofstream(folder_ / "plain-file") << "x";
   EXPECT_FALSE(host::WritePng(folder_ / "plain-file" / "x.png", frame));
   EXPECT_TRUE(host::WritePng(folder_ / "new-folder" / "x.png", frame));
-  EXPECT_FALSE(host::WritePng(folder_ / "y.png", platform::Frame{}));
+  EXPECT_FALSE(host::WritePng(folder_ / "y.png", platform::IndexedFrame{}));
+  EXPECT_FALSE(host::WritePng(folder_ / "z.png", platform::Frame{}));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -315,8 +315,8 @@ TEST_F(WindowTest, RawScreenshotShowsTheScreenWithoutThePointerAsHeadlessDoes) {
   host::RunOptions headlessOptions;
   headlessOptions.scriptText = "wait 500ms\nshot same.png\n";  // after the drawing
   headlessOptions.timeLimitSeconds = 0.1;
-  headlessOptions.onShot = [&](const std::string&, const platform::Frame& frame) {
-    headless = frame;
+  headlessOptions.onShot = [&](const std::string&, const platform::IndexedFrame& frame) {
+    headless = platform::RgbFrame(frame);
   };
   host::RunHeadless(headlessOptions, [] {
     DrawTestPicture();

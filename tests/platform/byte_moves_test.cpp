@@ -1,12 +1,15 @@
 // The eight-at-a-time block operations against the plain byte loops they stand for: every count
 // up to a few groups, at every alignment, with the bytes around the target checked untouched and,
-// for the literal copy, a run marker (C0h … FFh) at every position of the stretch.
+// for the literal copy, a run marker (C0h … FFh) at every position of the stretch; the decoding
+// of run-length data into a line against its plain loop.
 
 #include "platform/runtime/byte_moves.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +76,59 @@ TEST(MoveLiterals, BytesWithOneTopBitAreLiterals) {
   Bytes target(32);
   EXPECT_EQ(platform::MoveLiterals(target.data(), source.data(), source.size()), source.size());
   EXPECT_EQ(target, source);
+}
+
+// The plain loop DecodePcxWithin stands for.
+const std::uint8_t* PlainDecodePcxWithin(std::uint8_t*& target, const std::uint8_t* targetEnd,
+                                         const std::uint8_t* source,
+                                         const std::uint8_t* sourceEnd) {
+  while (sourceEnd - source >= 2) {
+    const bool run = source[0] >= 0xC0;
+    const std::ptrdiff_t n = run ? source[0] - 0xC0 : 1;
+    if (targetEnd - target <= n) break;
+    for (std::ptrdiff_t i = 0; i < n; ++i) target[i] = run ? source[1] : source[0];
+    target += n;
+    source += run ? 2 : 1;
+  }
+  return source;
+}
+
+// Data of literals and runs (short and long, of zero and of one) decoded into a line of every
+// length up to a few groups from data of every length: the same bytes taken, the same bytes
+// stored, and nothing touched more than seven bytes past the line's end.
+TEST(DecodePcxWithin, DoesWhatThePlainLoopDoes) {
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    std::mt19937 random(seed);
+    Bytes data(kMaxCount);
+    for (std::uint8_t& byte : data) {
+      const std::uint32_t pick = random() % 8;
+      byte = pick < 5 ? std::uint8_t(random() % 0xC0) : std::uint8_t(0xC0 + random() % (pick * 3));
+    }
+    for (std::size_t sourceCount = 0; sourceCount <= kMaxCount; ++sourceCount) {
+      for (std::size_t lineCount = 0; lineCount <= kMaxCount; ++lineCount) {
+        const Bytes before = Noise(kGuard + kMaxCount + 8 + kGuard, seed, 255);
+        Bytes fast = before, plain = before;
+        std::uint8_t* fastTarget = fast.data() + kGuard;
+        std::uint8_t* plainTarget = plain.data() + kGuard;
+        const std::uint8_t* fastEnd = platform::DecodePcxWithin(
+            fastTarget, fastTarget + lineCount, data.data(), data.data() + sourceCount);
+        const std::uint8_t* plainEnd = PlainDecodePcxWithin(plainTarget, plainTarget + lineCount,
+                                                            data.data(), data.data() + sourceCount);
+        const std::string where = "seed " + std::to_string(seed) + " source " +
+                                  std::to_string(sourceCount) + " line " +
+                                  std::to_string(lineCount);
+        ASSERT_EQ(fastEnd - data.data(), plainEnd - data.data()) << where;
+        ASSERT_EQ(fastTarget - fast.data(), plainTarget - plain.data()) << where;
+        const std::size_t stored = std::size_t(plainTarget - plain.data());
+        ASSERT_TRUE(std::equal(fast.begin(), fast.begin() + std::ptrdiff_t(stored), plain.begin()))
+            << where;
+        const std::size_t reach = kGuard + lineCount + 7;
+        ASSERT_TRUE(std::equal(fast.begin() + std::ptrdiff_t(reach), fast.end(),
+                               plain.begin() + std::ptrdiff_t(reach)))
+            << where;
+      }
+    }
+  }
 }
 
 }  // namespace

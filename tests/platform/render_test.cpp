@@ -48,6 +48,9 @@ TEST(ExpandTest, EverySixBitValueWidensToItsShareOfTheFullScale) {
   EXPECT_EQ(platform::Expand6To8(63), 255);
 }
 
+// Not a BIOS mode: the Hercules card's graphics page, switched on through its ports.
+constexpr int kHerculesGraphics = 0x100;
+
 struct SizeCase {
   const char* name;
   Adapter adapter;
@@ -58,10 +61,19 @@ struct SizeCase {
 
 class FrameSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
+void SetModeOf(const SizeCase& c) {
+  if (c.mode == kHerculesGraphics) {
+    PortOut(0x3BF, 0x01);
+    PortOut(0x3B8, 0x0A);
+  } else if (c.mode >= 0) {
+    SetMode(std::uint8_t(c.mode));
+  }
+}
+
 TEST_P(FrameSizeTest, RendersAtTheModesNativeSize) {
   const SizeCase& c = GetParam();
   Boot(c.adapter);
-  if (c.mode >= 0) SetMode(std::uint8_t(c.mode));
+  SetModeOf(c);
   EXPECT_EQ(platform::CurrentDisplay(), c.kind);
   const Frame frame = Render();
   EXPECT_EQ(frame.width, c.width);
@@ -70,6 +82,35 @@ TEST_P(FrameSizeTest, RendersAtTheModesNativeSize) {
   const platform::DisplayGeometry geometry = platform::CurrentGeometry();
   EXPECT_EQ(geometry.width, c.width);
   EXPECT_EQ(geometry.height, c.height);
+}
+
+// The palette-index rendering (what screenshots store) shows every pixel in the colour of the
+// direct one, on memory full of varied bytes: each plane its own pattern, text cells in every
+// attribute (blinking ones too, at the visible and the hidden phase).
+TEST_P(FrameSizeTest, IndexedFrameShowsTheSameColours) {
+  const SizeCase& c = GetParam();
+  Boot(c.adapter);
+  SetModeOf(c);
+  for (int plane = 0; plane < 4; ++plane) {
+    WriteMapMask(std::uint8_t(1 << plane));
+    for (std::uint32_t i = 0; i < 0x10000; ++i) {
+      MemWrite(0xA000, std::uint16_t(i), std::uint8_t(i * (37 + 2 * plane) + (i >> (7 + plane))));
+    }
+  }
+  WriteMapMask(0x0F);
+  for (std::uint16_t segment : {std::uint16_t(0xB000), std::uint16_t(0xB800)}) {
+    for (std::uint32_t i = 0; i < 0x8000; ++i) {
+      MemWrite(segment, std::uint16_t(i), std::uint8_t(i * 53 + (i >> 9)));
+    }
+  }
+  for (platform::Ticks wait : {platform::Ticks{0}, platform::MsToTicks(600)}) {
+    platform::WaitTicks(wait);
+    platform::IndexedFrame indexed;
+    platform::RenderFrame(indexed);
+    const Frame frame = Render();
+    EXPECT_LE(indexed.palette.size(), 256u);
+    EXPECT_TRUE(platform::RgbFrame(indexed).pixels == frame.pixels);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"Ega10h", Adapter::Ega, 0x10, DisplayKind::Planar640x350, 640, 350},
                       SizeCase{"HerculesText", Adapter::Hercules, -1, DisplayKind::Text80x25, 720,
                                350},
+                      SizeCase{"HerculesGraphics", Adapter::Hercules, kHerculesGraphics,
+                               DisplayKind::Hercules720x348, 720, 348},
                       SizeCase{"NoAdapter", Adapter::None, -1, DisplayKind::Blank, 640, 480}),
     [](const auto& info) { return info.param.name; });
 

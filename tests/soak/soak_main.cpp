@@ -119,8 +119,8 @@ ShellRun RunShell(const std::string& script) {
   host::RunOptions options;
   options.scriptText = script;
   ShellRun run;
-  options.onShot = [&run](const std::string&, const platform::Frame& frame) {
-    run.finalMenu = frame;
+  options.onShot = [&run](const std::string&, const platform::IndexedFrame& frame) {
+    run.finalMenu = platform::RgbFrame(frame);
   };
   run.exitCode = host::RunHeadless(options, [&run] {
     shell::StartShell();

@@ -39,8 +39,8 @@ ScriptRun RunScript(host::RunOptions options, std::string_view scriptText,
   ScriptRun run;
   options.scriptPath.clear();
   options.scriptText = std::string(scriptText);
-  options.onShot = [&run](const std::string& name, const platform::Frame& frame) {
-    run.shots.push_back({name, frame});
+  options.onShot = [&run](const std::string& name, const platform::IndexedFrame& frame) {
+    run.shots.push_back({name, platform::RgbFrame(frame)});
   };
   if (wav == Wav::Record) options.wavPath = TemporaryWavPath();
   testing::internal::CaptureStdout();

@@ -34,7 +34,8 @@ WAIT_S = 60
 
 
 def read_png(path):
-    """(width, height, RGBA bytes) of an 8-bit palette, RGB or RGBA PNG."""
+    """(width, height, RGBA bytes) of a palette PNG of 1, 2, 4 or 8 bits, or an 8-bit RGB or RGBA
+    PNG."""
     data = pathlib.Path(path).read_bytes()
     at, chunks = 8, {}
     idat = b""
@@ -47,16 +48,17 @@ def read_png(path):
             chunks[kind] = body
         at += 12 + length
     width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    assert depth == 8, "8-bit PNGs only"
     channels = {3: 1, 2: 3, 6: 4}[colour]
+    assert depth == 8 or colour == 3, "sub-byte depths in palette PNGs only"
     raw = zlib.decompress(idat)
-    stride = width * channels
+    stride = (width * channels * depth + 7) // 8
+    step = max(1, channels * depth // 8)  # the filters' byte distance
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for x in range(stride):
-            a = line[x - channels] if x >= channels else 0
-            b, c = previous[x], previous[x - channels] if x >= channels else 0
+            a = line[x - step] if x >= step else 0
+            b, c = previous[x], previous[x - step] if x >= step else 0
             if kind == 1:
                 line[x] = (line[x] + a) & 0xFF
             elif kind == 2:
@@ -67,7 +69,11 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(line))
+        if depth < 8:
+            per_byte, mask = 8 // depth, (1 << depth) - 1
+            rows.append(bytes((line[i // per_byte] >> (8 - depth * (i % per_byte + 1))) & mask for i in range(width)))
+        else:
+            rows.append(bytes(line))
         previous = line
     pixels = b"".join(rows)
     if colour == 3:

@@ -125,7 +125,7 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
 
   bool outputFailed = false;
   HeadlessHost host(
-      [&options, &outputFailed](const std::string& name, const platform::Frame& frame) {
+      [&options, &outputFailed](const std::string& name, const platform::IndexedFrame& frame) {
         if (options.onShot) {
           options.onShot(name, frame);
         } else if (!WritePng(options.shotDir / name, frame)) {

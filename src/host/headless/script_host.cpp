@@ -69,7 +69,7 @@ void ScriptHost::Perform(const ScriptAction& action) {
       platform::MouseSetButton(action.button, action.down);
       break;
     case ScriptAction::Kind::Shot: {
-      platform::Frame frame;
+      platform::IndexedFrame frame;
       platform::RenderFrame(frame);
       onShot_(action.shotName, frame);
       break;

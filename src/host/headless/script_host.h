@@ -22,7 +22,8 @@ namespace host {
 
 class ScriptHost : public platform::HostLink {
  public:
-  using ShotSink = std::function<void(const std::string& name, const platform::Frame& frame)>;
+  using ShotSink =
+      std::function<void(const std::string& name, const platform::IndexedFrame& frame)>;
   using ByteSink = std::function<void(platform::Ticks machineTime, std::uint8_t value)>;
 
   ScriptHost(ShotSink onShot, ByteSink onByte)

@@ -454,18 +454,20 @@ void WindowHost::SaveScreenshot(bool asSeen) {
   std::filesystem::create_directories(folder, error);
   if (error) return fail(folder, error.message());
   if (access(folder.c_str(), W_OK) != 0) return fail(folder, std::strerror(errno));
-  platform::Frame frame;
+  platform::IndexedFrame frame;
   platform::RenderFrame(frame);
-  if (asSeen && frame.width > 0) {
+  // As seen: scaled as the window scales it, which may blend colours, so in RGB.
+  const auto scaled = [&] {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
     const int width = ScreenshotFactor(frame.width, outputWidth, outputHeight) * frame.width;
-    frame = ScaleFrame(frame, width,
-                       width * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth,
-                       scaling_);
-  }
+    return ScaleFrame(platform::RgbFrame(frame), width,
+                      width * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth,
+                      scaling_);
+  };
   const std::filesystem::path path = NextScreenshotPath(folder);
-  if (!WritePng(path, frame)) return fail(path, "the picture could not be written");
+  const bool written = asSeen && frame.width > 0 ? WritePng(path, scaled()) : WritePng(path, frame);
+  if (!written) return fail(path, "the picture could not be written");
   std::fprintf(stderr, "diskmag: screenshot %s\n", path.string().c_str());
   ShowNote("Saved " + path.filename().string());
 }

@@ -48,8 +48,8 @@ void PlaySamples(std::uint64_t startSample, const std::uint8_t* samples, std::si
   JsPlaySamples(double(startSample), samples, int(count));
 }
 
-void KeepShot(const std::string& name, const platform::Frame& frame) {
-  ToRgba(frame, rgbaBuffer);
+void KeepShot(const std::string& name, const platform::IndexedFrame& frame) {
+  ToRgba(platform::RgbFrame(frame), rgbaBuffer);
   JsKeepShot(name.c_str(), rgbaBuffer.data(), frame.width, frame.height);
 }
 

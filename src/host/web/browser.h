@@ -18,7 +18,7 @@ void PresentFrame(const platform::Frame& frame);
 // Plays converter samples (unsigned 8-bit at 8,008 Hz) from `startSample` of the stream on.
 void PlaySamples(std::uint64_t startSample, const std::uint8_t* samples, std::size_t count);
 // Test mode: a script's "shot NAME" frame, kept by the page under its name.
-void KeepShot(const std::string& name, const platform::Frame& frame);
+void KeepShot(const std::string& name, const platform::IndexedFrame& frame);
 // Test mode: the script handed to diskmagTest.run has run.
 void ScriptFinished();
 // The program on the disk stopped by itself with `exitCode`.

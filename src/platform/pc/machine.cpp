@@ -1,9 +1,9 @@
 // The machine clock and the cooperative delivery of timer interrupts.
 //
 // Machine time advances by kCallCostTicks at every platform call and by the length of every
-// wait. The next event (channel 0's next rise, or the host's next poll) is kept in one number
-// beside the time (MachineClock), so the common path of the inline PlatformCall is one addition
-// and one comparison. When time reaches it,
+// wait. The next event (channel 0's next rise, or the host's next poll) is kept with the time
+// left until it (MachineClock), so the common path of the inline PlatformCall is one subtraction
+// and a test of its sign. When time reaches it,
 // ServiceDueEvents runs, in order: the host poll when due, a requested interrupt that may be
 // delivered (handlers run with interrupts disabled and cannot be entered again), and each rise
 // that has come (latched in the interrupt controller). Polls never happen inside an interrupt
@@ -49,18 +49,33 @@ bool PollAllowed() {
   return hostLink != nullptr && !machine.polling && processor.handlerDepth == 0;
 }
 
+// The machine time of the next event.
+Ticks EventTime() { return machineClock.quietUntil + 1; }
+
+// Moves the machine time to `now`; the next event keeps its time.
+void SetNow(Ticks now) {
+  machineClock.quietTicksLeft = std::int64_t(machineClock.quietUntil - now);
+}
+
+void SetEventTime(Ticks eventTime) {
+  const Ticks now = Now();
+  machineClock.quietUntil = std::min(eventTime, now + kFarAheadTicks) - 1;
+  machineClock.quietTicksLeft = std::int64_t(machineClock.quietUntil - now);
+}
+
 void Reschedule() {
-  machineClock.nextEvent = TimerNextRise();
-  if (PollAllowed()) machineClock.nextEvent = std::min(machineClock.nextEvent, machine.nextPoll);
+  Ticks next = TimerNextRise();
+  if (PollAllowed()) next = std::min(next, machine.nextPoll);
+  SetEventTime(next);
 }
 
 void KeepPaceWithHost() {
   const Ticks hostNow = hostLink->HostNow();
-  if (machineClock.now > hostNow) {
-    hostLink->SleepUntil(machineClock.now);
-  } else if (hostNow - machineClock.now > kFarBehindTicks) {
-    machineClock.now = hostNow;
-    TimerSkipRisesBefore(machineClock.now);
+  if (Now() > hostNow) {
+    hostLink->SleepUntil(Now());
+  } else if (hostNow - Now() > kFarBehindTicks) {
+    SetNow(hostNow);
+    TimerSkipRisesBefore(hostNow);
   }
 }
 
@@ -71,8 +86,8 @@ void PollHost() {
   } scope;
   const bool real = machine.config.clock == ClockMode::Real;
   if (real) KeepPaceWithHost();
-  Ticks wanted = std::max(hostLink->Poll(machineClock.now), machineClock.now + 1);
-  if (real) wanted = std::min(wanted, machineClock.now + kRealPollTicks);
+  Ticks wanted = std::max(hostLink->Poll(Now()), Now() + 1);
+  if (real) wanted = std::min(wanted, Now() + kRealPollTicks);
   machine.nextPoll = wanted;
 }
 
@@ -92,11 +107,11 @@ HostLink* hostLink = nullptr;
 
 void ServiceDueEvents() {
   for (;;) {
-    if (PollAllowed() && machine.nextPoll <= machineClock.now) {
+    if (PollAllowed() && machine.nextPoll <= Now()) {
       PollHost();
     } else if (processor.interruptsEnabled && PicIrq0Ready()) {
       DeliverIrq0();
-    } else if (TimerNextRise() <= machineClock.now) {
+    } else if (TimerNextRise() <= Now()) {
       PicRaiseIrq0();
       TimerTakeRise();
       // What the next pass would do first, as no time passed: deliver the new request.
@@ -125,12 +140,12 @@ void FinishMachineReset() {
 const MachineConfig& Config() { return machine.config; }
 
 void WaitTicks(Ticks duration) {
-  const Ticks target = machineClock.now + duration;
-  while (machineClock.nextEvent <= target) {
-    machineClock.now = std::max(machineClock.now, machineClock.nextEvent);
+  const Ticks target = Now() + duration;
+  while (EventTime() <= target) {
+    SetNow(std::max(Now(), EventTime()));
     ServiceDueEvents();
   }
-  machineClock.now = std::max(machineClock.now, target);
+  SetNow(std::max(Now(), target));
 }
 
 void WaitUntil(bool (*ready)()) {
@@ -138,20 +153,19 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
-  if (PollAllowed() && hostLink->InputIdle(machineClock.now)) {
-    machine.nextPoll = machineClock.now;
+  if (PollAllowed() && hostLink->InputIdle(Now())) {
+    machine.nextPoll = Now();
     ServiceDueEvents();
   }
-  machineClock.now =
-      std::max(machineClock.now, std::min(machineClock.now + kIdleTicks, machineClock.nextEvent));
-  if (machineClock.now >= machineClock.nextEvent) ServiceDueEvents();
+  SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
+  if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
 }
 
 std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
 
 void SetHostLink(HostLink* host) {
   hostLink = host;
-  machine.nextPoll = machineClock.now;
+  machine.nextPoll = Now();
   Reschedule();
 }
 

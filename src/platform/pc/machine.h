@@ -48,12 +48,15 @@ const MachineConfig& Config();
 // Fixed machine-time cost of one platform operation.
 inline constexpr Ticks kCallCostTicks = 1;
 
-// The clock's state: the machine time and the time of the next event (channel 0's next rise or
-// the host's next poll), at which ServiceDueEvents must run. Open so that Now and PlatformCall
-// are inline; only the machine moves it.
+// The clock's state: the last machine time before the next event (channel 0's next rise or the
+// host's next poll, at most kFarAheadTicks ahead) is due, and the machine time left until then,
+// negative once the event is due and ServiceDueEvents must run. The machine time is the one less
+// the other, so that the common path of PlatformCall is one subtraction in memory and a branch on
+// its sign. Open so that Now and PlatformCall are inline; only the machine moves it.
+inline constexpr Ticks kFarAheadTicks = Ticks{1} << 62;
 struct MachineClock {
-  Ticks now = 0;
-  Ticks nextEvent = ~Ticks{0};
+  Ticks quietUntil = kFarAheadTicks - 1;
+  std::int64_t quietTicksLeft = std::int64_t(kFarAheadTicks - 1);
 };
 extern MachineClock machineClock;
 
@@ -63,12 +66,23 @@ extern MachineClock machineClock;
 void ServiceDueEvents();
 
 // Current machine time.
-inline Ticks Now() { return machineClock.now; }
+inline Ticks Now() { return machineClock.quietUntil - Ticks(machineClock.quietTicksLeft); }
 
-// Called first by every platform operation; the common case is one addition and one comparison.
+// The machine time of the next event; kNever while none is due.
+inline Ticks NextEventTime() {
+  const Ticks eventTime = machineClock.quietUntil + 1;
+  return eventTime - Now() >= kFarAheadTicks ? ~Ticks{0} : eventTime;
+}
+
+// Lets `duration` of machine time pass at once, without running what falls due in it: for the
+// caller that knows nothing is due before its end.
+inline void SkipTicks(Ticks duration) { machineClock.quietTicksLeft -= std::int64_t(duration); }
+
+// Called first by every platform operation; the common case is one subtraction and one branch.
 inline void PlatformCall() {
-  machineClock.now += kCallCostTicks;
-  if (machineClock.now >= machineClock.nextEvent) [[unlikely]]
+  const std::int64_t left = machineClock.quietTicksLeft - std::int64_t(kCallCostTicks);
+  machineClock.quietTicksLeft = left;
+  if (left < 0) [[unlikely]]
     ServiceDueEvents();
 }
 

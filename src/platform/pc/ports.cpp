@@ -34,10 +34,11 @@ FirstMatchFunction FirstMatchOf(std::uint16_t port) {
 // Lets the polls pass that would come before `match` and before the next due event: they are
 // kCallCostTicks apart and the next one is made for real.
 void SkipPollsBefore(Ticks match) {
-  const Ticks until = std::min(match, machineClock.nextEvent);
-  if (until == kNever || until <= machineClock.now + kCallCostTicks) return;
-  const Ticks polls = (until - machineClock.now - 1) / kCallCostTicks;
-  machineClock.now += polls * kCallCostTicks;
+  const Ticks until = std::min(match, NextEventTime());
+  const Ticks now = Now();
+  if (until == kNever || until <= now + kCallCostTicks) return;
+  const Ticks polls = (until - now - 1) / kCallCostTicks;
+  SkipTicks(polls * kCallCostTicks);
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ std::uint8_t PollPortUntil(std::uint16_t port, std::uint8_t mask, std::uint8_t w
     const std::uint8_t value = PortIn(port);
     if ((value & mask) == wanted) return value;
     if (firstMatch != nullptr)
-      SkipPollsBefore(firstMatch(port, mask, wanted, machineClock.now + kCallCostTicks));
+      SkipPollsBefore(firstMatch(port, mask, wanted, Now() + kCallCostTicks));
   }
 }
 

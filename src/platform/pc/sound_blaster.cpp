@@ -122,18 +122,18 @@ void WriteReset(std::uint8_t value) {
 }
 
 void ToConverter(std::uint8_t value) {
-  if (hostLink != nullptr) hostLink->ConverterByte(machineClock.now, value);
+  if (hostLink != nullptr) hostLink->ConverterByte(Now(), value);
 }
 
 // The direct-output command's one argument: the byte reaches the converter at once.
 void TakeSample(std::uint8_t value) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   dsp.next = {TakeCommand};
   ToConverter(value);
 }
 
 void TakeArgument(std::uint8_t value) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   if (Command(dsp.next.command) == Command::TimeConstant) dsp.timeConstant = value;
   if (--dsp.next.argumentsLeft == 0) dsp.next = {TakeCommand};
 }
@@ -153,7 +153,7 @@ constexpr std::array<NextByte, 256> kNextAfterCommand = [] {
 }();
 
 void TakeCommand(std::uint8_t command) {
-  dsp.busyUntil = machineClock.now + kDspBusyTicks;
+  dsp.busyUntil = Now() + kDspBusyTicks;
   dsp.next = kNextAfterCommand[command];
   if (dsp.next.argumentsLeft != 0) return;  // it acts on its arguments
   switch (Command(command)) {
@@ -177,7 +177,7 @@ std::uint8_t Status(bool set) { return set ? kStatusSet : kStatusClear; }
 
 // One function per port, so that the bus calls the right one directly.
 std::uint8_t ReadData(std::uint16_t) { return TakeReadByte(); }
-std::uint8_t ReadWriteStatus(std::uint16_t) { return Status(machineClock.now < dsp.busyUntil); }
+std::uint8_t ReadWriteStatus(std::uint16_t) { return Status(Now() < dsp.busyUntil); }
 std::uint8_t ReadReadStatus(std::uint16_t) { return Status(dsp.readCount > 0); }
 void WriteResetPort(std::uint16_t, std::uint8_t value) { WriteReset(value); }
 

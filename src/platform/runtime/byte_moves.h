@@ -1,9 +1,12 @@
 #pragma once
 // Block operations on program buffers, done on the host eight bytes at a time: the run-time's
-// FillChar, and the copy of a stretch of literal bytes of run-length data (PCX data, where a
-// byte of C0h or above starts a run). Each does exactly what the plain byte loop in its comment
-// does. Inline, as decoders call them for every run and stretch.
+// FillChar, the copy of a stretch of literal bytes of run-length data (PCX data, where a byte of
+// C0h or above starts a run), and the decoding of such data while it fits a line. Each does
+// exactly what the plain byte loop in its comment does. Inline, as decoders call them for every
+// run and stretch.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +50,54 @@ inline std::size_t MoveLiterals(std::uint8_t* target, const std::uint8_t* source
     ++n;
   }
   return n;
+}
+
+// How many of the eight bytes read from memory, in their order there, come before the first
+// that starts a run (both top bits set): 8 when none does.
+inline int LeadingLiterals(std::uint64_t eight) {
+  const std::uint64_t runStarts = eight & (eight << 1) & 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(runStarts) / 8;
+  return std::countl_zero(runStarts) / 8;
+}
+
+// while (sourceEnd - source >= 2) {
+//   n = source[0] >= 0xC0 ? source[0] - 0xC0 : 1;   // a run of n copies of source[1], or a literal
+//   if (targetEnd - target <= n) break;              // what it stores must end before targetEnd
+//   store them at target; target += n; source += source[0] >= 0xC0 ? 2 : 1;
+// }
+// return source;
+// Literals go eight at a time: up to seven bytes past the last one stored, and so up to seven
+// past targetEnd, may be overwritten, and the caller's buffer must reach that far.
+inline const std::uint8_t* DecodePcxWithin(std::uint8_t*& target, const std::uint8_t* targetEnd,
+                                           const std::uint8_t* source,
+                                           const std::uint8_t* sourceEnd) {
+  std::uint8_t* out = target;
+  while (sourceEnd - source >= 2) {
+    const std::uint8_t code = source[0];
+    if (code >= 0xC0) {
+      const std::ptrdiff_t count = code - 0xC0;
+      if (targetEnd - out <= count) break;
+      FillChar(out, std::size_t(count), source[1]);
+      out += count;
+      source += 2;
+      continue;
+    }
+    const std::ptrdiff_t room = std::min(sourceEnd - source, targetEnd - out) - 1;
+    if (room < 1) break;
+    std::ptrdiff_t literals = 1;
+    if (sourceEnd - source >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, source, 8);
+      std::memcpy(out, &eight, 8);
+      literals = std::min<std::ptrdiff_t>(LeadingLiterals(eight), room);
+    } else {
+      *out = code;
+    }
+    out += literals;
+    source += literals;
+  }
+  target = out;
+  return source;
 }
 
 }  // namespace platform

@@ -6,9 +6,11 @@
 //               the bits are spread into nibbles by table (two planes a lookup) and turned into
 //               colours two at a time;
 //               a row whose plane bytes equal the row above repeats its pixels.
-//   linear    — RenderLinear: mode 13h through the DAC.
+//   linear    — RenderLinear: mode 13h through the DAC, four pixels from each plane word.
 //   Hercules  — RenderHercules: the shown page, lit pixels white.
-// The colours are worked out once per frame; the overscan border is not drawn.
+// The colours are worked out once per frame; the overscan border is not drawn. Each renderer
+// draws into a Frame (colours) or an IndexedFrame (palette indices, the colours as its palette)
+// alike: it names its colours once through Inks and writes the values Inks gives.
 // RenderFrameIfChanged keeps a copy of every input of the last picture it rendered and renders
 // only when one of them differs.
 
@@ -16,6 +18,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <type_traits>
 
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/hercules.h"
@@ -33,40 +38,66 @@ constexpr int kCursorBlinkFrames = 16, kCharacterBlinkFrames = 32;
 
 // SpreadTwo()[b0 | b1 << 8]: the eight bits of two planes' bytes, leftmost pixel first, b0's in
 // bit 0 and b1's in bit 1 of pixel i's nibble i. Planes 2 and 3 are the same shifted by 2, so
-// eight pixels of four planes take two lookups.
+// eight pixels of four planes take two lookups. Built from one plane's spread bytes, so that a
+// process that renders a single screenshot spends little on the table.
 const std::array<std::uint32_t, 0x10000>& SpreadTwo() {
   static const auto table = [] {
-    std::array<std::uint32_t, 0x10000> spread{};
-    for (std::uint32_t b = 0; b < spread.size(); ++b) {
+    std::array<std::uint32_t, 256> one{};
+    for (std::uint32_t b = 0; b < one.size(); ++b) {
       for (int i = 0; i < 8; ++i) {
-        if (b & (0x80 >> i)) spread[b] |= 1u << (4 * i);
-        if (b & (0x8000 >> i)) spread[b] |= 2u << (4 * i);
+        if (b & (0x80 >> i)) one[b] |= 1u << (4 * i);
       }
     }
+    std::array<std::uint32_t, 0x10000> spread{};
+    for (std::uint32_t b = 0; b < spread.size(); ++b) spread[b] = one[b & 0xFF] | one[b >> 8] << 1;
     return spread;
   }();
   return table;
 }
 
-void Resize(Frame& frame, int width, int height) {
+// The values written for the colours a renderer draws with, in their order: each colour itself
+// into a Frame; its index into an IndexedFrame, whose palette becomes `colours`.
+using InkValues = std::array<std::uint32_t, 256>;
+template <class Picture>
+InkValues Inks(Picture& frame, std::span<const std::uint32_t> colours) {
+  InkValues inks{};
+  if constexpr (std::is_same_v<Picture, IndexedFrame>) {
+    frame.palette.assign(colours.begin(), colours.end());
+    for (std::size_t i = 0; i < colours.size(); ++i) inks[i] = std::uint32_t(i);
+  } else {
+    std::copy(colours.begin(), colours.end(), inks.begin());
+  }
+  return inks;
+}
+template <class Picture>
+InkValues Inks(Picture& frame, std::initializer_list<std::uint32_t> colours) {
+  return Inks(frame, std::span(colours.begin(), colours.size()));
+}
+
+template <class Picture>
+void Resize(Picture& frame, int width, int height) {
   frame.width = width;
   frame.height = height;
   frame.pixels.resize(std::size_t(width) * height);
 }
 
-void Fill(Frame& frame, std::uint32_t colour) {
-  std::fill(frame.pixels.begin(), frame.pixels.end(), colour);
+template <class Picture>
+void FillBlack(Picture& frame) {
+  const InkValues inks = Inks(frame, {kBlack});
+  std::fill(frame.pixels.begin(), frame.pixels.end(), typename Picture::Pixel(inks[0]));
 }
 
-// How one attribute byte shows on a text screen.
+// How one attribute byte shows on a text screen (ink values).
 struct AttributeLook {
   std::uint32_t foreground = 0, background = 0;
   bool blinks = false, underline = false;
 };
 using AttributeLooks = std::array<AttributeLook, 256>;
 
-AttributeLooks ColourLooks() {
-  const std::array<std::uint32_t, 16> colours = AttributeColours();
+template <class Picture>
+AttributeLooks ColourLooks(Picture& frame) {
+  const std::array<std::uint32_t, 16> attributeColours = AttributeColours();
+  const InkValues colours = Inks(frame, attributeColours);
   const bool blinking = AttributeController().registers[kAttrModeControl] & 0x08;
   AttributeLooks looks;
   for (int a = 0; a < 256; ++a) {
@@ -79,19 +110,24 @@ AttributeLooks ColourLooks() {
 
 // The monochrome display's rules: 70h reverse video, 00h (and 08h, 80h, 88h) nothing, bit 3
 // bright, low bits 001 underlined, bit 7 blinking (or a bright background for reverse video).
-AttributeLooks MonochromeLooks() {
+template <class Picture>
+AttributeLooks MonochromeLooks(Picture& frame) {
+  const InkValues inks = Inks(frame, {kBlack, kMonoNormal, kMonoBright});
+  const std::uint32_t black = inks[0], normal = inks[1], bright = inks[2];
   const bool blinking = Hercules().modeControl & 0x20;
   AttributeLooks looks;
   for (int a = 0; a < 256; ++a) {
     AttributeLook& look = looks[a];
-    const std::uint32_t ink = (a & 0x08) ? kMonoBright : kMonoNormal;
+    const std::uint32_t ink = (a & 0x08) ? bright : normal;
     if ((a & 0x77) == 0x70) {
-      look.foreground = kBlack;
-      look.background = (!blinking && (a & 0x80)) ? kMonoBright : kMonoNormal;
+      look.foreground = black;
+      look.background = (!blinking && (a & 0x80)) ? bright : normal;
     } else if ((a & 0x77) != 0) {
       look.foreground = ink;
-      look.background = kBlack;
+      look.background = black;
       look.underline = (a & 0x07) == 0x01;
+    } else {
+      look.foreground = look.background = black;
     }
     look.blinks = blinking && (a & 0x80);
   }
@@ -122,7 +158,8 @@ struct TextScreen {
   int underlineRow = 0;
 };
 
-void DrawCursor(Frame& frame, const TextScreen& screen, const AttributeLooks& looks) {
+template <class Picture>
+void DrawCursor(Picture& frame, const TextScreen& screen, const AttributeLooks& looks) {
   const int cell = int(screen.cursorCell) - int(screen.startCell);
   const int first = screen.cursorStart & 0x1F, last = screen.cursorEnd & 0x1F;
   if ((screen.cursorStart & 0x20) || cell < 0 || cell >= screen.columns * screen.rows ||
@@ -130,10 +167,10 @@ void DrawCursor(Frame& frame, const TextScreen& screen, const AttributeLooks& lo
     return;
   }
   const std::uint8_t attribute = screen.cells[(2 * (screen.startCell + cell) + 1) & 0x7FFF];
-  const std::uint32_t colour = looks[attribute].foreground;
+  const auto colour = typename Picture::Pixel(looks[attribute].foreground);
   const int x0 = (cell % screen.columns) * screen.cellWidth;
   for (int line = first; line <= last && line < screen.cellHeight; ++line) {
-    std::uint32_t* out =
+    auto* out =
         &frame
              .pixels[std::size_t((cell / screen.columns) * screen.cellHeight + line) * frame.width +
                      x0];
@@ -141,7 +178,8 @@ void DrawCursor(Frame& frame, const TextScreen& screen, const AttributeLooks& lo
   }
 }
 
-void RenderText(Frame& frame, const TextScreen& screen, const AttributeLooks& looks) {
+template <class Picture>
+void RenderText(Picture& frame, const TextScreen& screen, const AttributeLooks& looks) {
   Resize(frame, screen.columns * screen.cellWidth, screen.rows * screen.cellHeight);
   const std::uint64_t frameNumber = BeamAt(Now()).frame;
   const bool charactersShown = (frameNumber / kCharacterBlinkFrames) % 2 == 0;
@@ -153,14 +191,16 @@ void RenderText(Frame& frame, const TextScreen& screen, const AttributeLooks& lo
       const bool shown = charactersShown || !look.blinks;
       const bool ninthRepeats = screen.lineGraphics && character >= 0xC0 && character <= 0xDF;
       const std::uint8_t* glyph = screen.font + character * kFontGlyphBytes;
-      std::uint32_t* out = &frame.pixels[std::size_t(row * screen.cellHeight) * frame.width +
-                                         column * screen.cellWidth];
+      auto* out = &frame.pixels[std::size_t(row * screen.cellHeight) * frame.width +
+                                column * screen.cellWidth];
+      const auto foreground = typename Picture::Pixel(look.foreground);
+      const auto background = typename Picture::Pixel(look.background);
       for (int line = 0; line < screen.cellHeight; ++line, out += frame.width) {
         std::uint32_t bits = shown ? glyph[line] : 0;
         if (shown && look.underline && line == screen.underlineRow) bits = 0xFF;
         if (screen.cellWidth == 9) bits = bits << 1 | (ninthRepeats ? bits & 1 : 0);
         for (int x = 0; x < screen.cellWidth; ++x) {
-          out[x] = (bits >> (screen.cellWidth - 1 - x)) & 1 ? look.foreground : look.background;
+          out[x] = (bits >> (screen.cellWidth - 1 - x)) & 1 ? foreground : background;
         }
       }
     }
@@ -168,7 +208,8 @@ void RenderText(Frame& frame, const TextScreen& screen, const AttributeLooks& lo
   if ((frameNumber / kCursorBlinkFrames) % 2 == 0) DrawCursor(frame, screen, looks);
 }
 
-void RenderColourText(Frame& frame, const VideoModeInfo& mode) {
+template <class Picture>
+void RenderColourText(Picture& frame, const VideoModeInfo& mode) {
   const CrtcState& crtc = Crtc();
   TextScreen screen;
   screen.cells = VgaMemory().text.data();
@@ -182,10 +223,11 @@ void RenderColourText(Frame& frame, const VideoModeInfo& mode) {
   screen.cursorStart = crtc.registers[kCrtcCursorStart];
   screen.cursorEnd = crtc.registers[kCrtcCursorEnd];
   screen.lineGraphics = AttributeController().registers[kAttrModeControl] & 0x04;
-  RenderText(frame, screen, ColourLooks());
+  RenderText(frame, screen, ColourLooks(frame));
 }
 
-void RenderMonochromeText(Frame& frame, const VideoModeInfo& mode) {
+template <class Picture>
+void RenderMonochromeText(Picture& frame, const VideoModeInfo& mode) {
   const HerculesState& card = Hercules();
   const auto& crtc = card.crtc.registers;
   auto word = [&crtc](int high) { return std::uint16_t(crtc[high] << 8 | crtc[high + 1]); };
@@ -202,73 +244,92 @@ void RenderMonochromeText(Frame& frame, const VideoModeInfo& mode) {
   screen.cursorEnd = crtc[kCrtcCursorEnd];
   screen.lineGraphics = true;
   screen.underlineRow = 12;
-  RenderText(frame, screen, MonochromeLooks());
+  RenderText(frame, screen, MonochromeLooks(frame));
 }
 
-void RenderPlanar(Frame& frame, int width, int height) {
+template <class Picture>
+void RenderPlanar(Picture& frame, int width, int height) {
+  using Pixel = typename Picture::Pixel;
   Resize(frame, width, height);
-  const std::array<std::uint32_t, 16> colours = AttributeColours();
-  std::array<std::array<std::uint32_t, 2>, 256> pairs;  // two pixels from one byte of nibbles
-  for (int b = 0; b < 256; ++b) pairs[b] = {colours[b & 0x0F], colours[b >> 4]};
+  const std::array<std::uint32_t, 16> attributeColours = AttributeColours();
+  const InkValues colours = Inks(frame, attributeColours);
+  std::array<std::array<Pixel, 2>, 256> pairs;  // two pixels from one byte of nibbles
+  for (int b = 0; b < 256; ++b) pairs[b] = {Pixel(colours[b & 0x0F]), Pixel(colours[b >> 4])};
   const auto& planes = VgaMemory().planes;
   const auto& spread = SpreadTwo();
   const int bytesPerRow = width / 8;
   const std::uint32_t start = CrtcWord(kCrtcStartHigh);
   for (int y = 0; y < height; ++y) {
     const std::uint32_t rowAddress = (start + std::uint32_t(y) * bytesPerRow) & 0xFFFF;
-    std::uint32_t* out = &frame.pixels[std::size_t(y) * width];
+    Pixel* out = &frame.pixels[std::size_t(y) * width];
     const bool contiguous =
         rowAddress + bytesPerRow <= kPlaneBytes && rowAddress >= std::uint32_t(bytesPerRow);
     if (y > 0 && contiguous &&
         std::memcmp(&planes[rowAddress], &planes[rowAddress - bytesPerRow],
                     bytesPerRow * sizeof(std::uint32_t)) == 0) {
-      std::memcpy(out, out - width, width * sizeof(std::uint32_t));  // a row like the one above
+      std::memcpy(out, out - width, width * sizeof(Pixel));  // a row like the one above
       continue;
     }
 #pragma GCC unroll 2
     for (int xb = 0; xb < bytesPerRow; ++xb, out += 8) {
       const std::uint32_t word = planes[(rowAddress + xb) & 0xFFFF];
       const std::uint32_t nibbles = spread[word & 0xFFFF] | spread[word >> 16] << 2;
-      std::memcpy(out, pairs[nibbles & 0xFF].data(), 8);
-      std::memcpy(out + 2, pairs[(nibbles >> 8) & 0xFF].data(), 8);
-      std::memcpy(out + 4, pairs[(nibbles >> 16) & 0xFF].data(), 8);
-      std::memcpy(out + 6, pairs[nibbles >> 24].data(), 8);
+      std::memcpy(out, pairs[nibbles & 0xFF].data(), sizeof pairs[0]);
+      std::memcpy(out + 2, pairs[(nibbles >> 8) & 0xFF].data(), sizeof pairs[0]);
+      std::memcpy(out + 4, pairs[(nibbles >> 16) & 0xFF].data(), sizeof pairs[0]);
+      std::memcpy(out + 6, pairs[nibbles >> 24].data(), sizeof pairs[0]);
     }
   }
 }
 
-void RenderLinear(Frame& frame, int width, int height) {
+template <class Picture>
+void RenderLinear(Picture& frame, int width, int height) {
   Resize(frame, width, height);
-  std::array<std::uint32_t, 256> colours;
   const DacState& dac = Dac();
-  for (int i = 0; i < 256; ++i) colours[i] = PackRgb(dac.colours[i & dac.pelMask]);
+  std::array<std::uint32_t, 256> dacColours;
+  for (int i = 0; i < 256; ++i) dacColours[i] = PackRgb(dac.colours[i]);
+  const InkValues inks = Inks(frame, dacColours);
+  std::array<typename Picture::Pixel, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = typename Picture::Pixel(inks[i & dac.pelMask]);
+  // Four neighbouring pixels are the four plane bytes of one word; the start is a multiple of
+  // four and so is every row.
   const VgaMemoryState& memory = VgaMemory();
   const std::uint32_t start = 4u * CrtcWord(kCrtcStartHigh);
-  for (int i = 0; i < width * height; ++i) {
-    frame.pixels[i] = colours[LinearPixel(memory, (start + i) & 0xFFFF)];
+  auto* out = frame.pixels.data();
+  for (int i = 0; i < width * height; i += 4, out += 4) {
+    const std::uint32_t word = memory.planes[(start + std::uint32_t(i)) & 0xFFFC];
+    out[0] = colours[word & 0xFF];
+    out[1] = colours[(word >> 8) & 0xFF];
+    out[2] = colours[(word >> 16) & 0xFF];
+    out[3] = colours[word >> 24];
   }
 }
 
-void RenderHercules(Frame& frame) {
+template <class Picture>
+void RenderHercules(Picture& frame) {
+  using Pixel = typename Picture::Pixel;
   constexpr int kWidth = 720, kHeight = 348, kBytesPerRow = kWidth / 8;
   Resize(frame, kWidth, kHeight);
+  const InkValues inks = Inks(frame, {kBlack, kMonoBright});
+  const Pixel dark = Pixel(inks[0]), lit = Pixel(inks[1]);
   const HerculesState& card = Hercules();
   const std::uint32_t page = HerculesShownPage();
-  std::uint32_t* out = frame.pixels.data();
+  Pixel* out = frame.pixels.data();
   for (int y = 0; y < kHeight; ++y) {
     const std::uint32_t row = page + 0x2000u * (y % 4) + std::uint32_t(kBytesPerRow) * (y / 4);
     for (int xb = 0; xb < kBytesPerRow; ++xb) {
       const std::uint8_t bits = card.memory[row + xb];
-      for (int x = 0; x < 8; ++x) *out++ = (bits & (0x80 >> x)) ? kMonoBright : kBlack;
+      for (int x = 0; x < 8; ++x) *out++ = (bits & (0x80 >> x)) ? lit : dark;
     }
   }
 }
 
-void RenderHerculesCard(Frame& frame, const VideoModeInfo& mode) {
+template <class Picture>
+void RenderHerculesCard(Picture& frame, const VideoModeInfo& mode) {
   if (!HerculesScreenOn()) {
     const DisplayGeometry size = CurrentGeometry();
     Resize(frame, size.width, size.height);
-    Fill(frame, kBlack);
+    FillBlack(frame);
   } else if (HerculesGraphics()) {
     RenderHercules(frame);
   } else {
@@ -324,6 +385,33 @@ ScreenInputs CurrentInputs() {
   return inputs;
 }
 
+template <class Picture>
+void Render(Picture& frame) {
+  const VideoModeInfo* mode = CurrentVideoMode();
+  if (InstalledAdapter() == Adapter::Hercules && mode != nullptr) {
+    RenderHerculesCard(frame, *mode);
+    return;
+  }
+  const DisplayKind kind = CurrentDisplay();
+  if (kind == DisplayKind::Blank || ScreenBlanked()) {
+    const DisplayGeometry size = CurrentGeometry();
+    Resize(frame, size.width, size.height);
+    FillBlack(frame);
+    return;
+  }
+  switch (mode->surface) {
+    case Surface::Text:
+      RenderColourText(frame, *mode);
+      break;
+    case Surface::Planar:
+      RenderPlanar(frame, mode->width, mode->height);
+      break;
+    case Surface::Linear:
+      RenderLinear(frame, mode->width, mode->height);
+      break;
+  }
+}
+
 }  // namespace
 
 bool RenderFrameIfChanged(Frame& frame) {
@@ -369,30 +457,14 @@ std::array<std::uint32_t, 16> AttributeColours() {
   return colours;
 }
 
-void RenderFrame(Frame& frame) {
-  const VideoModeInfo* mode = CurrentVideoMode();
-  if (InstalledAdapter() == Adapter::Hercules && mode != nullptr) {
-    RenderHerculesCard(frame, *mode);
-    return;
-  }
-  const DisplayKind kind = CurrentDisplay();
-  if (kind == DisplayKind::Blank || ScreenBlanked()) {
-    const DisplayGeometry size = CurrentGeometry();
-    Resize(frame, size.width, size.height);
-    Fill(frame, kBlack);
-    return;
-  }
-  switch (mode->surface) {
-    case Surface::Text:
-      RenderColourText(frame, *mode);
-      break;
-    case Surface::Planar:
-      RenderPlanar(frame, mode->width, mode->height);
-      break;
-    case Surface::Linear:
-      RenderLinear(frame, mode->width, mode->height);
-      break;
-  }
+void RenderFrame(Frame& frame) { Render(frame); }
+void RenderFrame(IndexedFrame& frame) { Render(frame); }
+
+Frame RgbFrame(const IndexedFrame& frame) {
+  Frame rgb{.width = frame.width, .height = frame.height, .pixels = {}};
+  rgb.pixels.reserve(frame.pixels.size());
+  for (std::uint8_t index : frame.pixels) rgb.pixels.push_back(frame.palette.at(index));
+  return rgb;
 }
 
 }  // namespace platform

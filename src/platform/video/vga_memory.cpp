@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/pc/memory.h"
 #include "platform/video/vga_graphics.h"
@@ -29,12 +30,35 @@ void WriteA000(std::uint32_t linear, std::uint8_t value) {
   WriteVideoMemory(std::uint16_t(linear - kVideoLinear), value);
 }
 
+// The bits of graphics registers 1 to 8, read as one 64-bit word, that decide whether a byte
+// passes unchanged, and their values when it does.
+struct RegisterBits {
+  int index;
+  std::uint8_t mask, value;
+};
+constexpr std::uint64_t InRegisterWord(std::initializer_list<RegisterBits> bits, bool values) {
+  std::uint64_t word = 0;
+  for (const RegisterBits& b : bits) {
+    const int byte = std::endian::native == std::endian::little ? b.index - 1 : 8 - b.index;
+    word |= std::uint64_t(values ? b.value : b.mask) << (8 * byte);
+  }
+  return word;
+}
+constexpr std::initializer_list<RegisterBits> kPassingWrites = {{kGcEnableSetReset, 0x0F, 0x00},
+                                                                {kGcDataRotate, 0x1F, 0x00},
+                                                                {kGcMode, 0x03, 0x00},
+                                                                {kGcBitMask, 0xFF, 0xFF}};
+constexpr std::uint64_t kPassMask = InRegisterWord(kPassingWrites, false);
+constexpr std::uint64_t kPassValues = InRegisterWord(kPassingWrites, true);
+
 // True when a processor byte reaches the planes the map mask enables unchanged: write mode 0
 // without set/reset, rotation or logical function, and bit mask FFh (as a mode set leaves them).
+// One masked comparison, as every byte written to video memory asks.
 bool WritesPassUnchanged() {
-  const GraphicsRegisters& r = GraphicsController().registers;
-  return (r[kGcMode] & 3) == 0 && (r[kGcEnableSetReset] & 0x0F) == 0 &&
-         (r[kGcDataRotate] & 0x1F) == 0 && r[kGcBitMask] == 0xFF;
+  static_assert(kGcEnableSetReset == 1 && kGcBitMask == 8 && kGraphicsRegisterCount == 9);
+  std::uint64_t registers;
+  std::memcpy(&registers, &GraphicsController().registers[1], sizeof registers);
+  return (registers & kPassMask) == kPassValues;
 }
 
 // A block with the registers looked at once. Where bytes pass unchanged they go straight into
@@ -88,6 +112,13 @@ void WriteTextBlock(std::uint32_t linear, const std::uint8_t* source, std::size_
   }
 }
 
+// The graphics controller's combination of the byte with the latches into the enabled planes
+// of `word`. Kept out of line, so that WriteVideoMemory's common path saves no registers.
+[[gnu::noinline]] void WriteCombined(std::uint32_t& word, std::uint32_t enabled,
+                                     std::uint8_t value) {
+  word = (word & ~enabled) | (GraphicsWriteData(value, memory.latches) & enabled);
+}
+
 }  // namespace
 
 VgaMemoryState& VgaMemory() { return memory; }
@@ -108,6 +139,8 @@ std::uint8_t ReadVideoMemory(std::uint16_t offset) {
   return GraphicsReadData(memory.latches, chained ? offset & 3 : ReadMapSelect());
 }
 
+// The byte into the enabled planes of one address; the graphics controller's combination is
+// taken only where the byte does not pass unchanged, so the common write makes no call.
 void WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   std::uint8_t planes = MapMask();
   std::uint32_t address = offset;
@@ -116,10 +149,12 @@ void WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
     address &= 0xFFFC;
   }
   const std::uint32_t enabled = kPlaneWords[planes];
-  const std::uint32_t data =
-      WritesPassUnchanged() ? value * 0x01010101u : GraphicsWriteData(value, memory.latches);
   std::uint32_t& word = memory.planes[address];
-  word = (word & ~enabled) | (data & enabled);
+  if (WritesPassUnchanged()) [[likely]] {
+    word = (word & ~enabled) | (value * 0x01010101u & enabled);
+    return;
+  }
+  WriteCombined(word, enabled, value);
 }
 
 }  // namespace platform

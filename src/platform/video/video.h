@@ -41,14 +41,29 @@ DisplayGeometry CurrentGeometry();
 
 // One rendered frame at the mode's native size, 0x00RRGGBB per pixel, rows top to bottom.
 struct Frame {
+  using Pixel = std::uint32_t;
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;
+  std::vector<Pixel> pixels;
+};
+
+// The same as palette indices and the palette's 0x00RRGGBB colours (every screen of these
+// adapters has at most 256), as a screenshot stores it.
+struct IndexedFrame {
+  using Pixel = std::uint8_t;
+  int width = 0;
+  int height = 0;
+  std::vector<Pixel> pixels;
+  std::vector<std::uint32_t> palette;
 };
 
 // Renders what a monitor shows now (cursor and blinking phase from the machine clock). Never
 // includes the mouse pointer.
 void RenderFrame(Frame& frame);
+void RenderFrame(IndexedFrame& frame);
+
+// An indexed frame's colours pixel by pixel.
+Frame RgbFrame(const IndexedFrame& frame);
 
 // RenderFrame when what a monitor shows may differ from what it showed at the last call of
 // RenderFrameIfChanged: true, and `frame` rendered. False, and `frame` left alone, when every
