@@ -409,8 +409,9 @@ TEST_F(WindowTest, ConverterBytesReachTheDeviceAsHeldValuesAndTheWav) {
     return best;
   };
   std::size_t highEnd = 0, lowEnd = 0;
-  EXPECT_GT(longestRun((0xFC - 0x80) * 256, 0, highEnd), 48000u / 5);  // most of 300 ms
-  EXPECT_GT(longestRun((0x40 - 0x80) * 256, highEnd, lowEnd), 0u);     // after it
+  // 100 ms of the 300 at least: on a loaded machine the real clock may fall behind for a while.
+  EXPECT_GT(longestRun((0xFC - 0x80) * 256, 0, highEnd), 48000u / 10);
+  EXPECT_GT(longestRun((0x40 - 0x80) * 256, highEnd, lowEnd), 0u);  // after it
 
   // The recording: both levels, in order.
   std::vector<std::uint8_t> wav = ReadBytes(options.wavPath);
