@@ -7,29 +7,21 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/diskmag_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using Outcome = support::ProcessOutcome;
+using support::ReadText;
 
 struct ArchiveEntry {
   std::string path;
@@ -91,9 +83,8 @@ void WriteArchive(const fs::path& path, const Format& format,
 class ArchiveDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("DISKMAG_BINARY");
-    ASSERT_NE(binary, nullptr);
-    binary_ = binary;
+    binary_ = support::DiskmagBinary();
+    ASSERT_FALSE(binary_.empty());
     const std::string name = std::string("diskmag-archive-") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     root_ = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
@@ -108,10 +99,7 @@ class ArchiveDiskTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& args, const std::string& environment = "") {
     std::string command = environment + " '" + binary_ + "'";
     for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >'" + (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(root_ / "stdout"),
-            ReadText(root_ / "stderr")};
+    return support::RunInFolder(root_, command);
   }
 
   // The tour's screenshots and music from `disk`, by file name.
