@@ -319,20 +319,34 @@ class ArchiveFolder : public DiskFolder {
   const std::string prefix;  // "" the root, else "PATH/"
 };
 
-// "a/./b//c" → "a/b/c"; nullopt for an absolute path or one with a ".." component.
+// "a/./b//c" → "a/b/c", with ".." taking back the part before it when `climbs`; nullopt for a
+// ".." that is refused, or that climbs above the start.
+std::optional<std::string> NormalPath(std::string_view path, bool climbs) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (climbs && !parts.empty()) {
+      parts.pop_back();
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::string joined;
+  for (const std::string_view part : parts)
+    joined += (joined.empty() ? "" : "/") + std::string(part);
+  return joined;
+}
+
+// A stored name as a path within the archive; nullopt for an absolute one or one with a ".."
+// component.
 std::optional<std::string> CleanPath(std::string_view stored) {
   if (stored.starts_with('/')) return std::nullopt;
-  std::string clean;
-  while (!stored.empty()) {
-    const std::size_t slash = stored.find('/');
-    const std::string_view part = stored.substr(0, slash);
-    stored = slash == std::string_view::npos ? std::string_view{} : stored.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return std::nullopt;
-    if (!clean.empty()) clean += '/';
-    clean += part;
-  }
-  return clean;
+  return NormalPath(stored, false);
 }
 
 std::string UpperAscii(std::string text) {
@@ -457,7 +471,7 @@ class ArchiveSource : public platform::DiskSource {
         if (target.starts_with('/')) return std::nullopt;
         const std::string_view folder = Parent(head);
         std::optional<std::string> joined =
-            Climb(folder.empty() ? target : std::string(folder) + "/" + target);
+            NormalPath(folder.empty() ? target : std::string(folder) + "/" + target, true);
         if (!joined) return std::nullopt;
         path = *joined + (slash == std::string::npos ? "" : path.substr(slash));
         checked = 0;
@@ -466,27 +480,6 @@ class ArchiveSource : public platform::DiskSource {
       if (slash == std::string::npos) return path;
       checked = slash + 1;
     }
-  }
-
-  // "a/b/../c" → "a/c"; nullopt when ".." climbs above the disk.
-  static std::optional<std::string> Climb(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-      const std::size_t slash = path.find('/');
-      const std::string_view part = path.substr(0, slash);
-      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (parts.empty()) return std::nullopt;
-        parts.pop_back();
-      } else {
-        parts.push_back(part);
-      }
-    }
-    std::string joined;
-    for (const std::string_view part : parts)
-      joined += (joined.empty() ? "" : "/") + std::string(part);
-    return joined;
   }
 
   std::unique_ptr<DiskFileReader> Open(int index) {
