@@ -61,28 +61,6 @@ const std::unordered_map<char32_t, std::uint8_t>& CodePointToByte() {
   return table;
 }
 
-// Decodes one UTF-8 sequence at `at`; a malformed one yields U+FFFD and consumes one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
-  std::uint8_t lead = std::uint8_t(text[at]);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  bool valid = lead >= 0xC2 && lead < 0xF5 && at + extra < text.size();
-  char32_t value = lead & (0x3F >> extra);
-  for (int i = 1; valid && i <= extra; ++i) {
-    std::uint8_t next = std::uint8_t(text[at + i]);
-    valid = (next & 0xC0) == 0x80;
-    value = (value << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
-  valid = valid && value >= kShortest[extra] && value <= 0x10FFFF &&
-          !(value >= 0xD800 && value <= 0xDFFF);
-  at += valid ? extra + 1 : 1;
-  return valid ? value : 0xFFFD;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -103,12 +81,8 @@ std::string Cp437(std::string_view utf8) {
     return std::string(utf8);  // ASCII is the same in both, and composes with nothing
   std::u32string text;
   for (std::size_t at = 0; at < utf8.size();) text += DecodeUtf8(utf8, at);
-  const auto& toByte = CodePointToByte();
   std::string out;
-  for (char32_t c : CanonicalComposition(text)) {
-    auto found = toByte.find(c);
-    out += found == toByte.end() ? '?' : char(found->second);
-  }
+  for (char32_t c : CanonicalComposition(text)) out += char(Cp437FromUnicode(c).value_or('?'));
   return out;
 }
 
@@ -128,5 +102,33 @@ std::string Utf8FromCp437(std::string_view cp437, bool glyphControls) {
 }
 
 char32_t Cp437ToUnicode(std::uint8_t c) { return kGlyphs[c]; }
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
+  const auto& toByte = CodePointToByte();
+  const auto found = toByte.find(c);
+  if (found == toByte.end()) return std::nullopt;
+  return found->second;
+}
+
+char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  std::uint8_t lead = std::uint8_t(text[at]);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  bool valid = lead >= 0xC2 && lead < 0xF5 && at + extra < text.size();
+  char32_t value = lead & (0x3F >> extra);
+  for (int i = 1; valid && i <= extra; ++i) {
+    std::uint8_t next = std::uint8_t(text[at + i]);
+    valid = (next & 0xC0) == 0x80;
+    value = (value << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
+  valid = valid && value >= kShortest[extra] && value <= 0x10FFFF &&
+          !(value >= 0xD800 && value <= 0xDFFF);
+  at += valid ? extra + 1 : 1;
+  return valid ? value : 0xFFFD;
+}
 
 }  // namespace platform
