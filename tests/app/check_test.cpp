@@ -13,20 +13,15 @@
 #include "app/check_command.h"
 #include "app/demo_disk_source.h"
 #include "platform/runtime/cp437.h"
+#include "support/diskmag_process.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using support::ReadText;
+using support::WriteText;
 
 void Append(const fs::path& path, const std::string& text) {
   WriteText(path, ReadText(path) + text);
