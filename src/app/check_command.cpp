@@ -493,20 +493,21 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
                  exists ? "is not a folder" : "does not exist");
     return kRefusalExitCode;
   }
-  const MountedDisk mounted = MountDisk(disk, subfolder);
-  return CheckMountedDisk(disk.string(), mounted.unreachable);
+  return CheckMountedDisk(disk.string(), MountDisk(disk, subfolder));
 }
 
-int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
+int CheckMountedDisk(const std::string& label, const MountedDisk& mounted) {
   platform::ResetMachine({});
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
   Checker checker(label);
-  for (const std::string& entry : unreachable)
+  for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
                 "device or a link leading out)");
+  for (const platform::FatImageFault& fault : mounted.imageFaults)
+    checker.Add(fault.path, "the disk image's file system is damaged here: " + fault.what);
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {

@@ -4,10 +4,53 @@
 #include "archive/archive_source.h"
 #include "host/module_loader.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/disk_choice.h"
+#include "platform/runtime/host_folder_source.h"
 
 namespace app {
+namespace {
 
 namespace fs = std::filesystem;
+
+disk_archive::ArchiveMount MountArchive(const fs::path& path, const std::string& subfolder) {
+  disk_archive::ArchiveMount mount;
+  try {
+    host::ModuleFunction<disk_archive::MountArchiveFunction>(
+        "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(), &mount);
+  } catch (const host::ModuleError& error) {
+    throw UsageError(path.string() + ": " + error.what());
+  }
+  return mount;
+}
+
+[[noreturn]] void Refuse(const fs::path& path, const std::string& why,
+                         const std::vector<std::string>& disks = {}) {
+  std::string message = path.string() + " cannot be opened as a disk: " + why;
+  for (const std::string& disk : disks) message += "\n  " + disk;
+  throw UsageError(message);
+}
+
+// The disk in an archive. `subfolder` goes to the archive's choice first; when the archive has
+// no such disk, to a folder inside the image the archive holds, if it holds one.
+platform::ContainerDisk DiskInArchive(const fs::path& path, const std::string& subfolder,
+                                      std::vector<std::string>& unreachable) {
+  disk_archive::ArchiveMount mount = MountArchive(path, subfolder);
+  if (mount.source == nullptr && !subfolder.empty()) {
+    disk_archive::ArchiveMount whole = MountArchive(path, {});
+    if (whole.source != nullptr) {
+      platform::ContainerDisk disk = platform::DiskInContainer(std::move(whole.source), subfolder);
+      if (!disk.imageName.empty() || !disk.error.empty()) {
+        unreachable = std::move(whole.unreachable);
+        return disk;
+      }
+    }
+  }
+  if (mount.source == nullptr) Refuse(path, mount.error, mount.disks);
+  unreachable = std::move(mount.unreachable);
+  return platform::DiskInContainer(std::move(mount.source));
+}
+
+}  // namespace
 
 bool IsArchivePath(const fs::path& path) {
   std::error_code error;
@@ -18,7 +61,7 @@ std::string DiskPathRefusal(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return "does not exist";
   if (!fs::is_directory(path, error) && !IsArchivePath(path))
-    return "is neither a folder nor an archive";
+    return "is neither a folder nor a file";
   return {};
 }
 
@@ -26,24 +69,28 @@ MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
   const std::string name = fs::weakly_canonical(fs::absolute(path)).filename().string();
   if (!IsArchivePath(path)) {
     if (!subfolder.empty())
-      throw UsageError(path.string() + " is a folder; --subdir picks the disk inside an archive");
+      throw UsageError(path.string() +
+                       " is a folder; --subdir picks the disk inside an archive or an image");
     platform::MountDirectory(path);
-    return {name, {}};
+    return {name, {}, {}};
   }
-  disk_archive::ArchiveMount mount;
-  try {
-    host::ModuleFunction<disk_archive::MountArchiveFunction>(
-        "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(), &mount);
-  } catch (const host::ModuleError& error) {
-    throw UsageError(path.string() + ": " + error.what());
+  std::shared_ptr<platform::DiskFileReader> file = platform::OpenHostFile(path);
+  if (file == nullptr) Refuse(path, "it cannot be read");
+  MountedDisk mounted{name, {}, {}};
+  platform::ContainerDisk disk;
+  if (platform::IsFatImage(*file)) {
+    platform::FatImageMount image = platform::MountFatImage(std::move(file), subfolder);
+    disk = {std::move(image.source), std::move(image.error), path.filename().string(),
+            std::move(image.label), std::move(image.faults)};
+  } else {
+    file.reset();
+    disk = DiskInArchive(path, subfolder, mounted.unreachable);
   }
-  if (mount.source == nullptr) {
-    std::string message = path.string() + " cannot be opened as a disk: " + mount.error;
-    for (const std::string& disk : mount.disks) message += "\n  " + disk;
-    throw UsageError(message);
-  }
-  platform::MountSource(std::move(mount.source), path);
-  return {name, std::move(mount.unreachable)};
+  if (disk.source == nullptr) Refuse(path, disk.error);
+  if (!disk.label.empty()) mounted.name = disk.label;
+  mounted.imageFaults = std::move(disk.faults);
+  platform::MountSource(std::move(disk.source), path);
+  return mounted;
 }
 
 }  // namespace app

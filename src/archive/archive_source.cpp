@@ -553,7 +553,7 @@ Listing ListArchive(const std::filesystem::path& path, Cache& cache) {
   Listing listing;
   Reader reader(path);
   if (!reader.Opened()) {
-    listing.error = "not an archive diskmag can read (" + reader.Error() + ")";
+    listing.error = "neither an archive nor a disk image diskmag can read (" + reader.Error() + ")";
     return listing;
   }
   UnixZipNames unixZipName;

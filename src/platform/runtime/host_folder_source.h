@@ -18,4 +18,8 @@ namespace platform {
 // nullptr when the folder cannot be opened as a folder.
 std::unique_ptr<DiskSource> MakeHostFolderSource(const std::filesystem::path& folder);
 
+// A host file opened for reading (a disk image), read through that one descriptor from then on;
+// nullptr unless it is a regular file.
+std::unique_ptr<DiskFileReader> OpenHostFile(const std::filesystem::path& file);
+
 }  // namespace platform
