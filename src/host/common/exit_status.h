@@ -9,8 +9,8 @@ namespace host {
 
 enum class ExitStatus : int {
   Success = 0,
-  // check: problems found; demo-disk, export, convert: the target is in the way or the input is
-  // refused.
+  // check: problems found; demo-disk, export, convert, convert-text: the target is in the way or
+  // the input is refused.
   CommandFailed = 1,
   // A refusal before the program runs: bad command line, script or config file, no display, a
   // screenshot folder inside the disk, a disk that does not exist or cannot be mounted.
@@ -39,8 +39,8 @@ struct ExitStatusRow {
 // The host's statuses as --help and the manual page describe them.
 inline constexpr ExitStatusRow kExitStatusTable[] = {
     {ExitStatus::CommandFailed,
-     "check: problems found; demo-disk, export, convert: the target is in the way or the input "
-     "is refused"},
+     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way "
+     "or the input is refused"},
     {ExitStatus::Refused,
      "a refusal before the program runs: a bad command line, script or config file, no display "
      "to open a window on, a screenshot folder inside the disk, a disk that does not exist, an "
