@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/check_menu_picture.h"
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
@@ -298,6 +299,7 @@ class Checker {
     const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
     if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
     for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
+    for (const std::string& what : MenuContrastProblems(*file)) Add("bestmenu.pcx", what);
   }
 
   void CheckModule(const char* name, const std::string& where) {

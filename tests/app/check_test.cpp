@@ -151,6 +151,14 @@ const SpoiltDisk kCases[] = {
        Append(d / "menu.dat", "qkugeln.pcxx Kugeln, die andere Datei\r\n");
      },
      "(q kugeln.pcxx): DOS opens KUGELN.PCX under this name, not kugeln.pcxx"},
+    {"MenuTitlesOnTheirBackgroundUnreadable",
+     [](const fs::path& d) {
+       std::string pcx = ReadText(d / "bestmenu.pcx");
+       pcx.replace(16 + 3 * 12, 3, "\xAA\xAA\xB4");  // slot 12 light grey, like the list
+       WriteText(d / "bestmenu.pcx", pcx);
+     },
+     "bestmenu.pcx: the titles are hard to read: palette slot 12 (text, #AAAAB6) on slot 7 "
+     "(background, #B2B2BA)"},
     // Text encodings.
     {"MenuSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "menu.dat"); },
      "menu.dat:1:14: the file seems to be UTF-8"},
