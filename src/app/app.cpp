@@ -187,7 +187,7 @@ int Run(CommandLine& line) {
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
-      return RunCheckCommand(line.target, line.subfolder);
+      return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:

@@ -135,7 +135,8 @@ constexpr Entry kExitStatuses[] = {
     {"the program's exit code",
      "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
     {"1",
-     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way or the input "
+     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way or "
+     "the input "
      "is refused"},
     {"2",
      "a refusal before the program runs: a bad command line or script, no display, a "

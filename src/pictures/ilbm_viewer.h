@@ -1,6 +1,10 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/runtime/short_string.h"
 namespace pictures {
+// The viewer reads the whole file into one heap block of its size and this many bytes more.
+inline constexpr std::uint32_t kIlbmSpareBytes = 30;
 // What ShowIlbm puts on the screen once it has found every id it needs.
 enum class IlbmParts { PictureAndPalette, PictureOnly, PaletteOnly };
 

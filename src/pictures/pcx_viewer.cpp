@@ -24,7 +24,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kReadBufferBytes = 4097;
+constexpr std::uint16_t kReadBufferBytes = kPcxReadBufferBytes;
 constexpr std::uint16_t kBufferUsedUp = 65535;
 
 [[noreturn]] void FatalMessage(std::string_view text) {
