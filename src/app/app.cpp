@@ -22,6 +22,7 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "host/common/exit_status.h"
 #include "host/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -32,9 +33,9 @@
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
+using host::ExitStatus;
 
-constexpr int kUsageExitCode = 2;
+namespace fs = std::filesystem;
 
 struct Program {
   std::function<void()> run;
@@ -173,15 +174,16 @@ int Run(CommandLine& line) {
   switch (line.command) {
     case Command::Help:
       std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::WriteConfig:
       std::fputs(line.configText.c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::DemoDisk:
-      return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+      return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
+                                               : Code(ExitStatus::CommandFailed);
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
@@ -203,7 +205,7 @@ int Run(CommandLine& line) {
         "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
         "source folder) take a headless tour of the demo disk.\n",
         stderr);
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
   auto* runWindow =
@@ -219,13 +221,13 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return 1;
+    return Code(ExitStatus::CommandFailed);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "app/check_memory.h"
@@ -27,6 +28,7 @@
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
+#include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
@@ -45,9 +47,10 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 using platform::String255;
 
-constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
 constexpr std::size_t kModuleHeaderBytes = 1084;
@@ -91,25 +94,49 @@ std::vector<Problem> NameNotes() {
   return notes;
 }
 
-// When a menu entry writes the host name of a file that loses its 8.3 name to another file of
-// its folder: the host name of the file DOS opens instead.
-std::optional<std::string> OpenedInstead(const String255& requested) {
-  const std::string_view name = requested.view();
-  const std::size_t slash = name.find_last_of("\\/");
-  const std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
-  const std::string written = platform::DosUpper(name.substr(slash + 1));
-  const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
-  auto writes = [&](const platform::DiskName& n) {
-    return platform::DosUpper(platform::Cp437(n.hostName)) == written;
-  };
-  for (const platform::DiskName& loser : names) {
-    if (loser.chosen || !writes(loser)) continue;
-    for (const platform::DiskName& winner : names)
-      if (winner.chosen && winner.dosName == loser.dosName && !writes(winner))
-        return winner.hostName;
+// Host names that lose their 8.3 name to another file of their folder, looked up by the name a
+// menu entry writes. Each folder is listed once, so an entry costs the same whatever the disk
+// holds.
+class OpenedInsteadIndex {
+ public:
+  // When `requested` writes the host name of such a file: the host name DOS opens instead.
+  std::optional<std::string> Find(const String255& requested) {
+    const std::string_view name = requested.view();
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string folder(slash == std::string_view::npos ? "" : name.substr(0, slash));
+    auto [entry, added] = folders_.try_emplace(folder);
+    if (added) entry->second = ListLosers(folder);
+    const auto loser = entry->second.find(platform::DosUpper(name.substr(slash + 1)));
+    if (loser == entry->second.end()) return std::nullopt;
+    return loser->second;
   }
-  return std::nullopt;
-}
+
+ private:
+  // name as written (upper case, CP437) -> host name of the file that wins its 8.3 name
+  using Losers = std::unordered_map<std::string, std::string>;
+
+  static std::string Written(const platform::DiskName& name) {
+    return platform::DosUpper(platform::Cp437(name.hostName));
+  }
+
+  static Losers ListLosers(const std::string& folder) {
+    const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
+    std::unordered_map<std::string, const platform::DiskName*> winners;  // by 8.3 name
+    for (const platform::DiskName& name : names)
+      if (name.chosen) winners.emplace(*name.dosName, &name);
+    Losers losers;
+    for (const platform::DiskName& loser : names) {
+      if (loser.chosen || !loser.dosName) continue;
+      const auto winner = winners.find(*loser.dosName);
+      const std::string written = Written(loser);
+      if (winner != winners.end() && Written(*winner->second) != written)
+        losers.try_emplace(written, winner->second->hostName);
+    }
+    return losers;
+  }
+
+  std::map<std::string, Losers> folders_;  // by folder as written
+};
 
 // A file of the disk opened with the I/O check off, closed when it goes; Open() tells whether it
 // could be opened.
@@ -344,6 +371,7 @@ class Checker {
   std::optional<MemoryBudget> budget_;                      // once the catalogue is read
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
   std::optional<ArticleFileScan> articleScan_;
+  OpenedInsteadIndex openedInstead_;
 
   // The catalogue as the shell reads it; false (and the problem told) when it outgrows the heap.
   bool ReadCatalogue() {
@@ -424,7 +452,7 @@ class Checker {
         name.view().find('.') == std::string_view::npos) {
       name += ".PCX";
     }
-    if (const std::optional<std::string> instead = OpenedInstead(name))
+    if (const std::optional<std::string> instead = openedInstead_.Find(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
       return CheckTextFile(where, name, entry.fileName, text);
@@ -529,7 +557,7 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
                  exists ? "is not a folder" : "does not exist");
-    return kRefusalExitCode;
+    return Code(ExitStatus::Refused);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
   return CheckMountedDisk(disk.string(), mounted.unreachable, machine);
@@ -556,11 +584,11 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
   checker.SumUpMemory();
   if (checker.problemCount == 0) {
     std::printf("no problems found\n");
-    return 0;
+    return Code(ExitStatus::Success);
   }
   std::printf("%d %s found\n", checker.problemCount,
               checker.problemCount == 1 ? "problem" : "problems");
-  return 1;
+  return Code(ExitStatus::CommandFailed);
 }
 
 }  // namespace app
