@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "app/check_command.h"
@@ -20,6 +21,7 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "host/common/exit_status.h"
 #include "host/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -32,8 +34,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kUsageExitCode = 2;
 
 struct Program {
   std::function<void()> run;
@@ -200,7 +200,7 @@ int Run(CommandLine& line) {
         "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
         "source folder) take a headless tour of the demo disk.\n",
         stderr);
-    return kUsageExitCode;
+    return host::kRefusedExitStatus;
   }
   line.run.machine.clock = platform::ClockMode::Real;
   auto* runWindow =
@@ -216,10 +216,16 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
-    return kUsageExitCode;
+    return host::kRefusedExitStatus;
+  } catch (const DiskRefusal& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    return host::kRefusedExitStatus;
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
-    return kUsageExitCode;
+    return host::kRefusedExitStatus;
+  } catch (const std::bad_alloc&) {
+    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    return host::kHostFaultExitStatus;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
     return 1;

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -209,6 +210,8 @@ class Checker {
     } catch (const platform::ProgramStop& stop) {
       Add(where, "the program stops here with run-time error " + std::to_string(stop.exitCode) +
                      (stop.exitCode == kHeapExhausted ? ": the memory is not enough" : ""));
+    } catch (const std::bad_alloc&) {
+      throw;  // the host is out of memory; not a fault of the input
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }

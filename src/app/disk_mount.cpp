@@ -35,12 +35,12 @@ MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
     host::ModuleFunction<disk_archive::MountArchiveFunction>(
         "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(), &mount);
   } catch (const host::ModuleError& error) {
-    throw UsageError(path.string() + ": " + error.what());
+    throw DiskRefusal(path.string() + ": " + error.what());
   }
   if (mount.source == nullptr) {
     std::string message = path.string() + " cannot be opened as a disk: " + mount.error;
     for (const std::string& disk : mount.disks) message += "\n  " + disk;
-    throw UsageError(message);
+    throw DiskRefusal(message);
   }
   platform::MountSource(std::move(mount.source), path);
   return {name, std::move(mount.unreachable)};

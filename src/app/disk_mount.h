@@ -3,6 +3,7 @@
 // diskmag-archive (opened only then, so that folder disks never load libarchive).
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct MountedDisk {
   std::vector<std::string> unreachable;
 };
 
+// A disk that cannot be mounted: the command line was right, the disk is not (status 2).
+class DiskRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // True when `path` names a file (an archive) rather than a folder.
 bool IsArchivePath(const std::filesystem::path& path);
 
@@ -22,8 +29,8 @@ bool IsArchivePath(const std::filesystem::path& path);
 std::string DiskPathRefusal(const std::filesystem::path& path);
 
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
-// UsageError naming the archive and the reason when it cannot be mounted, and for a `subfolder`
-// given with a folder (which would otherwise be ignored).
+// DiskRefusal naming the archive and the reason when it cannot be mounted, and UsageError for a
+// `subfolder` given with a folder (which would otherwise be ignored).
 MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
 
 }  // namespace app

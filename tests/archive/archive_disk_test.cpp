@@ -312,6 +312,8 @@ TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(refused.archive.filename().string()), std::string::npos) << run.err;
+    // The command line was right: no pointer to the options.
+    EXPECT_EQ(run.err.find("--help"), std::string::npos) << run.err;
     EXPECT_EQ(fs::last_write_time(refused.archive), before);
   }
   const Outcome picked =
