@@ -11,8 +11,11 @@ namespace app {
 
 struct MountedDisk {
   std::string name;  // for titles and reports: the folder's or the archive's file name
-  // Archive entries no DOS name reaches (absolute paths, ".." components, devices, links out).
+  // Archive entries no DOS name reaches (absolute paths, ".." components, names too long or too
+  // deep, devices, links out).
   std::vector<std::string> unreachable;
+  std::vector<std::string> duplicates;  // archive names stored more than once
+  std::vector<std::string> damaged;     // archive entries whose data is damaged ("NAME (why)")
 };
 
 // A disk that cannot be mounted: the command line was right, the disk is not (status 2).
@@ -30,7 +33,9 @@ std::string DiskPathRefusal(const std::filesystem::path& path);
 
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
 // DiskRefusal naming the archive and the reason when it cannot be mounted, and UsageError for a
-// `subfolder` given with a folder (which would otherwise be ignored).
-MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
+// `subfolder` given with a folder (which would otherwise be ignored). `readEveryEntry` reads
+// every entry of an archive at the mount, to list the damaged ones.
+MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {},
+                      bool readEveryEntry = false);
 
 }  // namespace app

@@ -260,7 +260,7 @@ TEST_F(ArchiveDiskTest, BombEntryIsErrorFiveWithOneLineNamingIt) {
   WriteArchive(archive, kFormats[5], entries);
   const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
                              archive.string(), "BOMB.TXT"});
-  EXPECT_NE(shown.err.find("BOMB.TXT in the archive is not read: it expands more than 1000 : 1"),
+  EXPECT_NE(shown.err.find("BOMB.TXT in the archive is not read: it expands too far (more than 1000 : 1)"),
             std::string::npos)
       << shown.err;
   EXPECT_EQ(shown.status, 5);
@@ -279,7 +279,7 @@ TEST_F(ArchiveDiskTest, EntryOfTwoGibibytesIsErrorFiveWithOneLineNamingIt) {
   ASSERT_LT(fs::file_size(archive), 1u << 20);
   const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
                              archive.string(), "HUGE.TXT"});
-  EXPECT_EQ(shown.err, "diskmag: HUGE.TXT in the archive is not read: it holds 2 GiB or more\n");
+  EXPECT_EQ(shown.err, "diskmag: HUGE.TXT in the archive is not read: it is too large (2 GiB or more)\n");
   EXPECT_EQ(shown.status, 5);
   EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
   EXPECT_EQ(Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
