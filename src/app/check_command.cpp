@@ -21,9 +21,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "app/check_pictures.h"
+#include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "music/mod_loader.h"
 #include "platform/pc/machine.h"
@@ -84,25 +86,49 @@ std::vector<Problem> NameNotes() {
   return notes;
 }
 
-// When a menu entry writes the host name of a file that loses its 8.3 name to another file of
-// its folder: the host name of the file DOS opens instead.
-std::optional<std::string> OpenedInstead(const String255& requested) {
-  const std::string_view name = requested.view();
-  const std::size_t slash = name.find_last_of("\\/");
-  const std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
-  const std::string written = platform::DosUpper(name.substr(slash + 1));
-  const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
-  auto writes = [&](const platform::DiskName& n) {
-    return platform::DosUpper(platform::Cp437(n.hostName)) == written;
-  };
-  for (const platform::DiskName& loser : names) {
-    if (loser.chosen || !writes(loser)) continue;
-    for (const platform::DiskName& winner : names)
-      if (winner.chosen && winner.dosName == loser.dosName && !writes(winner))
-        return winner.hostName;
+// Host names that lose their 8.3 name to another file of their folder, looked up by the name a
+// menu entry writes. Each folder is listed once, so an entry costs the same whatever the disk
+// holds.
+class OpenedInsteadIndex {
+ public:
+  // When `requested` writes the host name of such a file: the host name DOS opens instead.
+  std::optional<std::string> Find(const String255& requested) {
+    const std::string_view name = requested.view();
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string folder(slash == std::string_view::npos ? "" : name.substr(0, slash));
+    auto [entry, added] = folders_.try_emplace(folder);
+    if (added) entry->second = ListLosers(folder);
+    const auto loser = entry->second.find(platform::DosUpper(name.substr(slash + 1)));
+    if (loser == entry->second.end()) return std::nullopt;
+    return loser->second;
   }
-  return std::nullopt;
-}
+
+ private:
+  // name as written (upper case, CP437) -> host name of the file that wins its 8.3 name
+  using Losers = std::unordered_map<std::string, std::string>;
+
+  static std::string Written(const platform::DiskName& name) {
+    return platform::DosUpper(platform::Cp437(name.hostName));
+  }
+
+  static Losers ListLosers(const std::string& folder) {
+    const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
+    std::unordered_map<std::string, const platform::DiskName*> winners;  // by 8.3 name
+    for (const platform::DiskName& name : names)
+      if (name.chosen) winners.emplace(*name.dosName, &name);
+    Losers losers;
+    for (const platform::DiskName& loser : names) {
+      if (loser.chosen || !loser.dosName) continue;
+      const auto winner = winners.find(*loser.dosName);
+      const std::string written = Written(loser);
+      if (winner != winners.end() && Written(*winner->second) != written)
+        losers.try_emplace(written, winner->second->hostName);
+    }
+    return losers;
+  }
+
+  std::map<std::string, Losers> folders_;  // by folder as written
+};
 
 // A file of the disk opened with the I/O check off, closed when it goes; Open() tells whether it
 // could be opened.
@@ -193,13 +219,67 @@ const char* const kBareLineFeeds = "line ends without CR: DOS reads the lines as
 // "*Ende*" after that.
 enum class Article { Missing, Unended, Complete };
 
+// The findings of one file's lines: the first few of each sort (problem, note) kept, the rest
+// counted. They are reported once the file's encoding is known: the widths of a file that is not
+// in code page 437 say nothing.
+class LineFindings {
+ public:
+  static constexpr std::size_t kKept = 3;
+
+  void Add(const std::optional<Finding>& finding) {
+    if (!finding) return;
+    Sort& sort = sorts_[finding->note ? 1 : 0];
+    if (sort.kept.size() < kKept) {
+      sort.kept.push_back(*finding);
+    } else {
+      ++sort.more;
+    }
+  }
+
+  // Each finding kept, then one line for the rest of each sort.
+  Findings All(std::string_view file) const {
+    Findings all;
+    for (const Sort& sort : sorts_) {
+      all.insert(all.end(), sort.kept.begin(), sort.kept.end());
+      if (sort.more > 0) {
+        all.push_back({Utf8(file), std::to_string(sort.more) + " more lines like the ones above",
+                       sort.kept.front().note});
+      }
+    }
+    return all;
+  }
+
+ private:
+  struct Sort {
+    Findings kept;
+    std::size_t more = 0;
+  };
+  Sort sorts_[2];
+};
+
 class Checker {
  public:
+  explicit Checker(std::string diskLabel) : diskLabel_(std::move(diskLabel)) {}
+
   int problemCount = 0;
 
   void Add(const std::string& where, const std::string& what) {
     std::printf("  %s: %s\n", where.c_str(), what.c_str());
     ++problemCount;
+  }
+  void Report(const Finding& finding) {
+    if (finding.note) {
+      std::printf("  note: %s: %s\n", finding.where.c_str(), finding.what.c_str());
+    } else {
+      Add(finding.where, finding.what);
+    }
+  }
+  // What the lines of `file` showed, led by what its encoding is if not code page 437.
+  void ReportLines(std::string_view file, const EncodingScan& encoding, const LineFindings& lines) {
+    const std::optional<Finding> found = encoding.Result(file, diskLabel_);
+    if (found) Report(*found);
+    if (found && !found->note) return;
+    for (const Finding& finding : lines.All(file)) Report(finding);
   }
 
   // Runs one check; a program stop inside it is a problem of `where`, and the machine is reset
@@ -225,15 +305,20 @@ class Checker {
     shell::ReadMenuCatalogue();
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     articles_ = FindArticles();
-    int lineNumber = 0;
+    std::size_t lineNumber = 0;
+    EncodingScan encoding;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
       String255 line;
       lines.Next(line);
-      CheckEntry(*entry, line, ++lineNumber);
+      encoding.Feed(line.view(), ++lineNumber);
+      if (const std::optional<Finding> blank = BlankInMenuName(line.view(), lineNumber))
+        Report(*blank);
+      CheckEntry(*entry, line, int(lineNumber));
     }
     for (String255 rest; lines.Next(rest);) {
     }
     if (lines.SawBareLineFeed()) Add("menu.dat", kBareLineFeeds);
+    ReportLines("menu.dat", encoding, {});
     shell::ReleaseMenuCatalogue();
   }
 
@@ -262,7 +347,10 @@ class Checker {
   }
 
  private:
+  std::string diskLabel_;
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
+  std::optional<ArticleFileScan> articleScan_;
+  OpenedInsteadIndex openedInstead_;
 
   // One pass over artikel.dat for every article the menu names.
   std::optional<std::map<std::string, Article>> FindArticles() {
@@ -274,8 +362,17 @@ class Checker {
     if (articles.empty()) return articles;
     DosLines lines("artikel.dat");
     if (!lines.Open()) return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto& [name, article] : articles) names.push_back(name);
+    articleScan_.emplace(names);
+    EncodingScan encoding;
+    LineFindings widths;
+    std::size_t lineNumber = 0;
     std::vector<Article*> unended;
     for (String255 line; lines.Next(line);) {
+      encoding.Feed(line.view(), ++lineNumber);
+      articleScan_->Feed(line.view(), lineNumber);
+      widths.Add(ArticleLineWidth(line.view(), lineNumber));
       if (line == "*Ende*") {
         for (Article* article : unended) *article = Article::Complete;
         unended.clear();
@@ -286,6 +383,8 @@ class Checker {
         unended.push_back(&found->second);
       }
     }
+    ReportLines("artikel.dat", encoding, widths);
+    for (const Finding& endLine : articleScan_->EndLineFindings()) Report(endLine);
     if (lines.SawBareLineFeed()) Add("artikel.dat", kBareLineFeeds);
     return articles;
   }
@@ -313,15 +412,10 @@ class Checker {
         name.view().find('.') == std::string_view::npos) {
       name += ".PCX";
     }
-    if (const std::optional<std::string> instead = OpenedInstead(name))
+    if (const std::optional<std::string> instead = openedInstead_.Find(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
-      DosLines lines(name.view());
-      if (!lines.Open()) return AddMissing(where, name, entry.fileName, text);
-      for (String255 rest; lines.Next(rest);) {
-      }
-      if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
-      return;
+      return CheckTextFile(where, name, entry.fileName, text);
     }
     const std::optional<PictureSample> file = SamplePicture(name.view());
     if (!file) return AddMissing(where, name, entry.fileName, text);
@@ -330,6 +424,21 @@ class Checker {
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
     for (const std::string& what : found) Add(where, what);
+  }
+
+  void CheckTextFile(const std::string& where, const String255& name, const String255& fileName,
+                     std::string_view text) {
+    DosLines lines(name.view());
+    if (!lines.Open()) return AddMissing(where, name, fileName, text);
+    EncodingScan encoding;
+    LineFindings widths;
+    std::size_t lineNumber = 0;
+    for (String255 line; lines.Next(line);) {
+      encoding.Feed(line.view(), ++lineNumber);
+      widths.Add(TextFileLineWidth(name.view(), line.view(), lineNumber));
+    }
+    ReportLines(name.view(), encoding, widths);
+    if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
   }
 
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
@@ -345,7 +454,7 @@ class Checker {
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articles_) return Add(where, "artikel.dat is missing");
     const Article article = articles_->at(std::string(name.view()));
-    if (article == Article::Missing) Add(where, "no article of this name in artikel.dat");
+    if (article == Article::Missing) Report(articleScan_->MissingArticle(where, name.view()));
     if (article == Article::Unended)
       Add(where, "the article does not end with *Ende*: it runs to the end of the file");
   }
@@ -398,7 +507,7 @@ int CheckMountedDisk(const std::string& label, const MountedDisk& mounted) {
   for (const std::string& entry : mounted.duplicates)
     std::printf("  note: %s: stored more than once in the archive; the last one is read\n",
                 entry.c_str());
-  Checker checker;
+  Checker checker(label);
   for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
