@@ -34,6 +34,8 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 namespace fs = std::filesystem;
 
 struct Program {
@@ -173,15 +175,16 @@ int Run(CommandLine& line) {
   switch (line.command) {
     case Command::Help:
       std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::WriteConfig:
       std::fputs(line.configText.c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::DemoDisk:
-      return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+      return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
+                                               : Code(ExitStatus::CommandFailed);
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
@@ -203,7 +206,7 @@ int Run(CommandLine& line) {
         "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
         "source folder) take a headless tour of the demo disk.\n",
         stderr);
-    return host::kRefusedExitStatus;
+    return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
   auto* runWindow =
@@ -219,19 +222,19 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
-    return host::kRefusedExitStatus;
+    return Code(ExitStatus::Refused);
   } catch (const DiskRefusal& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return host::kRefusedExitStatus;
+    return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
-    return host::kRefusedExitStatus;
+    return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
     std::fputs("diskmag: the host ran out of memory\n", stderr);
-    return host::kHostFaultExitStatus;
+    return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return 1;
+    return Code(ExitStatus::CommandFailed);
   }
 }
 

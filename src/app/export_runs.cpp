@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/common/exit_status.h"
 #include "host/front_end.h"
 #include "host/wav_writer.h"
 #include "listers/text_lister_internal.h"
@@ -47,7 +48,7 @@ constexpr int kMusicShots = 620;             // one a second: longer than kMusic
 // Ends the run from a shot, without the program's stop printing the console's transcript.
 [[noreturn]] void EndRun() {
   platform::transcript::Clear();
-  platform::Halt(0);
+  platform::Halt(host::Code(host::ExitStatus::Success));
 }
 
 struct RunResult {

@@ -1,7 +1,7 @@
 // The headless front end: the machine on the virtual clock, driven by a script (ScriptHost).
 // After the script's last command the program has the time limit; then the host stops it
-// through the program stop and the run ends with kTimeLimitExitCode. A screenshot or WAV that could
-// not be written turns a program's 0 into kOutputFailureExitCode.
+// through the program stop and the run ends with ExitStatus::TimeLimit. A screenshot or WAV that
+// could not be written turns a program's 0 into ExitStatus::OutputFailed.
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/common/exit_status.h"
 #include "host/front_end.h"
 #include "host/headless/script.h"
 #include "host/headless/script_host.h"
@@ -32,7 +33,7 @@ class HeadlessHost final : public ScriptHost {
  private:
   void ReachDeadline(platform::Ticks) override {
     timeLimitReached_ = true;
-    platform::Halt(kTimeLimitExitCode);
+    platform::Halt(Code(ExitStatus::TimeLimit));
   }
 
   bool timeLimitReached_ = false;
@@ -70,11 +71,12 @@ bool LiesInside(const std::filesystem::path& folder, const std::filesystem::path
   return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
-// Runs `program` until it stops; a program that returns ends as Halt(0) does.
+// Runs `program` until it stops; a program that returns ends as a stop with ExitStatus::Success
+// does.
 int RunToStop(const std::function<void()>& program) {
   try {
     program();
-    platform::Halt(0);
+    platform::Halt(host::Code(host::ExitStatus::Success));
   } catch (const platform::ProgramStop& stop) {
     return stop.exitCode;
   }
@@ -90,14 +92,14 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
   if (!failure.empty()) {
     std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
                  failure.c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   Script script;
   try {
     script = ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
   const std::filesystem::path disk = platform::MountedFolder();
@@ -107,7 +109,7 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
                  "diskmag: the screenshots would be written into the disk folder %s; name a "
                  "folder for them with --shot-dir\n",
                  disk.string().c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
 
   platform::MachineConfig config = options.machine;
@@ -119,7 +121,7 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
       wav.emplace(options.wavPath);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "diskmag: %s\n", error.what());
-      return 2;
+      return Code(ExitStatus::Refused);
     }
   }
 
@@ -151,7 +153,7 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
     }
   }
   if (host.TimeLimitReached()) std::fprintf(stderr, "diskmag: time limit reached\n");
-  return exitCode == 0 && outputFailed ? kOutputFailureExitCode : exitCode;
+  return exitCode == 0 && outputFailed ? Code(ExitStatus::OutputFailed) : exitCode;
 }
 
 }  // namespace host

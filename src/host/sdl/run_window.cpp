@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/common/exit_status.h"
 #include "host/front_end.h"
 #include "host/sdl/window_host.h"
 #include "platform/runtime/machine_reset.h"
@@ -22,7 +23,7 @@ int RunWindow(const RunOptions& options, const std::function<void()>& program) {
     window = std::make_unique<sdl::WindowHost>(options);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return kNoWindowExitCode;
+    return Code(ExitStatus::Refused);
   }
   platform::ResetMachine(config);
   window->StartClock();
@@ -35,7 +36,7 @@ int RunWindow(const RunOptions& options, const std::function<void()>& program) {
   }
   const bool written = window->Finish(platform::Now());
   platform::SetHostLink(nullptr);
-  return exitCode == 0 && !written ? kOutputFailureExitCode : exitCode;
+  return exitCode == 0 && !written ? Code(ExitStatus::OutputFailed) : exitCode;
 }
 
 }  // namespace host

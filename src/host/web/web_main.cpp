@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/demo_disk_source.h"
+#include "host/common/exit_status.h"
 #include "host/headless/script.h"
 #include "host/host_keys.h"
 #include "host/sdl/picture.h"
@@ -216,5 +217,5 @@ EMSCRIPTEN_KEEPALIVE int TestReadingSize() { return int(host::web::readingBuffer
 
 int main() {
   host::web::RunPage();
-  return 0;
+  return host::Code(host::ExitStatus::Success);
 }
