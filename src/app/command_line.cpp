@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 #include "version.h"
 
 namespace app {

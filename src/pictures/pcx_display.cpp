@@ -285,4 +285,9 @@ void DrawHercules16() {
   display.monoLineBuffer = nullptr;
 }
 
+void ResetPcxDisplay() {
+  plotProc = nullptr;
+  display = PcxDisplayState{};
+}
+
 }  // namespace pictures

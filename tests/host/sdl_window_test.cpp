@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "authoring/png_reader.h"
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"
 #include "support/menu_machine.h"
