@@ -18,6 +18,7 @@
 #include "app/check_command.h"
 #include "app/command_line.h"
 #include "app/convert_command.h"
+#include "app/convert_text_command.h"
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
@@ -181,6 +182,8 @@ int Run(CommandLine& line) {
       return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.convert);
+    case Command::ConvertText:
+      return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
       return RunCheckCommand(line.target, line.subfolder);
     case Command::Export:

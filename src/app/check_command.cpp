@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/check_pictures.h"
+#include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "music/mod_loader.h"
 #include "platform/pc/machine.h"
@@ -192,13 +193,67 @@ const char* const kBareLineFeeds = "line ends without CR: DOS reads the lines as
 // "*Ende*" after that.
 enum class Article { Missing, Unended, Complete };
 
+// The findings of one file's lines: the first few of each sort (problem, note) kept, the rest
+// counted. They are reported once the file's encoding is known: the widths of a file that is not
+// in code page 437 say nothing.
+class LineFindings {
+ public:
+  static constexpr std::size_t kKept = 3;
+
+  void Add(const std::optional<Finding>& finding) {
+    if (!finding) return;
+    Sort& sort = sorts_[finding->note ? 1 : 0];
+    if (sort.kept.size() < kKept) {
+      sort.kept.push_back(*finding);
+    } else {
+      ++sort.more;
+    }
+  }
+
+  // Each finding kept, then one line for the rest of each sort.
+  Findings All(std::string_view file) const {
+    Findings all;
+    for (const Sort& sort : sorts_) {
+      all.insert(all.end(), sort.kept.begin(), sort.kept.end());
+      if (sort.more > 0) {
+        all.push_back({Utf8(file), std::to_string(sort.more) + " more lines like the ones above",
+                       sort.kept.front().note});
+      }
+    }
+    return all;
+  }
+
+ private:
+  struct Sort {
+    Findings kept;
+    std::size_t more = 0;
+  };
+  Sort sorts_[2];
+};
+
 class Checker {
  public:
+  explicit Checker(std::string diskLabel) : diskLabel_(std::move(diskLabel)) {}
+
   int problemCount = 0;
 
   void Add(const std::string& where, const std::string& what) {
     std::printf("  %s: %s\n", where.c_str(), what.c_str());
     ++problemCount;
+  }
+  void Report(const Finding& finding) {
+    if (finding.note) {
+      std::printf("  note: %s: %s\n", finding.where.c_str(), finding.what.c_str());
+    } else {
+      Add(finding.where, finding.what);
+    }
+  }
+  // What the lines of `file` showed, led by what its encoding is if not code page 437.
+  void ReportLines(std::string_view file, const EncodingScan& encoding, const LineFindings& lines) {
+    const std::optional<Finding> found = encoding.Result(file, diskLabel_);
+    if (found) Report(*found);
+    if (found && !found->note) return;
+    for (const Finding& finding : lines.All(file)) Report(finding);
   }
 
   // Runs one check; a program stop inside it is a problem of `where`, and the machine is reset
@@ -222,15 +277,20 @@ class Checker {
     shell::ReadMenuCatalogue();
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     articles_ = FindArticles();
-    int lineNumber = 0;
+    std::size_t lineNumber = 0;
+    EncodingScan encoding;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
       String255 line;
       lines.Next(line);
-      CheckEntry(*entry, line, ++lineNumber);
+      encoding.Feed(line.view(), ++lineNumber);
+      if (const std::optional<Finding> blank = BlankInMenuName(line.view(), lineNumber))
+        Report(*blank);
+      CheckEntry(*entry, line, int(lineNumber));
     }
     for (String255 rest; lines.Next(rest);) {
     }
     if (lines.SawBareLineFeed()) Add("menu.dat", kBareLineFeeds);
+    ReportLines("menu.dat", encoding, {});
     shell::ReleaseMenuCatalogue();
   }
 
@@ -259,7 +319,9 @@ class Checker {
   }
 
  private:
+  std::string diskLabel_;
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
+  std::optional<ArticleFileScan> articleScan_;
 
   // One pass over artikel.dat for every article the menu names.
   std::optional<std::map<std::string, Article>> FindArticles() {
@@ -271,8 +333,17 @@ class Checker {
     if (articles.empty()) return articles;
     DosLines lines("artikel.dat");
     if (!lines.Open()) return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto& [name, article] : articles) names.push_back(name);
+    articleScan_.emplace(names);
+    EncodingScan encoding;
+    LineFindings widths;
+    std::size_t lineNumber = 0;
     std::vector<Article*> unended;
     for (String255 line; lines.Next(line);) {
+      encoding.Feed(line.view(), ++lineNumber);
+      articleScan_->Feed(line.view(), lineNumber);
+      widths.Add(ArticleLineWidth(line.view(), lineNumber));
       if (line == "*Ende*") {
         for (Article* article : unended) *article = Article::Complete;
         unended.clear();
@@ -283,6 +354,8 @@ class Checker {
         unended.push_back(&found->second);
       }
     }
+    ReportLines("artikel.dat", encoding, widths);
+    for (const Finding& endLine : articleScan_->EndLineFindings()) Report(endLine);
     if (lines.SawBareLineFeed()) Add("artikel.dat", kBareLineFeeds);
     return articles;
   }
@@ -313,12 +386,7 @@ class Checker {
     if (const std::optional<std::string> instead = OpenedInstead(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
-      DosLines lines(name.view());
-      if (!lines.Open()) return AddMissing(where, name, entry.fileName, text);
-      for (String255 rest; lines.Next(rest);) {
-      }
-      if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
-      return;
+      return CheckTextFile(where, name, entry.fileName, text);
     }
     const std::optional<PictureSample> file = SamplePicture(name.view());
     if (!file) return AddMissing(where, name, entry.fileName, text);
@@ -327,6 +395,21 @@ class Checker {
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
     for (const std::string& what : found) Add(where, what);
+  }
+
+  void CheckTextFile(const std::string& where, const String255& name, const String255& fileName,
+                     std::string_view text) {
+    DosLines lines(name.view());
+    if (!lines.Open()) return AddMissing(where, name, fileName, text);
+    EncodingScan encoding;
+    LineFindings widths;
+    std::size_t lineNumber = 0;
+    for (String255 line; lines.Next(line);) {
+      encoding.Feed(line.view(), ++lineNumber);
+      widths.Add(TextFileLineWidth(name.view(), line.view(), lineNumber));
+    }
+    ReportLines(name.view(), encoding, widths);
+    if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
   }
 
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
@@ -342,7 +425,7 @@ class Checker {
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articles_) return Add(where, "artikel.dat is missing");
     const Article article = articles_->at(std::string(name.view()));
-    if (article == Article::Missing) Add(where, "no article of this name in artikel.dat");
+    if (article == Article::Missing) Report(articleScan_->MissingArticle(where, name.view()));
     if (article == Article::Unended)
       Add(where, "the article does not end with *Ende*: it runs to the end of the file");
   }
@@ -393,7 +476,7 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
-  Checker checker;
+  Checker checker(label);
   for (const std::string& entry : unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "

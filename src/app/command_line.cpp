@@ -26,7 +26,8 @@ using platform::Adapter;
 
 // Where an option is accepted. Only Everywhere's options may come from the config file: a run's
 // own inputs (script, WAV, headless, time limit) and the one-off switches never do.
-enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly };
+// Writing: both convert commands.
+enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly, Writing };
 
 struct OptionRow {
   std::string_view name;      // without the leading dashes
@@ -115,7 +116,7 @@ void ApplyKind(const std::string& value, CommandLine& line) {
   line.kind = value[0];
 }
 
-const std::array<OptionRow, 27> kOptions{{
+const std::array<OptionRow, 28> kOptions{{
     {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
      "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
     {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
@@ -200,6 +201,8 @@ const std::array<OptionRow, 27> kOptions{{
     {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
      Scope::ConvertOnly,
      [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
+    {"force", "", "", "", "convert, convert-text: replace OUT (atomically) when it is there",
+     Scope::Writing, [](const std::string&, CommandLine& line) { line.convert.force = true; }},
     {"config", "FILE", "", "",
      "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
      "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
@@ -328,7 +331,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.set_config("--config", DefaultConfigPath().string(), "", false);
   Parsed parsed;
   Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
-  std::string diskDir, viewFile, demoDir, convertIn, convertOut, checkDir, exportDisk, exportOut;
+  std::string diskDir, viewFile, demoDir, convertIn, convertOut, textIn, textOut, checkDir,
+      exportDisk, exportOut;
   app.add_option("DISK_DIR", diskDir)->configurable(false);
 
   CLI::App* view = app.add_subcommand("view");
@@ -343,9 +347,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* convert = app.add_subcommand("convert");
   convert->fallthrough();
   convert->set_help_flag();
-  Register(*convert, {Scope::ConvertOnly}, parsed);
+  Register(*convert, {Scope::ConvertOnly, Scope::Writing}, parsed);
   convert->add_option("IN", convertIn)->required()->configurable(false);
   convert->add_option("OUT", convertOut)->required()->configurable(false);
+  CLI::App* convertText = app.add_subcommand("convert-text");
+  convertText->fallthrough();
+  convertText->set_help_flag();
+  Register(*convertText, {Scope::Writing}, parsed);
+  convertText->add_option("IN", textIn)->required()->configurable(false);
+  convertText->add_option("OUT", textOut)->required()->configurable(false);
   CLI::App* check = app.add_subcommand("check");
   check->fallthrough();
   check->set_help_flag();
@@ -381,6 +391,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     line.command = Command::Convert;
     line.target = convertIn;
     line.output = convertOut;
+  } else if (convertText->parsed()) {
+    line.command = Command::ConvertText;
+    line.target = textIn;
+    line.output = textOut;
   } else if (check->parsed()) {
     line.command = Command::Check;
     line.target = checkDir;
@@ -402,7 +416,9 @@ std::string HelpText() {
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN.png OUT     make a PNG picture into OUT.pcx or OUT.lbm (--colours,\n"
-      "                                 --dither, --keep-size)\n"
+      "                                 --dither, --keep-size, --force)\n"
+      "  diskmag convert-text IN OUT    make a UTF-8 or Latin-1 text into code page 437 with\n"
+      "                                 CR LF (--force)\n"
       "  diskmag check DIR              report what in a disk would stop the program\n"
       "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
       "                                 catalogue.json (OUT missing or empty)\n"
@@ -437,6 +453,7 @@ std::vector<OptionDescription> DescribeOptions() {
   for (const OptionRow& row : kOptions) {
     const std::string_view command = row.scope == Scope::ViewOnly      ? "view"
                                      : row.scope == Scope::ConvertOnly ? "convert"
+                                     : row.scope == Scope::Writing     ? "convert, convert-text"
                                                                        : "";
     options.push_back({row.name, row.value, row.fallback, row.allowed, row.help, command});
   }

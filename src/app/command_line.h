@@ -4,6 +4,7 @@
 //   diskmag view [options] FILE      one viewer on one file
 //   diskmag demo-disk DIR            the built-in demo disk written into DIR
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
+//   diskmag convert-text IN OUT      a UTF-8 or Latin-1 text made into code page 437
 //   diskmag check DIR                a disk checked for what would stop the program
 //   diskmag export DISK OUT          a disk exported as a browsable folder
 // Every option is one row of a table (name, value, default, allowed values, help); parsing, the
@@ -22,7 +23,18 @@
 
 namespace app {
 
-enum class Command { Shell, View, DemoDisk, Convert, Check, Export, Help, Version, WriteConfig };
+enum class Command {
+  Shell,
+  View,
+  DemoDisk,
+  Convert,
+  ConvertText,
+  Check,
+  Export,
+  Help,
+  Version,
+  WriteConfig
+};
 
 struct CommandLine {
   Command command = Command::Shell;
@@ -31,7 +43,8 @@ struct CommandLine {
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                  // export's DISK
   std::filesystem::path output;  // convert's and export's OUT
-  ConvertOptions convert;        // convert --colours, --dither, --keep-size
+  ConvertOptions convert;        // convert --colours, --dither, --keep-size; --force of both
+                                 // convert commands
   std::optional<char> kind;      // view --kind a|g|p|q|l
   std::string article;           // view --article NAME (UTF-8)
   std::string configText;        // --write-config: the settings as a commented config file

@@ -79,16 +79,6 @@ std::string SizeText(PngSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-// Writes OUT as a new file (it replaces nothing); 0 or the errno of the failure.
-int WriteOutput(const fs::path& output, const authoring::Bytes& bytes) {
-  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int failure = WriteNewFile(fd, output.filename().c_str(), bytes);
-  ::close(fd);
-  return failure;
-}
-
 // The PNG read at the size it is written in, or why it is refused.
 struct Picture {
   authoring::RgbImage image;
@@ -159,9 +149,9 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
     bytes =
         options.colours == 16 ? authoring::EncodePcx16(indexed) : authoring::EncodePcx256(indexed);
   }
-  if (const int failure = WriteOutput(output, bytes); failure != 0) {
+  if (const int failure = WriteOutputFile(output, bytes, options.force); failure != 0) {
     return Fail(failure == EEXIST
-                    ? output.string() + " gibt es schon; convert überschreibt nichts"
+                    ? output.string() + " is in the way; --force replaces it"
                     : "kann " + output.string() + " nicht schreiben: " + std::strerror(failure));
   }
   std::printf("%s: %d x %d Punkte, %d Farben, %zu Bytes\n", output.string().c_str(), image.width,

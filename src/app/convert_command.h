@@ -9,7 +9,8 @@
 // and for ILBM) is scaled down to fit, with its aspect as displayed, while it is decoded (unless
 // --keep-size); an ILBM picture smaller than 320 × 200 is put in the middle of a black one.
 // OUT is written as a new file: one that is there already (or a link of that name) is in the
-// way. Exit status 0, or 1 with a message.
+// way, unless --force, which replaces it atomically (written beside it, then renamed). Exit
+// status 0, or 1 with a message.
 
 #include <filesystem>
 
@@ -19,6 +20,7 @@ struct ConvertOptions {
   int colours = 256;  // 16 or 256
   bool dither = false;
   bool keepSize = false;  // no scaling down to the screen
+  bool force = false;     // OUT replaced atomically when it is there
 };
 
 int RunConvertCommand(const std::filesystem::path& input, const std::filesystem::path& output,

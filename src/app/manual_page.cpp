@@ -112,6 +112,9 @@ constexpr Entry kCommands[] = {
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
     {"diskmag convert IN.png OUT.pcx|OUT.lbm",
      "Make a PNG picture into a PCX or ILBM picture that the viewers show."},
+    {"diskmag convert-text IN OUT",
+     "Make a text saved as UTF-8 or Latin-1 into code page 437 with CR LF, reporting each "
+     "character code page 437 lacks with its line, column and the fallback written for it."},
     {"diskmag check DISK",
      "Report what in a disk (a folder or an archive) would stop the program or stay black or "
      "silent."},
@@ -132,7 +135,7 @@ constexpr Entry kExitStatuses[] = {
     {"the program's exit code",
      "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
     {"1",
-     "check: problems found; demo-disk, export, convert: the target is in the way or the input "
+     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way or the input "
      "is refused"},
     {"2",
      "a refusal before the program runs: a bad command line or script, no display, a "
@@ -185,6 +188,7 @@ std::string ManualPage() {
   page += Section("OPTIONS") + OptionItems("");
   page += ".SS view\n" + OptionItems("view");
   page += ".SS convert\n" + OptionItems("convert");
+  page += ".SS convert, convert-text\n" + OptionItems("convert, convert-text");
   page += Section("KEYS") + Items(kWindowKeys);
   page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
   for (const host::HostKey& key : host::kHostKeys) page += Item(key.keys, key.action);

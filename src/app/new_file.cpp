@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace app {
 
@@ -19,6 +20,32 @@ int WriteNewFile(int folder, const char* name, std::span<const std::uint8_t> byt
   }
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) ::unlinkat(folder, name, 0);
+  return failure;
+}
+
+namespace {
+
+// Writes beside `name` under a name of its own, then renames it over `name`.
+int ReplaceFile(int folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+  const std::string beside = "." + name + ".diskmag-" + std::to_string(::getpid());
+  if (const int failure = WriteNewFile(folder, beside.c_str(), bytes); failure != 0) return failure;
+  if (::renameat(folder, beside.c_str(), folder, name.c_str()) == 0) return 0;
+  const int failure = errno;
+  ::unlinkat(folder, beside.c_str(), 0);
+  return failure;
+}
+
+}  // namespace
+
+int WriteOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                    bool replace) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const std::string name = path.filename().string();
+  const int failure =
+      replace ? ReplaceFile(fd, name, bytes) : WriteNewFile(fd, name.c_str(), bytes);
+  ::close(fd);
   return failure;
 }
 

@@ -12,20 +12,16 @@
 
 #include "app/check_command.h"
 #include "app/demo_disk_source.h"
+#include "platform/runtime/cp437.h"
+#include "support/diskmag_process.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using support::ReadText;
+using support::WriteText;
 
 void Append(const fs::path& path, const std::string& text) {
   WriteText(path, ReadText(path) + text);
@@ -35,10 +31,24 @@ void Truncate(const fs::path& path, std::size_t size) {
   WriteText(path, ReadText(path).substr(0, size));
 }
 
+void Prepend(const fs::path& path, const std::string& text) {
+  WriteText(path, text + ReadText(path));
+}
+
+void ReplaceFirst(const fs::path& path, const std::string& from, const std::string& to) {
+  std::string text = ReadText(path);
+  text.replace(text.find(from), from.size(), to);
+  WriteText(path, text);
+}
+
+// The demo disk's menu.dat, artikel.dat or text file as an editor saves it in UTF-8.
+void SaveAsUtf8(const fs::path& path) { WriteText(path, platform::Utf8FromCp437(ReadText(path))); }
+
 struct SpoiltDisk {
   const char* name;
   std::function<void(const fs::path& disk)> spoil;
   const char* report;  // a part of the line that names the problem (UTF-8)
+  bool note = false;   // a note: reported, but the status stays 0
 };
 
 const SpoiltDisk kCases[] = {
@@ -53,7 +63,7 @@ const SpoiltDisk kCases[] = {
      [](const fs::path& d) {
        Append(d / "menu.dat", "aNIRGENDS    Ein Artikel, den es nicht gibt\r\n");
      },
-     "line 22 (a NIRGENDS): no article of this name"},
+     "line 22 (a NIRGENDS): no article \"NIRGENDS\" in artikel.dat"},
     {"ArticleWithoutEnd",
      [](const fs::path& d) {
        Append(d / "artikel.dat", "OFFEN\r\nEin Text ohne Schluss\r\n");
@@ -141,11 +151,82 @@ const SpoiltDisk kCases[] = {
        Append(d / "menu.dat", "qkugeln.pcxx Kugeln, die andere Datei\r\n");
      },
      "(q kugeln.pcxx): DOS opens KUGELN.PCX under this name, not kugeln.pcxx"},
+    // Text encodings.
+    {"MenuSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "menu.dat"); },
+     "menu.dat:1:14: the file seems to be UTF-8"},
+    {"ArticlesSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "artikel.dat"); },
+     "artikel.dat:1:17: the file seems to be UTF-8"},
+    {"TextFileSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "LIESMICH.TXT"); },
+     "LIESMICH.TXT:7:20: the file seems to be UTF-8"},
+    {"MenuWithByteOrderMark", [](const fs::path& d) { Prepend(d / "menu.dat", "\xEF\xBB\xBF"); },
+     "menu.dat:1:1: starts with a UTF-8 byte-order mark"},
+    {"ArticlesWithByteOrderMark",
+     [](const fs::path& d) { Prepend(d / "artikel.dat", "\xEF\xBB\xBF"); },
+     "artikel.dat:1:1: starts with a UTF-8 byte-order mark"},
+    {"TextFileInLatin1",
+     [](const fs::path& d) {
+       Append(d / "CHRONIK.TXT",
+              "Gr\xF6\xDF"
+              "e f\xFC"
+              "r \xC4"
+              "rger\r\n");
+     },
+     "note: CHRONIK.TXT:", true},
+    // Articles.
+    {"EndLineInSmallLetters",
+     [](const fs::path& d) { ReplaceFirst(d / "artikel.dat", "\r\n*Ende*", "\r\n*ende*"); },
+     "artikel.dat:37:1: the end line reads \"*ende*\""},
+    {"EndLineInCapitals",
+     [](const fs::path& d) { ReplaceFirst(d / "artikel.dat", "\r\n*Ende*", "\r\n*ENDE*"); },
+     "artikel.dat:37:1: the end line reads \"*ENDE*\""},
+    {"EndLineWithTrailingBlanks",
+     [](const fs::path& d) { ReplaceFirst(d / "artikel.dat", "\r\n*Ende*\r", "\r\n*Ende*  \r"); },
+     "artikel.dat:37:1: the end line reads \"*Ende*  \""},
+    {"HeaderInOtherCase",
+     [](const fs::path& d) { ReplaceFirst(d / "artikel.dat", "\r\nVORWORT\r", "\r\nVorwort\r"); },
+     "artikel.dat:5:1: the header line \"Vorwort\" matches the entry menu.dat line 2 (a VORWORT)"},
+    {"HeaderWithTrailingBlank",
+     [](const fs::path& d) { ReplaceFirst(d / "artikel.dat", "\r\nVORWORT\r", "\r\nVORWORT \r"); },
+     "artikel.dat:5:1: the header line \"VORWORT \" matches the entry"},
+    {"BlankInsideAName",
+     [](const fs::path& d) { Append(d / "menu.dat", "aMEIN TEXT   Titel\r\n"); },
+     "menu.dat:22:6: a blank inside the file name field (columns 2 to 13): the program takes only "
+     "\"MEIN\" and loses \"TEXT\""},
+    {"ArticleNameMisspelt",
+     [](const fs::path& d) { Append(d / "menu.dat", "aVORWRT      Vorwort\r\n"); },
+     "line 22 (a VORWRT): no article \"VORWRT\" in artikel.dat: the lister shows an empty page; "
+     "the "
+     "nearest name is \"VORWORT\" at artikel.dat line 5"},
+    // Line widths.
+    {"TextFileLineTooLong",
+     [](const fs::path& d) {
+       WriteText(d / "LANG.TXT", "kurz\r\n" + std::string(85, 'x') + "\r\n");
+       Append(d / "menu.dat", "gLANG.TXT     Lang\r\n");
+     },
+     "LANG.TXT:2:81: the line is longer than 80 characters"},
+    {"TextFileLineTooLongByTabs",
+     [](const fs::path& d) {
+       WriteText(d / "TABS.TXT", std::string(10, '\t') + "x\r\n");
+       Append(d / "menu.dat", "gTABS.TXT     Tabs\r\n");
+     },
+     "TABS.TXT:1:11: the line is longer than 80 characters"},
+    {"ArticleLineTooLong",
+     [](const fs::path& d) {
+       Prepend(d / "artikel.dat", "LANG\r\n" + std::string(210, 'x') + "\r\n*Ende*\r\n");
+       Append(d / "menu.dat", "aLANG         Lang\r\n");
+     },
+     "artikel.dat:2:201: the line is longer than 200 characters"},
+    {"ArticleLineWiderThanTheScreen",
+     [](const fs::path& d) {
+       Prepend(d / "artikel.dat", "BREIT\r\n" + std::string(90, 'x') + "\r\n*Ende*\r\n");
+       Append(d / "menu.dat", "aBREIT        Breit\r\n");
+     },
+     "note: artikel.dat:2:80: the line is wider than the 79 visible columns", true},
 };
 
 class CheckSpoiltDisk : public testing::TestWithParam<SpoiltDisk> {};
 
-TEST_P(CheckSpoiltDisk, ReportsTheProblemAndEndsWithStatus1) {
+TEST_P(CheckSpoiltDisk, ReportsTheProblemWithItsStatus) {
   const fs::path disk =
       fs::temp_directory_path() /
       ("diskmag-check-test-" + std::to_string(::getpid()) + "-" + GetParam().name);
@@ -156,9 +237,9 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemAndEndsWithStatus1) {
   const int status = app::RunCheckCommand(disk);
   const std::string output = testing::internal::GetCapturedStdout();
   fs::remove_all(disk);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, GetParam().note ? 0 : 1) << output;
   EXPECT_NE(output.find(GetParam().report), std::string::npos) << output;
-  EXPECT_EQ(output.find("no problems"), std::string::npos) << output;
+  EXPECT_EQ(output.find("no problems") != std::string::npos, GetParam().note) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),

@@ -183,13 +183,31 @@ TEST_F(ConvertRefusal, AnOutputThatIsThereAlready) {
   for (const char* output : {"old.pcx", "link.pcx"}) {
     const auto [status, message] = Run(16, 16, output);
     EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(message.find("gibt es schon"), std::string::npos) << message;
+    EXPECT_NE(message.find("is in the way; --force replaces it"), std::string::npos) << message;
   }
   EXPECT_EQ(ReadBytes(folder_.path() / "old.pcx"),
             support::Bytes({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'p', 'i', 'c',
                             't', 'u', 'r', 'e'}));
   EXPECT_EQ(ReadBytes(outside), support::Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
   EXPECT_TRUE(fs::is_symlink(folder_.path() / "link.pcx"));
+}
+
+// With --force the picture replaces the file, and a link itself (never what it leads to), and
+// nothing is left beside them.
+TEST_F(ConvertRefusal, ForceReplacesTheOutputAndALinkItself) {
+  const fs::path outside = folder_.path() / "outside.txt";
+  std::ofstream(outside) << "precious";
+  std::ofstream(folder_.path() / "old.pcx") << "the user's picture";
+  fs::create_symlink(outside, folder_.path() / "link.pcx");
+  for (const char* output : {"old.pcx", "link.pcx"}) {
+    EXPECT_EQ(Run(16, 16, output, {.colours = 16, .force = true}).first, 0) << output;
+    EXPECT_FALSE(fs::is_symlink(folder_.path() / output));
+    EXPECT_EQ(ReadBytes(folder_.path() / output).at(0), 0x0A) << output;  // a PCX now
+  }
+  EXPECT_EQ(ReadBytes(outside), support::Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_.path())) ++files;
+  EXPECT_EQ(files, 4u);  // in.png, outside.txt, old.pcx, link.pcx
 }
 
 TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {

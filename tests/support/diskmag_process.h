@@ -10,7 +10,9 @@ namespace support {
 // The binary's path; empty when the test runs outside ctest.
 std::string DiskmagBinary();
 
+// A file's bytes, and a file written (replaced) with `text`.
 std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
 
 struct ProcessOutcome {
   int status = -1;  // -1 when it did not exit by itself

@@ -61,7 +61,60 @@ const std::unordered_map<char32_t, std::uint8_t>& CodePointToByte() {
   return table;
 }
 
-// Decodes one UTF-8 sequence at `at`; a malformed one yields U+FFFD and consumes one byte.
+}  // namespace
+
+std::string Cp437(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return std::uint8_t(c) < 0x80; }))
+    return std::string(utf8);  // ASCII is the same in both, and composes with nothing
+  std::u32string text;
+  for (std::size_t at = 0; at < utf8.size();) text += DecodeUtf8(utf8, at);
+  std::string out;
+  for (char32_t c : CanonicalComposition(text)) out += char(Cp437FromUnicode(c).value_or('?'));
+  return out;
+}
+
+std::string Utf8FromCp437(std::string_view cp437, bool glyphControls) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char byte : cp437) {
+    std::uint8_t c = std::uint8_t(byte);
+    bool control = c < 0x20 || c == 0x7F;
+    if (control && !glyphControls) {
+      out += byte;
+    } else {
+      AppendUtf8(out, c == 0 ? U' ' : kGlyphs[c]);
+    }
+  }
+  return out;
+}
+
+char32_t Cp437ToUnicode(std::uint8_t c) { return kGlyphs[c]; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
+  const auto& toByte = CodePointToByte();
+  const auto found = toByte.find(c);
+  if (found == toByte.end()) return std::nullopt;
+  return found->second;
+}
+
 char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   std::uint8_t lead = std::uint8_t(text[at]);
   if (lead < 0x80) {
@@ -82,51 +135,5 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   at += valid ? extra + 1 : 1;
   return valid ? value : 0xFFFD;
 }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string Cp437(std::string_view utf8) {
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return std::uint8_t(c) < 0x80; }))
-    return std::string(utf8);  // ASCII is the same in both, and composes with nothing
-  std::u32string text;
-  for (std::size_t at = 0; at < utf8.size();) text += DecodeUtf8(utf8, at);
-  const auto& toByte = CodePointToByte();
-  std::string out;
-  for (char32_t c : CanonicalComposition(text)) {
-    auto found = toByte.find(c);
-    out += found == toByte.end() ? '?' : char(found->second);
-  }
-  return out;
-}
-
-std::string Utf8FromCp437(std::string_view cp437, bool glyphControls) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char byte : cp437) {
-    std::uint8_t c = std::uint8_t(byte);
-    bool control = c < 0x20 || c == 0x7F;
-    if (control && !glyphControls) {
-      out += byte;
-    } else {
-      AppendUtf8(out, c == 0 ? U' ' : kGlyphs[c]);
-    }
-  }
-  return out;
-}
-
-char32_t Cp437ToUnicode(std::uint8_t c) { return kGlyphs[c]; }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // source).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,12 @@ std::string Cp437(std::string_view utf8);
 std::string Utf8FromCp437(std::string_view cp437, bool glyphControls = false);
 // The Unicode code point of CP437 byte `c` (graphic glyph reading for 01h–1Fh and 7Fh).
 char32_t Cp437ToUnicode(std::uint8_t c);
+// Appends code point `c` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+// The CP437 byte whose glyph is `c` (the control codes 00h–1Fh and 7Fh answer for themselves).
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
+// Decodes the UTF-8 sequence at `at` and moves past it; a malformed one (overlong, a surrogate,
+// a stray continuation byte, cut short) yields U+FFFD and moves one byte on.
+char32_t DecodeUtf8(std::string_view text, std::size_t& at);
 
 }  // namespace platform
