@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "app/check_pictures.h"
@@ -84,25 +85,49 @@ std::vector<Problem> NameNotes() {
   return notes;
 }
 
-// When a menu entry writes the host name of a file that loses its 8.3 name to another file of
-// its folder: the host name of the file DOS opens instead.
-std::optional<std::string> OpenedInstead(const String255& requested) {
-  const std::string_view name = requested.view();
-  const std::size_t slash = name.find_last_of("\\/");
-  const std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
-  const std::string written = platform::DosUpper(name.substr(slash + 1));
-  const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
-  auto writes = [&](const platform::DiskName& n) {
-    return platform::DosUpper(platform::Cp437(n.hostName)) == written;
-  };
-  for (const platform::DiskName& loser : names) {
-    if (loser.chosen || !writes(loser)) continue;
-    for (const platform::DiskName& winner : names)
-      if (winner.chosen && winner.dosName == loser.dosName && !writes(winner))
-        return winner.hostName;
+// Host names that lose their 8.3 name to another file of their folder, looked up by the name a
+// menu entry writes. Each folder is listed once, so an entry costs the same whatever the disk
+// holds.
+class OpenedInsteadIndex {
+ public:
+  // When `requested` writes the host name of such a file: the host name DOS opens instead.
+  std::optional<std::string> Find(const String255& requested) {
+    const std::string_view name = requested.view();
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string folder(slash == std::string_view::npos ? "" : name.substr(0, slash));
+    auto [entry, added] = folders_.try_emplace(folder);
+    if (added) entry->second = ListLosers(folder);
+    const auto loser = entry->second.find(platform::DosUpper(name.substr(slash + 1)));
+    if (loser == entry->second.end()) return std::nullopt;
+    return loser->second;
   }
-  return std::nullopt;
-}
+
+ private:
+  // name as written (upper case, CP437) -> host name of the file that wins its 8.3 name
+  using Losers = std::unordered_map<std::string, std::string>;
+
+  static std::string Written(const platform::DiskName& name) {
+    return platform::DosUpper(platform::Cp437(name.hostName));
+  }
+
+  static Losers ListLosers(const std::string& folder) {
+    const std::vector<platform::DiskName> names = platform::ListDiskNames(folder);
+    std::unordered_map<std::string, const platform::DiskName*> winners;  // by 8.3 name
+    for (const platform::DiskName& name : names)
+      if (name.chosen) winners.emplace(*name.dosName, &name);
+    Losers losers;
+    for (const platform::DiskName& loser : names) {
+      if (loser.chosen || !loser.dosName) continue;
+      const auto winner = winners.find(*loser.dosName);
+      const std::string written = Written(loser);
+      if (winner != winners.end() && Written(*winner->second) != written)
+        losers.try_emplace(written, winner->second->hostName);
+    }
+    return losers;
+  }
+
+  std::map<std::string, Losers> folders_;  // by folder as written
+};
 
 // A file of the disk opened with the I/O check off, closed when it goes; Open() tells whether it
 // could be opened.
@@ -322,6 +347,7 @@ class Checker {
   std::string diskLabel_;
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
   std::optional<ArticleFileScan> articleScan_;
+  OpenedInsteadIndex openedInstead_;
 
   // One pass over artikel.dat for every article the menu names.
   std::optional<std::map<std::string, Article>> FindArticles() {
@@ -383,7 +409,7 @@ class Checker {
         name.view().find('.') == std::string_view::npos) {
       name += ".PCX";
     }
-    if (const std::optional<std::string> instead = OpenedInstead(name))
+    if (const std::optional<std::string> instead = openedInstead_.Find(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
       return CheckTextFile(where, name, entry.fileName, text);

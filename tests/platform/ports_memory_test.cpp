@@ -9,6 +9,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "platform/video/hercules.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -146,6 +147,19 @@ TEST_F(PortsMemoryTest, VectorsAreSlots) {
   EXPECT_EQ(platform::GetIntVec(8), nullptr);
   platform::SetIntVec(8, original);
   EXPECT_EQ(platform::GetIntVec(8), &platform::BiosClockTick);
+}
+
+// A fill over Hercules memory writes the second page only while the configuration maps it.
+TEST(HerculesFillTest, FillsOnlyTheMappedPages) {
+  for (const std::uint8_t configuration : {0x00, 0x03}) {
+    support::ResetTestMachine({.adapter = platform::Adapter::Hercules});
+    platform::PortOut(0x3BF, configuration);
+    platform::FillMem(0xB000, 0x7FFE, 4, 0x5C);
+    const bool secondPage = configuration & 0x02;
+    EXPECT_EQ(platform::Hercules().memory[0x7FFF], 0x5C);
+    EXPECT_EQ(platform::Hercules().memory[0x8000], secondPage ? 0x5C : 0x00);
+    EXPECT_EQ(platform::Hercules().memory[0x8002], 0x00);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Block moves into A000h against the same bytes written one at a time: whatever the map mask,
-// chain-4, write mode, bit mask, set/reset, rotation and alignment, MoveToMem leaves the planes
-// exactly as a loop of MemWrite does.
+// Block moves and fills into A000h against the same bytes written one at a time: whatever the
+// map mask, chain-4, write mode, bit mask, set/reset, rotation and alignment, MoveToMem and
+// FillMem leave the planes exactly as a loop of MemWrite does.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,12 @@ struct BlockCase {
   std::uint16_t count = 321;
 };
 
+enum class Write { Move, Fill, Bytes, FillBytes };
+
 class VgaBlockWrite : public testing::TestWithParam<BlockCase> {
  protected:
-  // The planes after the block went in, through MoveToMem or byte by byte.
-  static std::vector<std::uint32_t> Planes(const BlockCase& c, bool block) {
+  // The planes after the block went in: by MoveToMem or FillMem, or the same bytes one by one.
+  static std::vector<std::uint32_t> Planes(const BlockCase& c, Write write) {
     platform::ResetMachine({});
     platform::Registers regs;
     regs.ax = c.mode;
@@ -41,10 +43,13 @@ class VgaBlockWrite : public testing::TestWithParam<BlockCase> {
     platform::PortOut(0x3C5, c.mapMask);
     platform::PortOut(0x3CE, c.graphicsIndex);
     platform::PortOut(0x3CF, c.graphicsValue);
+    const bool fill = write == Write::Fill || write == Write::FillBytes;
     std::vector<std::uint8_t> bytes(c.count);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + 3);
-    if (block) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill ? 0xA6 : std::uint8_t(i * 7 + 3);
+    if (write == Write::Move) {
       platform::MoveToMem(0xA000, c.offset, bytes.data(), bytes.size());
+    } else if (write == Write::Fill) {
+      platform::FillMem(0xA000, c.offset, bytes.size(), bytes[0]);
     } else {
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         platform::MemWrite(0xA000, std::uint16_t(c.offset + i), bytes[i]);
@@ -54,8 +59,12 @@ class VgaBlockWrite : public testing::TestWithParam<BlockCase> {
   }
 };
 
-TEST_P(VgaBlockWrite, EqualsByteByByteWrites) {
-  EXPECT_EQ(Planes(GetParam(), true), Planes(GetParam(), false));
+TEST_P(VgaBlockWrite, MoveEqualsByteByByteWrites) {
+  EXPECT_EQ(Planes(GetParam(), Write::Move), Planes(GetParam(), Write::Bytes));
+}
+
+TEST_P(VgaBlockWrite, FillEqualsByteByByteWrites) {
+  EXPECT_EQ(Planes(GetParam(), Write::Fill), Planes(GetParam(), Write::FillBytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(

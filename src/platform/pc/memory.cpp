@@ -123,16 +123,13 @@ void WriteLinear(std::uint32_t linear, std::uint8_t value) {
   memory.pageWrite[linear >> kPageShift](linear, value);
 }
 
-// The device's block writer when the whole block lies in one claimed range without wrapping.
-bool TryWriteBlock(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* source,
-                   std::size_t count) {
-  if (count == 0 || std::size_t(offset) + count > 0x10000) return false;
+// The range that holds the whole block without wrapping around the segment, or null.
+const MemoryRange* BlockRange(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
+  if (count == 0 || std::size_t(offset) + count > 0x10000) return nullptr;
   const std::uint32_t first = Linear(segment, offset);
-  const std::uint32_t last = first + std::uint32_t(count) - 1;
   const MemoryRange* range = RangeOf(first);
-  if (range == nullptr || range->device.writeBlock == nullptr || last > range->last) return false;
-  range->device.writeBlock(first, source, count);
-  return true;
+  if (range == nullptr || first + std::uint32_t(count) - 1 > range->last) return nullptr;
+  return range;
 }
 
 // A block in the adapters' memory (A0000h–BFFFFh) costs its bus cycles.
@@ -183,7 +180,10 @@ void MemWriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t val
 void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, std::size_t count) {
   PlatformCall();
   const auto* bytes = static_cast<const std::uint8_t*>(source);
-  if (!TryWriteBlock(segment, offset, bytes, count)) {
+  const MemoryRange* range = BlockRange(segment, offset, count);
+  if (range != nullptr && range->device.writeBlock != nullptr) {
+    range->device.writeBlock(Linear(segment, offset), bytes, count);
+  } else {
     for (std::size_t i = 0; i < count; ++i)
       WriteLinear(Linear(segment, std::uint16_t(offset + i)), bytes[i]);
   }
@@ -200,8 +200,13 @@ void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std:
 
 void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std::uint8_t value) {
   PlatformCall();
-  for (std::size_t i = 0; i < count; ++i)
-    WriteLinear(Linear(segment, std::uint16_t(offset + i)), value);
+  const MemoryRange* range = BlockRange(segment, offset, count);
+  if (range != nullptr && range->device.fillBlock != nullptr) {
+    range->device.fillBlock(Linear(segment, offset), count, value);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      WriteLinear(Linear(segment, std::uint16_t(offset + i)), value);
+  }
   ChargeBlock(segment, offset, count);
 }
 

@@ -26,8 +26,10 @@ void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std
 struct MemoryDevice {
   std::uint8_t (*read)(std::uint32_t linear) = nullptr;
   void (*write)(std::uint32_t linear, std::uint8_t value) = nullptr;
-  // Optional fast paths for block moves within the claimed range; null falls back to bytes.
+  // Optional fast paths for block moves and fills within the claimed range, with the effect of
+  // the same bytes written one by one in ascending order; null falls back to bytes.
   void (*writeBlock)(std::uint32_t linear, const std::uint8_t* source, std::size_t count) = nullptr;
+  void (*fillBlock)(std::uint32_t linear, std::size_t count, std::uint8_t value) = nullptr;
 };
 
 void ClaimMemory(std::uint32_t firstLinear, std::uint32_t lastLinear, MemoryDevice device);

@@ -78,9 +78,12 @@ void Open(OpenFile& file) {
 // the position when the position has left it; empty at the end of the file.
 std::span<const std::uint8_t> Buffered(TextFile& file) {
   if (file.position < file.bufferStart || file.position - file.bufferStart >= file.bufferBytes) {
-    file.buffer.resize(kTextBufferBytes);  // allocated once per open
+    // Allocated once per open, no larger than the file.
+    const std::size_t wanted =
+        std::size_t(std::min<std::uint64_t>(kTextBufferBytes, file.reader->SizeBytes()));
+    if (file.buffer.size() < wanted) file.buffer.resize(wanted);
     file.bufferBytes =
-        std::uint32_t(file.reader->ReadAt(file.position, file.buffer.data(), kTextBufferBytes));
+        std::uint32_t(file.reader->ReadAt(file.position, file.buffer.data(), file.buffer.size()));
     ChargeFileBytes(file.bufferBytes);
     file.bufferStart = file.position;
   }

@@ -1,5 +1,7 @@
 #include "platform/video/hercules.h"
 
+#include <algorithm>
+
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
@@ -24,6 +26,16 @@ std::uint8_t ReadMemory(std::uint32_t linear) {
 void WriteMemory(std::uint32_t linear, std::uint8_t value) {
   const std::uint32_t offset = linear - kMemoryLinear;
   if (Mapped(offset)) hercules.memory[offset] = value;
+}
+
+// The block lies in the claimed 64 KB; only its part in mapped pages is written.
+void FillMemory(std::uint32_t linear, std::size_t count, std::uint8_t value) {
+  const std::uint32_t first = linear - kMemoryLinear;
+  const std::uint32_t mappedEnd =
+      Mapped(kHerculesPageBytes) ? kHerculesMemoryBytes : kHerculesPageBytes;
+  if (first >= mappedEnd) return;
+  std::fill_n(hercules.memory.begin() + first, std::min<std::size_t>(count, mappedEnd - first),
+              value);
 }
 
 std::uint8_t Status() {
@@ -88,7 +100,8 @@ void ClaimHercules() {
   ClaimPorts(0x3B8, 0x3B8, {ReadPort, WritePort});
   ClaimPorts(0x3BA, 0x3BA, {ReadPort, WritePort});
   ClaimPorts(0x3BF, 0x3BF, {ReadPort, WritePort});
-  ClaimMemory(kMemoryLinear, kMemoryLinear + kHerculesMemoryBytes - 1, {ReadMemory, WriteMemory});
+  ClaimMemory(kMemoryLinear, kMemoryLinear + kHerculesMemoryBytes - 1,
+              {ReadMemory, WriteMemory, nullptr, FillMemory});
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/video/vga_memory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
@@ -100,6 +101,23 @@ void WriteA000Block(std::uint32_t linear, const std::uint8_t* source, std::size_
   for (; i < count; ++i) WriteVideoMemory(std::uint16_t(offset + i), source[i]);
 }
 
+// A fill with the registers looked at once. Writes never load the latches, so in planar modes
+// every address receives the same combined word in the same enabled planes; chain-4 varies the
+// plane with the address and goes byte by byte.
+void FillA000Block(std::uint32_t linear, std::size_t count, std::uint8_t value) {
+  const std::uint32_t offset = linear - kVideoLinear;
+  if (ChainFour()) {
+    for (std::size_t i = 0; i < count; ++i) WriteVideoMemory(std::uint16_t(offset + i), value);
+    return;
+  }
+  const std::uint32_t enabled = kPlaneWords[MapMask()];
+  const std::uint32_t data =
+      (WritesPassUnchanged() ? value * 0x01010101u : GraphicsWriteData(value, memory.latches)) &
+      enabled;
+  std::uint32_t* const words = memory.planes.data() + offset;
+  for (std::size_t i = 0; i < count; ++i) words[i] = (words[i] & ~enabled) | data;
+}
+
 std::uint8_t ReadText(std::uint32_t linear) { return memory.text[linear - kTextLinear]; }
 
 void WriteText(std::uint32_t linear, std::uint8_t value) {
@@ -110,6 +128,10 @@ void WriteTextBlock(std::uint32_t linear, const std::uint8_t* source, std::size_
   for (std::size_t i = 0; i < count && linear - kTextLinear + i < kTextMemoryBytes; ++i) {
     memory.text[linear - kTextLinear + i] = source[i];
   }
+}
+
+void FillTextBlock(std::uint32_t linear, std::size_t count, std::uint8_t value) {
+  std::fill_n(memory.text.begin() + (linear - kTextLinear), count, value);
 }
 
 // The graphics controller's combination of the byte with the latches into the enabled planes
@@ -128,9 +150,10 @@ void ClaimVgaMemory() {
   memory.latches = 0;
   memory.text.fill(0);
   memory.font.fill(0);
-  ClaimMemory(kVideoLinear, kVideoLinear + kPlaneBytes - 1, {ReadA000, WriteA000, WriteA000Block});
+  ClaimMemory(kVideoLinear, kVideoLinear + kPlaneBytes - 1,
+              {ReadA000, WriteA000, WriteA000Block, FillA000Block});
   ClaimMemory(kTextLinear, kTextLinear + kTextMemoryBytes - 1,
-              {ReadText, WriteText, WriteTextBlock});
+              {ReadText, WriteText, WriteTextBlock, FillTextBlock});
 }
 
 std::uint8_t ReadVideoMemory(std::uint16_t offset) {
