@@ -19,6 +19,11 @@
 namespace host::web {
 namespace {
 
+// Input for the program; while the page is paused it is dropped, as the window drops it.
+void Queue(const PageInput& event) {
+  if (!Page().paused) Page().input.push_back(event);
+}
+
 std::vector<std::uint8_t> readingBuffer;
 platform::Frame readingFrame;
 
@@ -71,9 +76,9 @@ EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, in
   const host::web::KeyDownResult result =
       host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
   if (result.action == KeyAction::Bios) {
-    Page().input.push_back({host::web::PageInput::Kind::Key, result.key});
+    host::web::Queue({host::web::PageInput::Kind::Key, result.key});
   } else if (result.action == KeyAction::CtrlBreak) {
-    Page().input.push_back({host::web::PageInput::Kind::CtrlBreak});
+    host::web::Queue({host::web::PageInput::Kind::CtrlBreak});
   }
   return int(result.action);
 }
@@ -82,14 +87,14 @@ EMSCRIPTEN_KEEPALIVE void MouseMove(int frameX, int frameY) {
   host::web::PageInput event{host::web::PageInput::Kind::MouseMove};
   event.frameX = frameX;
   event.frameY = frameY;
-  Page().input.push_back(event);
+  host::web::Queue(event);
 }
 
 EMSCRIPTEN_KEEPALIVE void MouseButton(int right, int down) {
   host::web::PageInput event{host::web::PageInput::Kind::MouseButton};
   event.button = right != 0 ? platform::MouseButton::Right : platform::MouseButton::Left;
   event.down = down != 0;
-  Page().input.push_back(event);
+  host::web::Queue(event);
 }
 
 // Test mode: hands over the next script; "" when it parsed, else the reason it was refused.
@@ -126,6 +131,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* CurrentFrame() {
 EMSCRIPTEN_KEEPALIVE int FrameWidth() { return host::web::readingFrame.width; }
 EMSCRIPTEN_KEEPALIVE int FrameHeight() { return host::web::readingFrame.height; }
 
+// The machine time in milliseconds (it stands still while the page is paused or hidden).
+EMSCRIPTEN_KEEPALIVE double MachineMs() {
+  return double(platform::Now()) * 1000.0 / platform::kPitHz;
+}
+
 // Test mode readings, taken while the machine stands still between scripts. Each returns the
 // bytes' address; TestReadingSize gives their count.
 
@@ -136,9 +146,5 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestConverterBytes() {
   return host::web::readingBuffer.data();
 }
 EMSCRIPTEN_KEEPALIVE int TestReadingSize() { return int(host::web::readingBuffer.size()); }
-
-EMSCRIPTEN_KEEPALIVE double TestMachineMs() {
-  return double(platform::Now()) * 1000.0 / platform::kPitHz;
-}
 
 }  // extern "C"
