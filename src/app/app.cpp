@@ -23,6 +23,7 @@
 #include "app/disk_mount.h"
 #include "app/export_command.h"
 #include "app/programs.h"
+#include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -32,9 +33,9 @@
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
+using host::ExitStatus;
 
-constexpr int kUsageExitCode = 2;
+namespace fs = std::filesystem;
 
 struct Program {
   host::Program run;
@@ -171,15 +172,16 @@ int Run(CommandLine& line) {
   switch (line.command) {
     case Command::Help:
       std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::WriteConfig:
       std::fputs(line.configText.c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::DemoDisk:
-      return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+      return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
+                                               : Code(ExitStatus::CommandFailed);
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
@@ -201,7 +203,7 @@ int Run(CommandLine& line) {
         "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
         "source folder) take a headless tour of the demo disk.\n",
         stderr);
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
   auto* runWindow =
@@ -217,13 +219,13 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return 1;
+    return Code(ExitStatus::CommandFailed);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
+#include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
@@ -39,9 +40,10 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 using platform::String255;
 
-constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
 constexpr std::size_t kModuleHeaderBytes = 1084;
@@ -491,7 +493,7 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
                  exists ? "is not a folder" : "does not exist");
-    return kRefusalExitCode;
+    return Code(ExitStatus::Refused);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
   return CheckMountedDisk(disk.string(), mounted.unreachable);
@@ -516,11 +518,11 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
   }
   if (checker.problemCount == 0) {
     std::printf("no problems found\n");
-    return 0;
+    return Code(ExitStatus::Success);
   }
   std::printf("%d %s found\n", checker.problemCount,
               checker.problemCount == 1 ? "problem" : "problems");
-  return 1;
+  return Code(ExitStatus::CommandFailed);
 }
 
 }  // namespace app

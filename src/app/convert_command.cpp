@@ -17,6 +17,7 @@
 #include "authoring/picture_writers.h"
 #include "authoring/png_reader.h"
 #include "authoring/quantize.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/heap.h"
 
 namespace app {
@@ -50,7 +51,7 @@ PngSize ScreenOf(Format format, int colours) {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "diskmag convert: %s\n", message.c_str());
-  return 1;
+  return Code(host::ExitStatus::CommandFailed);
 }
 
 // What the viewers will not show of a picture that is written all the same (with --keep-size).
@@ -156,7 +157,7 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   }
   std::printf("%s: %d x %d Punkte, %d Farben, %zu Bytes\n", output.string().c_str(), image.width,
               image.height, options.colours, bytes.size());
-  return 0;
+  return Code(host::ExitStatus::Success);
 }
 
 }  // namespace app

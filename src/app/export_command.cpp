@@ -21,6 +21,7 @@
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
@@ -30,12 +31,12 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 namespace fs = std::filesystem;
 using platform::Adapter;
 using platform::String255;
 
-constexpr int kRefused = 1;
-constexpr int kWriteFailed = 74;
 constexpr std::size_t kListedInTheWay = 10;
 
 fs::path Resolved(const fs::path& path) {
@@ -340,7 +341,7 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
     std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
-    return kRefused;
+    return Code(ExitStatus::CommandFailed);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
   try {
@@ -356,9 +357,9 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     PrintSummary(exporter.disk, out);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "diskmag export: %s\n", failure.what());
-    return kWriteFailed;
+    return Code(ExitStatus::OutputFailed);
   }
-  return 0;
+  return Code(ExitStatus::Success);
 }
 
 }  // namespace app

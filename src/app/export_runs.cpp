@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/programs.h"
+#include "host/common/exit_status.h"
 #include "host/common/front_end.h"
 #include "host/common/wav_writer.h"
 #include "music/sequencer.h"
@@ -39,7 +40,7 @@ constexpr int kMusicShots = 620;             // one a second: longer than kMusic
 // Ends the run from a shot, without the program's stop handing over the console's transcript.
 [[noreturn]] void EndRun() {
   platform::transcript::Clear();
-  platform::Halt(0);
+  platform::Halt(host::Code(host::ExitStatus::Success));
 }
 
 struct RunResult {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "host/common/exit_status.h"
 #include "host/common/host_keys.h"
 #include "version.h"
 
@@ -131,20 +132,6 @@ constexpr Entry kWindowKeys[] = {
      "ends the program (the music stops first), exit status 0"},
 };
 
-constexpr Entry kExitStatuses[] = {
-    {"the program's exit code",
-     "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
-    {"1",
-     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way or the input "
-     "is refused"},
-    {"2",
-     "a refusal before the program runs: a bad command line or script, no display, a "
-     "screenshot folder inside the disk, a disk that does not exist, an archive that cannot be "
-     "mounted (damaged, encrypted, several disks in it)"},
-    {"74", "a screenshot or the WAV could not be written, in a run whose program ended with 0"},
-    {"124", "a headless run reached its time limit"},
-};
-
 constexpr Entry kFiles[] = {
     {"DISK/menu.dat, DISK/artikel.dat",
      "the menu and the articles of a disk, code page 437 text; read only"},
@@ -192,7 +179,9 @@ std::string ManualPage() {
   page += Section("KEYS") + Items(kWindowKeys);
   page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
   for (const host::HostKey& key : host::kHostKeys) page += Item(key.keys, key.action);
-  page += Section("EXIT STATUS") + Items(kExitStatuses);
+  page += Section("EXIT STATUS") + Item(host::kProgramExitCodeName, host::kProgramExitCodeWhen);
+  for (const host::ExitStatusRow& row : host::kExitStatusTable)
+    page += Item(std::to_string(host::Code(row.status)), row.when);
   page += Section("FILES") + Items(kFiles);
   page += Section("EXAMPLES") + Items(kExamples);
   return page;

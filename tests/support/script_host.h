@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/common/exit_status.h"
 #include "platform/pc/host_link.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -58,12 +59,12 @@ class ScriptHost : public OutputLink {
       steps_[next_++].step();
     }
     if (next_ < steps_.size()) return due_ + platform::MsToTicks(steps_[next_].delayMs);
-    if (now > due_ + platform::MsToTicks(kGraceMs)) platform::Halt(kTimeLimitExitCode);
+    if (now > due_ + platform::MsToTicks(kGraceMs))
+      platform::Halt(host::Code(host::ExitStatus::TimeLimit));
     return now + platform::MsToTicks(10);
   }
 
   static constexpr std::uint32_t kGraceMs = 2000;
-  static constexpr int kTimeLimitExitCode = 124;
 
  private:
   struct Step {

@@ -45,15 +45,6 @@ struct RunOptions {
   std::function<void(std::string_view utf8)> onProgramOutput;
 };
 
-// Exit status of a run stopped by the headless time limit.
-inline constexpr int kTimeLimitExitCode = 124;
-// Exit status of a window run refused before the program ran: no display that shows a window.
-inline constexpr int kNoWindowExitCode = 2;
-// Exit status of a run whose program ended with 0 but whose screenshot or WAV was not written.
-inline constexpr int kOutputFailureExitCode = 74;
-// Exit status of a run that a C++ exception other than the program stop ended.
-inline constexpr int kInternalFaultExitCode = 70;
-
 int RunHeadless(const RunOptions& options, const Program& program);
 // In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
 // through kRunWindowSymbol; tests link it directly.

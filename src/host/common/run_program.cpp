@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/common/front_end.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
@@ -14,12 +14,12 @@ namespace {
 int RunToStop(const Program& program) {
   try {
     program.main();
-    platform::Halt(0);
+    platform::Halt(Code(ExitStatus::Success));
   } catch (const platform::ProgramStop& stop) {
     return stop.exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: internal fault: %s\n", error.what());
-    return kInternalFaultExitCode;
+    return Code(ExitStatus::InternalFault);
   }
 }
 
@@ -45,7 +45,7 @@ int RunProgram(const platform::MachineConfig& config, FrontEndLink& frontEnd,
   } unlink;
   const int exitCode = RunToStop(program);
   const bool written = frontEnd.Finish(platform::Now());
-  return exitCode == 0 && !written ? kOutputFailureExitCode : exitCode;
+  return exitCode == 0 && !written ? Code(ExitStatus::OutputFailed) : exitCode;
 }
 
 }  // namespace host

@@ -45,7 +45,7 @@ class FrontEndLink : public platform::HostLink {
 
 // Runs `program` on a machine reset for `config` with `frontEnd` installed, and returns the
 // run's exit status: the program's exit code (a program that returns stops as Halt(0) does),
-// kOutputFailureExitCode for a 0 whose outputs failed, or kInternalFaultExitCode when a C++
+// ExitStatus::OutputFailed for a 0 whose outputs failed, or ExitStatus::InternalFault when a C++
 // exception other than the program stop escaped it (with a message on standard error).
 int RunProgram(const platform::MachineConfig& config, FrontEndLink& frontEnd,
                const Program& program);

@@ -1,6 +1,6 @@
 // The headless front end: the machine on the virtual clock, driven by a script (ScriptHost).
 // After the script's last command the program has the time limit; then the host stops it
-// through the program stop and the run ends with kTimeLimitExitCode. Screenshots go to PNG
+// through the program stop and the run ends with ExitStatus::TimeLimit. Screenshots go to PNG
 // files (or the shot sink), the converter's bytes to the WAV (and the byte sink).
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/common/exit_status.h"
 #include "host/common/front_end.h"
 #include "host/common/png_writer.h"
 #include "host/common/wav_writer.h"
@@ -68,7 +69,7 @@ class HeadlessHost final : public ScriptHost {
 
   void ReachDeadline(platform::Ticks) override {
     timeLimitReached_ = true;
-    platform::Halt(kTimeLimitExitCode);
+    platform::Halt(Code(ExitStatus::TimeLimit));
   }
 
   const RunOptions& options_;
@@ -119,14 +120,14 @@ int RunHeadless(const RunOptions& options, const Program& program) {
   if (!failure.empty()) {
     std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
                  failure.c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   Script script;
   try {
     script = ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
   const std::filesystem::path disk = platform::MountedFolder();
@@ -136,7 +137,7 @@ int RunHeadless(const RunOptions& options, const Program& program) {
                  "diskmag: the screenshots would be written into the disk folder %s; name a "
                  "folder for them with --shot-dir\n",
                  disk.string().c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   std::optional<WavWriter> wav;
   if (!options.wavPath.empty()) {
@@ -144,7 +145,7 @@ int RunHeadless(const RunOptions& options, const Program& program) {
       wav.emplace(options.wavPath);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "diskmag: %s\n", error.what());
-      return 2;
+      return Code(ExitStatus::Refused);
     }
   }
 

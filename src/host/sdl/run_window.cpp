@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/common/exit_status.h"
 #include "host/common/front_end.h"
 #include "host/sdl/window_host.h"
 
@@ -18,7 +19,7 @@ int RunWindow(const RunOptions& options, const Program& program) {
     window = std::make_unique<sdl::WindowHost>(options);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return kNoWindowExitCode;
+    return Code(ExitStatus::Refused);
   }
   platform::MachineConfig config = options.machine;
   config.clock = platform::ClockMode::Real;

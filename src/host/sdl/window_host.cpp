@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/common/exit_status.h"
 #include "host/common/host_keys.h"
 #include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
@@ -283,7 +284,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.
     stopping_ = true;
-    platform::Halt(0);
+    platform::Halt(host::Code(host::ExitStatus::Success));
   }
   Ticks untilPresent = nextPresent_ > now ? nextPresent_ - now : 0;
   const bool quiet = unchangedFrames_ >= kIdleFrames && !(stream_ && stream_->Started());
