@@ -137,8 +137,18 @@ Program ViewProgram(const CommandLine& line) {
   return {ViewerProgram(action, fileName), line.target.filename().string()};
 }
 
+// A disk's menu.dat, in any case, stands for the disk's folder: a file manager hands it over on a
+// double-click.
+fs::path DiskFolderOf(const fs::path& target) {
+  std::error_code error;
+  if (!fs::exists(target, error) || fs::is_directory(target, error) ||
+      !SameLetters(target.filename().string(), "menu.dat"))
+    return target;
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
 Program ShellOnDisk(const CommandLine& line) {
-  fs::path folder = line.target;
+  fs::path folder = DiskFolderOf(line.target);
   if (const std::string refusal = folder.empty() ? "" : DiskPathRefusal(folder); !refusal.empty())
     throw UsageError(folder.string() + " " + refusal);
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();

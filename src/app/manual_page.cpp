@@ -106,8 +106,8 @@ constexpr Entry kCommands[] = {
     {"diskmag [options] [DISK]",
      "Run the shell on a disk: a folder, or an archive (zip, lzh, rar, 7z, cab, tar, cpio, "
      "iso9660) "
-     "read in place, never unpacked. Without DISK: the current folder if it holds menu.dat, "
-     "otherwise the built-in demo disk."},
+     "read in place, never unpacked; a disk's menu.dat stands for its folder. Without DISK: the "
+     "current folder if it holds menu.dat, otherwise the built-in demo disk."},
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
