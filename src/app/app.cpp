@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "app/check_command.h"
@@ -27,6 +27,7 @@
 #include "host/common/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/host_folder_source.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
 
@@ -58,22 +59,14 @@ bool HoldsMenu(const fs::path& folder) {
   return false;
 }
 
-// The DOS name under which the program opens a host file: its 8.3 form, when the file is the
-// one that form opens in its folder.
+// The DOS name under which the program opens the one host file of a disk mounted for `view`.
 std::string DosNameOf(const fs::path& file) {
-  const std::string hostName = file.filename().string();
   const std::vector<platform::DiskName> names = platform::ListDiskNames();
-  auto named = [&](auto matches) { return std::find_if(names.begin(), names.end(), matches); };
-  auto name = named([&](const platform::DiskName& n) { return n.hostName == hostName; });
-  if (name == names.end()) throw UsageError("view: " + file.string() + " is not a file");
-  if (!name->dosName)
-    throw UsageError("view: " + hostName +
+  if (names.empty()) throw UsageError("view: " + file.string() + " is not a file");
+  if (!names.front().dosName)
+    throw UsageError("view: " + file.filename().string() +
                      " has no DOS name (it begins with a dot or holds only blanks)");
-  auto winner =
-      named([&](const platform::DiskName& n) { return n.chosen && n.dosName == name->dosName; });
-  if (name->chosen || winner == names.end()) return *name->dosName;
-  throw UsageError("view: on DOS the name " + platform::Utf8FromCp437(*name->dosName) + " opens " +
-                   winner->hostName + ", not " + hostName);
+  return *names.front().dosName;
 }
 
 // The viewer's action code: by --kind, or by the file's extension.
@@ -132,7 +125,15 @@ Program ViewProgram(const CommandLine& line) {
     name = line.article;
   }
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
-  platform::MountDirectory(folder);
+  // An article needs the disk's other files; a picture is the only file of its disk, so that the
+  // file the user named is the one shown whatever its siblings' 8.3 names are.
+  if (action == shell::TextLister) {
+    platform::MountDirectory(folder);
+  } else {
+    std::error_code ignored;
+    platform::MountSource(platform::MakeHostFileSource(folder, line.target.filename().string()),
+                          fs::absolute(folder, ignored));
+  }
   const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
   return {ViewerProgram(action, fileName), line.target.filename().string()};
 }
@@ -230,9 +231,15 @@ int Main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
     return Code(ExitStatus::Refused);
+  } catch (const DiskRefusal& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return Code(ExitStatus::Refused);
+  } catch (const std::bad_alloc&) {
+    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
     return Code(ExitStatus::CommandFailed);

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -291,6 +292,8 @@ class Checker {
     } catch (const platform::ProgramStop& stop) {
       Add(where, "the program stops here with run-time error " + std::to_string(stop.exitCode) +
                      (stop.exitCode == kHeapExhausted ? ": the memory is not enough" : ""));
+    } catch (const std::bad_alloc&) {
+      throw;  // the host is out of memory; not a fault of the input
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }
@@ -495,20 +498,24 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
                  exists ? "is not a folder" : "does not exist");
     return Code(ExitStatus::Refused);
   }
-  const MountedDisk mounted = MountDisk(disk, subfolder);
-  return CheckMountedDisk(disk.string(), mounted.unreachable);
+  return CheckMountedDisk(disk.string(), MountDisk(disk, subfolder, true));
 }
 
-int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
+int CheckMountedDisk(const std::string& label, const MountedDisk& mounted) {
   platform::ResetMachine({});
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
+  for (const std::string& entry : mounted.duplicates)
+    std::printf("  note: %s: stored more than once in the archive; the last one is read\n",
+                entry.c_str());
   Checker checker(label);
-  for (const std::string& entry : unreachable)
+  for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
-                "device or a link leading out)");
+                "name too long or too deep for DOS, a device or a link leading out)");
+  for (const std::string& entry : mounted.damaged)
+    checker.Add(entry, "this archive entry is damaged");
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -355,6 +356,8 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "diskmag export: %s\n", failure.what());
     return Code(ExitStatus::OutputFailed);
