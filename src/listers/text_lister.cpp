@@ -304,4 +304,6 @@ void ShowArticle(const String255& name, std::uint8_t attribute) {
   LeaveArticle(view);
 }
 
+void ResetTextLister() { textListerState = TextListerState{}; }
+
 }  // namespace listers

@@ -8,4 +8,6 @@ inline constexpr std::uint16_t kFullScreenLineBufferBytes = 4096;
 // Shows a PCX picture on the whole screen in the mode its header asks for (menu background and
 // kind p entries); appends ".PCX" to a name without a dot.
 void ShowFullScreenPcx(const platform::String255& fileName);
+// Back to the start state (no picture open).
+void ResetFullScreenPcx();
 }  // namespace pictures

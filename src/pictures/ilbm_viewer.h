@@ -10,4 +10,6 @@ enum class IlbmParts { PictureAndPalette, PictureOnly, PaletteOnly };
 
 // Shows a 320×200 8-plane IFF ILBM picture in mode 13h (already set by the caller). No key wait.
 void ShowIlbm(const platform::String255& fileName, IlbmParts parts = IlbmParts::PictureAndPalette);
+// Back to the start state (no picture open).
+void ResetIlbmViewer();
 }  // namespace pictures

@@ -286,4 +286,9 @@ void DrawHercules16() {
   display.monoLineBuffer = nullptr;
 }
 
+void ResetPcxDisplay() {
+  plotProc = nullptr;
+  display = PcxDisplayState{};
+}
+
 }  // namespace pictures

@@ -137,4 +137,6 @@ void ShowPcx(const String255& fileName) {
   WaitForKeystroke();
 }
 
+void ResetPcxViewer() { pcxViewer = PcxViewerState{}; }
+
 }  // namespace pictures
