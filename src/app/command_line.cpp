@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "host/common/exit_status.h"
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/new_file.h"
@@ -109,6 +110,8 @@ Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
           SizeText(size).c_str());
     }
     return {ReadPngAtSize(input, source, size), {}};
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& error) {
     return {{}, std::string("kein lesbares PNG: ") + error.what()};
   }

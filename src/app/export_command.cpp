@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,17 +79,15 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      shell::ReadMenuCatalogue();
-    } catch (const platform::ProgramStop&) {
-      return;
-    }
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
-      lines.push_back({entry->action, entry->fileName, entry->title});
-    shell::ReleaseMenuCatalogue();
-  });
+  platform::ResetMachine(machine);
+  try {
+    shell::ReadMenuCatalogue();
+  } catch (const platform::ProgramStop&) {
+    return lines;
+  }
+  for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+    lines.push_back({entry->action, entry->fileName, entry->title});
+  shell::ReleaseMenuCatalogue();
   return lines;
 }
 
@@ -357,6 +356,8 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "diskmag export: %s\n", failure.what());
     return Code(ExitStatus::OutputFailed);

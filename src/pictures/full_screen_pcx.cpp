@@ -307,4 +307,6 @@ void ShowFullScreenPcx(const String255& fileName) {
   }
 }
 
+void ResetFullScreenPcx() { state = FullScreenPcxState{}; }
+
 }  // namespace pictures

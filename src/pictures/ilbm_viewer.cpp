@@ -242,4 +242,6 @@ void ShowIlbm(const platform::String255& fileName, IlbmParts parts) {
   state.image = nullptr;
 }
 
+void ResetIlbmViewer() { state = IlbmState{}; }
+
 }  // namespace pictures

@@ -33,4 +33,7 @@ std::size_t DecodeByteRun1Row(const std::uint8_t* bytes, std::size_t size, std::
 // What the viewer would do with the file: the ids it needs, the header's size and planes, the
 // palette and the rows of picture data.
 PictureProbe ProbeIlbm(const PictureSample& file);
+
+// Back to the start state (no picture open).
+void ResetIlbmViewer();
 }  // namespace pictures
