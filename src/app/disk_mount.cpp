@@ -69,7 +69,7 @@ std::string DiskPathRefusal(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return "does not exist";
   if (!fs::is_directory(path, error) && !IsArchivePath(path))
-    return "is neither a folder nor a file";
+    return "is neither a folder, an archive nor a disk image";
   return {};
 }
 

@@ -32,7 +32,8 @@ class DiskRefusal : public std::runtime_error {
 // True when `path` names a file (an archive or an image) rather than a folder.
 bool IsArchivePath(const std::filesystem::path& path);
 
-// Why `path` can be no disk ("does not exist", "is neither a folder nor a file"); empty for a
+// Why `path` can be no disk ("does not exist", "is neither a folder, an archive nor a disk
+// image"); empty for a
 // folder, or a file to be tried as an image or an archive.
 std::string DiskPathRefusal(const std::filesystem::path& path);
 
