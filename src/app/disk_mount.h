@@ -33,8 +33,7 @@ class DiskRefusal : public std::runtime_error {
 bool IsArchivePath(const std::filesystem::path& path);
 
 // Why `path` can be no disk ("does not exist", "is neither a folder, an archive nor a disk
-// image"); empty for a
-// folder, or a file to be tried as an image or an archive.
+// image"); empty for a folder, or a file to be tried as an image or an archive.
 std::string DiskPathRefusal(const std::filesystem::path& path);
 
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive, or a folder
