@@ -71,14 +71,11 @@ std::string DosNameOf(const fs::path& file) {
 
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
-  char kind = line.kind.value_or('g');
-  if (!line.kind) {
-    std::string extension = line.target.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".pcx") kind = 'q';
-    if (extension == ".lbm" || extension == ".iff") kind = 'l';
-  }
-  return shell::ActionOfKind(kind);
+  if (line.kind) return shell::ActionOfKind(*line.kind);
+  std::string extension = line.target.extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  return kind ? std::uint8_t(kind->action) : std::uint8_t(shell::GraphicsLister);
 }
 
 // PNG and JPEG files start with these bytes; no viewer shows them. Only a plain file is looked
@@ -198,7 +195,7 @@ int Run(CommandLine& line) {
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
-      return RunCheckCommand(line.target, line.subfolder);
+      return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:

@@ -18,7 +18,7 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kUnitBytes = 8;
+constexpr std::uint32_t kUnitBytes = kHeapUnitBytes;
 
 struct Block {
   std::uint32_t sizeBytes;
