@@ -22,14 +22,14 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "app/programs.h"
 #include "host/common/exit_status.h"
-#include "host/module_loader.h"
+#include "host/common/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/host_folder_source.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
-#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
@@ -39,7 +39,7 @@ using host::ExitStatus;
 namespace fs = std::filesystem;
 
 struct Program {
-  std::function<void()> run;
+  host::Program run;
   std::string titleName;  // for the window title: the disk's folder, or view's file
 };
 
@@ -102,8 +102,7 @@ Program ViewInArchive(const CommandLine& line) {
   const std::string archiveName = MountDisk(line.from, line.subfolder).name;
   const platform::String255 fileName(
       platform::Cp437(action == 1 ? line.article : line.target.string()));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
-          archiveName + " — " + line.target.string()};
+  return {ViewerProgram(action, fileName), archiveName + " — " + line.target.string()};
 }
 
 Program ViewProgram(const CommandLine& line) {
@@ -136,8 +135,7 @@ Program ViewProgram(const CommandLine& line) {
                           fs::absolute(folder, ignored));
   }
   const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
-          line.target.filename().string()};
+  return {ViewerProgram(action, fileName), line.target.filename().string()};
 }
 
 // A disk's menu.dat, in any case, stands for the disk's folder: a file manager hands it over on a
@@ -150,7 +148,7 @@ fs::path DiskFolderOf(const fs::path& target) {
   return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-Program ShellProgram(const CommandLine& line) {
+Program ShellOnDisk(const CommandLine& line) {
   fs::path folder = DiskFolderOf(line.target);
   if (const std::string refusal = folder.empty() ? "" : DiskPathRefusal(folder); !refusal.empty())
     throw UsageError(folder.string() + " " + refusal);
@@ -164,13 +162,13 @@ Program ShellProgram(const CommandLine& line) {
                    "\"diskmag check %s\" tells what a disk lacks\n",
                    folder.string().c_str(), folder.string().c_str());
     }
-    return {shell::RunShell, name};
+    return {ShellProgram(), name};
   }
   if (!MountBuiltInDemoDisk())
     throw UsageError(
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
         "demo disk");
-  return {shell::RunShell, "Demo"};
+  return {ShellProgram(), "Demo"};
 }
 
 bool DisplayAvailable() {
@@ -200,14 +198,14 @@ int Run(CommandLine& line) {
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
-      return RunCheckCommand(line.target, line.subfolder);
+      return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:
       break;
   }
-  const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
+  const Program program = line.command == Command::View ? ViewProgram(line) : ShellOnDisk(line);
   line.run.windowTitle = "diskmag — " + program.titleName;
   if (line.headless) return host::RunHeadless(line.run, program.run);
   if (!DisplayAvailable()) {

@@ -19,7 +19,7 @@
 
 #include "app/config_file.h"
 #include "host/common/exit_status.h"
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 

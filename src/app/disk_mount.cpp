@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "archive/archive_source.h"
-#include "host/module_loader.h"
+#include "host/common/module_loader.h"
 #include "platform/runtime/disk.h"
 
 namespace app {

@@ -79,17 +79,15 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      shell::ReadMenuCatalogue();
-    } catch (const platform::ProgramStop&) {
-      return;
-    }
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
-      lines.push_back({entry->action, entry->fileName, entry->title});
-    shell::ReleaseMenuCatalogue();
-  });
+  platform::ResetMachine(machine);
+  try {
+    shell::ReadMenuCatalogue();
+  } catch (const platform::ProgramStop&) {
+    return lines;
+  }
+  for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+    lines.push_back({entry->action, entry->fileName, entry->title});
+  shell::ReleaseMenuCatalogue();
   return lines;
 }
 

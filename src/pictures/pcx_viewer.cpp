@@ -24,7 +24,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kReadBufferBytes = 4097;
+constexpr std::uint16_t kReadBufferBytes = kPcxReadBufferBytes;
 constexpr std::uint16_t kBufferUsedUp = 65535;
 
 [[noreturn]] void FatalMessage(std::string_view text) {
@@ -136,5 +136,7 @@ void ShowPcx(const String255& fileName) {
   pcxViewer.readBuffer = pcxViewer.headerBlock = nullptr;
   WaitForKeystroke();
 }
+
+void ResetPcxViewer() { pcxViewer = PcxViewerState{}; }
 
 }  // namespace pictures
