@@ -1,6 +1,7 @@
 #pragma once
-// The fields of a PCX file's 128-byte header, read once from the header block. Both PCX
-// displays and the disk check read the header through it.
+// The fields of a PCX file's 128-byte header, read once from the header block, and the rules both
+// PCX displays apply to them. The displays and their probes (pcx_probe.h) read the header
+// through it.
 
 #include <array>
 #include <cstdint>
@@ -25,5 +26,35 @@ struct PcxHeader {
 
 // The fields of `block`, which holds kPcxHeaderBytes bytes (words little-endian).
 PcxHeader ReadPcxHeader(const std::uint8_t* block);
+
+// A 256-colour picture's palette at the end of the file: the marker, then 256 × red, green, blue.
+inline constexpr std::uint16_t kPcxPaletteBytes = 768;
+inline constexpr std::uint8_t kPcxPaletteMarker = 0x0C;
+
+// The full-screen display's read and line buffer; the last run of a line can pass the line's end
+// by 62 bytes, so a longer line would overflow it.
+inline constexpr std::uint16_t kFullScreenBufferBytes = 4096;
+inline constexpr std::uint32_t kFullScreenMaxScanLineBytes = kFullScreenBufferBytes - 62;
+
+// The full-screen display takes a picture for 256 colours (and looks for the palette at its end)
+// only in version 5.
+constexpr bool IsFullScreen256Colour(const PcxHeader& header) {
+  return header.nPlanes == 1 && header.version == 5 && header.bitsPerPixel == 8;
+}
+
+// A line of nPlanes × bytesPerLine bytes (counted without 16-bit wrap) must leave room for the
+// overshoot of its last run, and must hold at least one byte.
+constexpr bool FullScreenLineFits(const PcxHeader& header) {
+  const std::uint32_t lineBytes = std::uint32_t(header.nPlanes) * header.bytesPerLine;
+  return lineBytes > 0 && lineBytes <= kFullScreenMaxScanLineBytes && header.bytesPerLine < 0x8000;
+}
+
+// The two formats the PCX viewer shows, whatever the version.
+constexpr bool IsViewer256Colour(const PcxHeader& header) {
+  return header.nPlanes == 1 && header.bitsPerPixel == 8;
+}
+constexpr bool IsViewer16Colour(const PcxHeader& header) {
+  return header.nPlanes == 4 && header.bitsPerPixel == 1;
+}
 
 }  // namespace pictures
