@@ -18,6 +18,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +27,7 @@
 
 #include "app/check_memory.h"
 #include "app/check_menu_picture.h"
+#include "app/check_music.h"
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
@@ -364,8 +366,22 @@ class Checker {
     if (result == 0) {
       for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
       if (budget_) budget_->Module(where, platform::GetHeapStats().bytesInUse);
+      if (const std::optional<Finding> effects = PlayedEffects(where)) Report(*effects);
       music::ReleaseSong();
     }
+  }
+
+  // The effects the player passes over in the patterns the song plays, as loaded.
+  static std::optional<Finding> PlayedEffects(const std::string& where) {
+    std::set<std::uint8_t> played;
+    for (std::size_t at = 0; at < music::song.songLength; ++at)
+      played.insert(music::song.orderTable[at]);
+    IgnoredEffects effects;
+    for (std::uint8_t pattern : played) {
+      if (pattern < music::kPatternSlots && music::song.patterns[pattern])
+        effects.Feed({music::song.patterns[pattern], music::kPatternBytes});
+    }
+    return effects.Result(where);
   }
 
  private:

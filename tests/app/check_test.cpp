@@ -165,6 +165,25 @@ const SpoiltDisk kCases[] = {
      },
      "bestmenu.pcx: the titles are hard to read: palette slot 12 (text, #AAAAB6) on slot 7 "
      "(background, #B2B2BA)"},
+    {"ModuleEffectsThePlayerPassesOver",
+     [](const fs::path& d) {
+       std::string mod = ReadText(d / "mod1.mod");
+       ASSERT_EQ(mod.substr(1080, 4), "M.K.");
+       const std::size_t cells = 1084 + 1024 * std::size_t(std::uint8_t(mod[952]));
+       const auto setEffect = [&](int cell, int effect, int parameter) {
+         char* bytes = &mod[cells + 4 * cell];
+         bytes[2] = char((bytes[2] & 0xF0) | effect);
+         bytes[3] = char(parameter);
+       };
+       setEffect(0, 0x4, 0x44);
+       setEffect(1, 0xE, 0x93);
+       setEffect(2, 0x3, 0x10);
+       setEffect(3, 0x3, 0x10);
+       WriteText(d / "mod1.mod", mod);
+     },
+     "note: mod1.mod (music button 1): the player passes over these effects (it plays 1, 2, A, B, "
+     "C, D and F): 3 in 2 cells, 4 in 1 cell, E9 in 1 cell",
+     true},
     // Memory.
     {"ArticleCutAtTheMemory",
      [](const fs::path& d) {
