@@ -28,6 +28,7 @@
 #include "app/check_memory.h"
 #include "app/check_menu_picture.h"
 #include "app/check_music.h"
+#include "app/check_picture_fit.h"
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
@@ -481,6 +482,10 @@ class Checker {
     std::vector<std::string> found;
     if (entry.action == shell::FullScreenPicture) found = FullScreenPictureProblems(*file);
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
+    if (found.empty() &&
+        (entry.action == shell::FullScreenPicture || entry.action == shell::PcxViewer)) {
+      found = PictureFitProblems(line.view()[0], *file, Utf8(name.view()));
+    }
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
     for (const std::string& what : found) Add(where, what);
     if (const std::optional<Finding> memory = PictureMemory(where, entry.action, *file))

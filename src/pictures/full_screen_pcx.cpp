@@ -141,24 +141,17 @@ void SetPicturePalette() {
   VideoBios(0x1012, 0, 16, dac.data());
 }
 
+constexpr std::uint8_t kGraphicsLibraryMode = 0x12, kTwoColourMode = 0x11;
+
+// The mode of step 3 stays unless the header asks for another; a mode set resets the palette,
+// so the picture's is loaded again (none for two colours).
 void ChooseMode() {
-  bool version5 = state.header.version == 5;
-  if (state.header.nPlanes == 1 && state.header.bitsPerPixel == 1) {
-    SetBiosMode(0x11);
-  } else if (state.header.hRes == 640 && state.header.vRes <= 350 && state.header.nPlanes == 4) {
-    state.rowLimit = 350;
-    SetBiosMode(0x10);
-    if (version5) SetPicturePalette();
-  } else if (state.header.hRes == 320 && state.header.vRes == 200 && state.header.nPlanes == 4) {
-    state.rowLimit = 200;
-    state.screenRowBytes = 40;
-    SetBiosMode(0x0D);
-    if (version5) SetPicturePalette();
-  } else if (state.is256Colour) {
-    state.rowLimit = 200;
-    SetBiosMode(0x13);
-    SetPicturePalette();
-  }
+  const FullScreenMode mode = FullScreenModeOf(state.header);
+  if (mode.biosMode == kGraphicsLibraryMode) return;
+  state.rowLimit = mode.rows;
+  state.screenRowBytes = std::uint16_t(mode.width / 8);
+  SetBiosMode(mode.biosMode);
+  if (mode.biosMode != kTwoColourMode && state.header.version == 5) SetPicturePalette();
 }
 
 void GetDacColour(std::uint8_t i, std::array<std::uint8_t, 3>& colour) {
@@ -315,5 +308,14 @@ void ShowFullScreenPcx(const String255& fileName) {
 }
 
 void ResetFullScreenPcx() { state = FullScreenPcxState{}; }
+
+FullScreenMode FullScreenModeOf(const PcxHeader& header) {
+  const bool is256Colour = header.nPlanes == 1 && header.version == 5 && header.bitsPerPixel == 8;
+  if (header.nPlanes == 1 && header.bitsPerPixel == 1) return {kTwoColourMode, 640, 480, 1};
+  if (header.hRes == 640 && header.vRes <= 350 && header.nPlanes == 4) return {0x10, 640, 350, 2};
+  if (header.hRes == 320 && header.vRes == 200 && header.nPlanes == 4) return {0x0D, 320, 200, 2};
+  if (is256Colour) return {0x13, 320, 200, 1};
+  return {kGraphicsLibraryMode, 640, 480, 2};
+}
 
 }  // namespace pictures
