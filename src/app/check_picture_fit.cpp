@@ -1,6 +1,5 @@
 #include "app/check_picture_fit.h"
 
-#include "pictures/full_screen_pcx.h"
 #include "pictures/pcx_header.h"
 
 namespace app {
@@ -27,7 +26,7 @@ std::string FitCommand(char kind, int colours, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> PictureFitProblems(char kind, const PictureSample& file,
+std::vector<std::string> PictureFitProblems(char kind, const pictures::PictureSample& file,
                                             const std::string& name) {
   if (file.head.size() < pictures::kPcxHeaderBytes) return {};  // told already
   const pictures::PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/check_pictures.h"
+#include "pictures/picture_probe.h"
 
 namespace app {
 
 // `kind`: 'p' (full-screen display) or 'q' (PCX viewer); `name` the file's name on the disk.
-std::vector<std::string> PictureFitProblems(char kind, const PictureSample& file,
+std::vector<std::string> PictureFitProblems(char kind, const pictures::PictureSample& file,
                                             const std::string& name);
 
 }  // namespace app
