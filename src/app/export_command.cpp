@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/export_runs.h"
 #include "app/export_text.h"
 #include "host/common/exit_status.h"
+#include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
@@ -78,17 +80,15 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      shell::ReadMenuCatalogue();
-    } catch (const platform::ProgramStop&) {
-      return;
-    }
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
-      lines.push_back({entry->action, entry->fileName, entry->title});
-    shell::ReleaseMenuCatalogue();
-  });
+  platform::ResetMachine(machine);
+  try {
+    shell::ReadMenuCatalogue();
+  } catch (const platform::ProgramStop&) {
+    return lines;
+  }
+  for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+    lines.push_back({entry->action, entry->fileName, entry->title});
+  shell::ReleaseMenuCatalogue();
   return lines;
 }
 
@@ -236,11 +236,9 @@ class Exporter {
         RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
           entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
         }).stop;
-    String255 name = line.fileName;
-    // The full-screen display adds the extension to a name without one.
-    if (line.action == shell::FullScreenPicture && name.view().find('.') == std::string_view::npos)
-      name += ".PCX";
-    entry.original = CopyOriginal(name);
+    entry.original = CopyOriginal(line.action == shell::FullScreenPicture
+                                      ? pictures::FullScreenPcxName(line.fileName)
+                                      : line.fileName);
   }
 
   // The PCX viewer on VGA from the menu, and on EGA and Hercules alone (the menu needs a VGA),
@@ -357,6 +355,8 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "diskmag export: %s\n", failure.what());
     return Code(ExitStatus::OutputFailed);

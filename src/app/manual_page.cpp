@@ -10,7 +10,7 @@
 
 #include "app/command_line.h"
 #include "host/common/exit_status.h"
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 #include "version.h"
 
 namespace app {

@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
 

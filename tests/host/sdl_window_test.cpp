@@ -19,7 +19,7 @@
 
 #include "authoring/png_reader.h"
 #include "host/common/exit_status.h"
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/common/exit_status.h"
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"
 #include "support/menu_machine.h"

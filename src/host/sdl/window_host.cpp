@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "host/common/exit_status.h"
-#include "host/host_keys.h"
-#include "host/png_writer.h"
+#include "host/common/host_keys.h"
+#include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
 #include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
@@ -217,7 +217,7 @@ void WindowHost::AudioCallback(void* self, Uint8* stream, int length) {
   host->stream_->Fill(reinterpret_cast<std::int16_t*>(stream), length / int(sizeof(std::int16_t)));
 }
 
-void WindowHost::StartClock() {
+void WindowHost::Start() {
   clockStart_ = std::chrono::steady_clock::now();
   nextPresent_ = 0;
 }

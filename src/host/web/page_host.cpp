@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "host/common/exit_status.h"
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 #include "host/web/browser.h"
 #include "host/web/page_state.h"
 #include "platform/pc/keyboard.h"
@@ -100,7 +100,7 @@ void PageHost::PresentWhenChanged() {
   framePresented_ = true;
   lastActivityMs_ = PageNowMs();
   composed_ = frame_;
-  sdl::DrawPointer(composed_, pointer);
+  host::DrawPointer(composed_, pointer);
   PresentFrame(composed_);
 }
 
