@@ -478,7 +478,8 @@ std::string HelpText() {
     if (!row.allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
   }
-  text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
+  text += "\nWindow keys (the program never sees them):\n" +
+          host::HostKeysText("  ", kHelpColumn, host::KeyPlace::Window);
   text += "\nExit status:\n";
   text += HelpLine("  " + std::string(host::kProgramExitCodeName), host::kProgramExitCodeWhen);
   for (const host::ExitStatusRow& row : host::kExitStatusTable)

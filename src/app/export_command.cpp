@@ -25,6 +25,7 @@
 #include "app/export_runs.h"
 #include "app/export_text.h"
 #include "host/common/exit_status.h"
+#include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
@@ -243,11 +244,9 @@ class Exporter {
         RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
           entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
         }).stop;
-    String255 name = line.fileName;
-    // The full-screen display adds the extension to a name without one.
-    if (line.action == shell::FullScreenPicture && name.view().find('.') == std::string_view::npos)
-      name += ".PCX";
-    entry.original = CopyOriginal(name);
+    entry.original = CopyOriginal(line.action == shell::FullScreenPicture
+                                      ? pictures::FullScreenPcxName(line.fileName)
+                                      : line.fileName);
   }
 
   // The PCX viewer on VGA from the menu, and on EGA and Hercules alone (the menu needs a VGA),
