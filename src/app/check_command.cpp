@@ -18,6 +18,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +27,8 @@
 
 #include "app/check_memory.h"
 #include "app/check_menu_picture.h"
+#include "app/check_music.h"
+#include "app/check_picture_fit.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "host/common/exit_status.h"
@@ -364,8 +367,22 @@ class Checker {
     if (result == 0) {
       for (const std::string& what : music::LoadedModuleProblems(size)) Add(where, what);
       if (budget_) budget_->Module(where, platform::GetHeapStats().bytesInUse);
+      if (const std::optional<Finding> effects = PlayedEffects(where)) Report(*effects);
       music::ReleaseSong();
     }
+  }
+
+  // The effects the player passes over in the patterns the song plays, as loaded.
+  static std::optional<Finding> PlayedEffects(const std::string& where) {
+    std::set<std::uint8_t> played;
+    for (std::size_t at = 0; at < music::song.songLength; ++at)
+      played.insert(music::song.orderTable[at]);
+    IgnoredEffects effects;
+    for (std::uint8_t pattern : played) {
+      if (pattern < music::kPatternSlots && music::song.patterns[pattern])
+        effects.Feed({music::song.patterns[pattern], music::kPatternBytes});
+    }
+    return effects.Result(where);
   }
 
  private:
@@ -460,8 +477,12 @@ class Checker {
     }
     const std::optional<PictureSample> file = SamplePicture(name.view());
     if (!file) return AddMissing(where, name, entry.fileName, text);
-    for (const std::string& what : shell::KindOfAction(entry.action)->probe(*file).problems)
-      Add(where, what);
+    std::vector<std::string> found = shell::KindOfAction(entry.action)->probe(*file).problems;
+    if (found.empty() &&
+        (entry.action == shell::FullScreenPicture || entry.action == shell::PcxViewer)) {
+      found = PictureFitProblems(line.view()[0], *file, Utf8(name.view()));
+    }
+    for (const std::string& what : found) Add(where, what);
     if (const std::optional<Finding> memory = PictureMemory(where, entry.action, *file))
       Report(*memory);
   }
@@ -550,6 +571,8 @@ int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
                 "name too long or too deep for DOS, a device or a link leading out)");
   for (const std::string& entry : mounted.damaged)
     checker.Add(entry, "this archive entry is damaged");
+  for (const platform::FatImageFault& fault : mounted.imageFaults)
+    checker.Add(fault.path, "the disk image's file system is damaged here: " + fault.what);
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {

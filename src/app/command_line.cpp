@@ -559,7 +559,8 @@ std::string HelpText() {
     if (const std::string allowed = Allowed(row); !allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + allowed + "\n";
   }
-  text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
+  text += "\nWindow keys (the program never sees them):\n" +
+          host::HostKeysText("  ", kHelpColumn, host::KeyPlace::Window);
   text += "\nExit status:\n";
   text += HelpLine("  " + std::string(host::kProgramExitCodeName), host::kProgramExitCodeWhen);
   for (const host::ExitStatusRow& row : host::kExitStatusTable)

@@ -129,24 +129,15 @@ void SetPicturePalette() {
   VideoBios(0x1012, 0, 16, dac.data());
 }
 
+// The mode of step 3 stays unless the header asks for another; a mode set resets the palette,
+// so the picture's is loaded again (none for two colours).
 void ChooseMode() {
-  bool version5 = state.header.version == 5;
-  if (state.header.nPlanes == 1 && state.header.bitsPerPixel == 1) {
-    SetBiosMode(0x11);
-  } else if (state.header.hRes == 640 && state.header.vRes <= 350 && state.header.nPlanes == 4) {
-    state.rowLimit = 350;
-    SetBiosMode(0x10);
-    if (version5) SetPicturePalette();
-  } else if (state.header.hRes == 320 && state.header.vRes == 200 && state.header.nPlanes == 4) {
-    state.rowLimit = 200;
-    state.screenRowBytes = 40;
-    SetBiosMode(0x0D);
-    if (version5) SetPicturePalette();
-  } else if (state.is256Colour) {
-    state.rowLimit = 200;
-    SetBiosMode(0x13);
-    SetPicturePalette();
-  }
+  const FullScreenMode mode = FullScreenModeOf(state.header);
+  if (mode.biosMode == kFullScreenLibraryMode) return;
+  state.rowLimit = mode.rows;
+  state.screenRowBytes = std::uint16_t(mode.width / 8);
+  SetBiosMode(mode.biosMode);
+  if (mode.biosMode != kFullScreenTwoColourMode && state.header.version == 5) SetPicturePalette();
 }
 
 void GetDacColour(std::uint8_t i, std::array<std::uint8_t, 3>& colour) {

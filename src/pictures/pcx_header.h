@@ -49,6 +49,25 @@ constexpr bool FullScreenLineFits(const PcxHeader& header) {
   return lineBytes > 0 && lineBytes <= kFullScreenMaxScanLineBytes && header.bytesPerLine < 0x8000;
 }
 
+// The screen a picture's header chooses on the full-screen display: 640×480 in 16 colours as the
+// graphics library opened it, or one of four BIOS modes, tested in this order. Scan line n (from
+// 1) lands on screen row n + firstRow − 1, so rows − firstRow lines of a picture show; planar
+// lines show at most `width` / 8 bytes a plane.
+struct FullScreenMode {
+  std::uint8_t biosMode;  // 12h: the graphics library's mode stays
+  std::uint16_t width, rows;
+  std::uint8_t firstRow;
+};
+inline constexpr std::uint8_t kFullScreenLibraryMode = 0x12, kFullScreenTwoColourMode = 0x11;
+constexpr FullScreenMode FullScreenModeOf(const PcxHeader& header) {
+  if (header.nPlanes == 1 && header.bitsPerPixel == 1)
+    return {kFullScreenTwoColourMode, 640, 480, 1};
+  if (header.hRes == 640 && header.vRes <= 350 && header.nPlanes == 4) return {0x10, 640, 350, 2};
+  if (header.hRes == 320 && header.vRes == 200 && header.nPlanes == 4) return {0x0D, 320, 200, 2};
+  if (IsFullScreen256Colour(header)) return {0x13, 320, 200, 1};
+  return {kFullScreenLibraryMode, 640, 480, 2};
+}
+
 // The two formats the PCX viewer shows, whatever the version.
 constexpr bool IsViewer256Colour(const PcxHeader& header) {
   return header.nPlanes == 1 && header.bitsPerPixel == 8;
