@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "pictures/pcx_code_skip.h"
 #include "pictures/pcx_display.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/interrupts.h"
@@ -24,7 +25,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kReadBufferBytes = 4097;
+constexpr std::uint16_t kReadBufferBytes = kPcxReadBufferBytes;
 constexpr std::uint16_t kBufferUsedUp = 65535;
 
 [[noreturn]] void FatalMessage(std::string_view text) {
@@ -113,19 +114,24 @@ void WaitForKeystroke() {
 
 }  // namespace
 
+void RefillPcxBuffer() {
+  pcxViewer.readPosition = 0;
+  std::uint32_t done = 0;
+  IoChecksOff unchecked;
+  BlockRead(pcxViewer.file, pcxViewer.readBuffer, kReadBufferBytes, done);
+  IOResult();
+  pcxViewer.lastRefillBytes = done;
+  if (done > 0) ForgetPcxSkipTables();
+}
+
 std::uint8_t NextPcxByte() {
-  if (pcxViewer.readPosition > kReadBufferBytes - 1) {
-    pcxViewer.readPosition = 0;
-    std::uint32_t done = 0;
-    IoChecksOff unchecked;
-    BlockRead(pcxViewer.file, pcxViewer.readBuffer, kReadBufferBytes, done);
-    IOResult();
-  }
+  if (pcxViewer.readPosition > kReadBufferBytes - 1) RefillPcxBuffer();
   return pcxViewer.readBuffer[pcxViewer.readPosition++];
 }
 
 void ShowPcx(const String255& fileName) {
   pcxViewer = PcxViewerState{};
+  ForgetPcxSkipTables();
   OpenPcx(fileName);
   pcxViewer.readPosition = kBufferUsedUp;
   CheckFormat();
