@@ -6,9 +6,9 @@
 // the colours are black, and finally loads the picture's palette so the picture appears at once.
 // The chunk structure is never followed: only the positions of the ids count.
 //
-// Every read of the file image goes through ImageByte, which answers 0 past the bytes the file
-// supplied, so damaged files (BODY data that run out, a CMAP near the end, no CMAP in a small
-// file) never read outside the block.
+// Every read of the file image goes through ImageByte or NextScanBytes, which answer 0 past the
+// bytes the file supplied, so damaged files (BODY data that run out, a CMAP near the end, no CMAP
+// in a small file) never read outside the block.
 
 #include "pictures/ilbm_viewer.h"
 
@@ -37,6 +37,9 @@ constexpr std::uint32_t kSpareBytes = 30;
 // larger file past this point are treated as missing.
 constexpr std::uint32_t kMaxImageBytes = kMaxBlockBytes - kSpareBytes;
 
+// One plane row; a run may pass byte 39.
+using PlaneRow = std::array<std::uint8_t, 1000>;
+
 struct IlbmPaletteEntry {
   std::uint8_t red, green, blue;
 };
@@ -48,7 +51,7 @@ struct IlbmState {
   std::int32_t fileSize = 0;
   std::int32_t scanPosition = 0;
   std::array<IlbmPaletteEntry, 256> palette{};  // 6-bit values, from the CMAP
-  std::array<std::uint8_t, 1000> planeRow{};    // one plane row; a run may pass byte 39
+  std::array<PlaneRow, kPlanes> planeRows{};    // the eight plane rows of a screen row
   std::array<std::uint8_t, kScreenWidth> screenRow{};
 };
 
@@ -65,6 +68,15 @@ std::uint8_t ImageByte(std::int64_t offset) {
 }
 
 std::uint8_t NextScanByte() { return ImageByte(state.scanPosition++); }
+
+// The next `count` bytes from the scan position (never negative), 0 past the image.
+void NextScanBytes(std::uint8_t* target, int count) {
+  const std::int64_t left = std::int64_t(state.imageBytes) - state.scanPosition;
+  const int inImage = int(std::clamp<std::int64_t>(left, 0, count));
+  if (inImage > 0) std::memcpy(target, state.image + state.scanPosition, std::size_t(inImage));
+  std::fill_n(target + inImage, count - inImage, 0);
+  state.scanPosition += count;
+}
 
 ChunkSearch FindChunk(const char (&id)[5]) {
   ChunkSearch search;
@@ -98,16 +110,16 @@ void ReadCmap(std::uint16_t offset) {
 // ByteRun1: n ≥ 0 copies n + 1 literal bytes, n = −128 is a no-op, other negative n repeat the
 // next byte 1 − n times. A run may end past byte 39; the overshoot lands in the buffer's spare
 // room and is not used.
-void DecodePlaneRow() {
+void DecodePlaneRow(PlaneRow& planeRow) {
   int k = 0;
   while (k < kPlaneRowBytes) {
     auto n = std::int8_t(NextScanByte());
     if (n >= 0) {
-      for (int i = 0; i <= n; ++i) state.planeRow[k + i] = NextScanByte();
+      NextScanBytes(&planeRow[k], n + 1);
       k += n + 1;
     } else if (n != -128) {
       std::uint8_t value = NextScanByte();
-      std::fill_n(state.planeRow.begin() + k, 1 - n, value);
+      std::fill_n(planeRow.begin() + k, 1 - n, value);
       k += 1 - n;
     }
   }
@@ -132,19 +144,21 @@ constexpr BitSpread MakeBitSpread() {
 }
 constexpr BitSpread kBitSpread = MakeBitSpread();
 
-// Plane p of the row lands in bit p of each pixel's colour index.
+// Plane p of the row lands in bit p of each pixel's colour index: the eight plane rows are
+// decoded first, then every eight pixels are one word of eight table loads.
 void BuildScreenRow() {
-  std::array<std::uint64_t, kPlaneRowBytes> pixels{};
-  for (int p = 0; p < kPlanes; ++p) {
-    DecodePlaneRow();
-    for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[p][state.planeRow[k]];
-  }
-  // Pixel 8k + i is byte i of pixels[k].
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(state.screenRow.data(), pixels.data(), kScreenWidth);
-  } else {
-    for (int k = 0; k < kPlaneRowBytes; ++k) {
-      for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels[k] >> (8 * i));
+  for (PlaneRow& planeRow : state.planeRows) DecodePlaneRow(planeRow);
+  const auto& rows = state.planeRows;
+  for (int k = 0; k < kPlaneRowBytes; ++k) {
+    const std::uint64_t pixels = kBitSpread[0][rows[0][k]] | kBitSpread[1][rows[1][k]] |
+                                 kBitSpread[2][rows[2][k]] | kBitSpread[3][rows[3][k]] |
+                                 kBitSpread[4][rows[4][k]] | kBitSpread[5][rows[5][k]] |
+                                 kBitSpread[6][rows[6][k]] | kBitSpread[7][rows[7][k]];
+    // Pixel 8k + i is byte i of the word.
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&state.screenRow[8 * k], &pixels, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels >> (8 * i));
     }
   }
 }
