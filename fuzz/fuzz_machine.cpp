@@ -23,6 +23,7 @@ HangDetector hangDetector;
 
 void StartMachine(platform::MachineConfig config, std::map<std::string, Bytes> files) {
   config.clock = platform::ClockMode::Virtual;
+  config.pace = platform::Pace::Fast;
   platform::MountMemory(std::move(files));
   platform::ResetMachine(config);
   platform::SetHostLink(&hangDetector);

@@ -1,7 +1,10 @@
 #pragma once
 // What every harness does around the program code it fuzzes: a freshly reset emulated PC on the
-// virtual clock with the input as a file of an in-memory disk, a host link that treats a run of
-// more than kMachineTimeLimit of machine time as a hang, and the heap checks after the run.
+// virtual clock at the fast pace with the input as a file of an in-memory disk, a host link that
+// treats a run of more than kMachineTimeLimit of machine time as a hang, and the heap checks
+// after the run. A harness judges the program's logic, not its speed: at the period pace a
+// legitimate input can take a minute of machine time (an article of lone LFs scrolls the text
+// screen hundreds of times, each charged its video memory), which the limit would call a hang.
 //
 //   fuzz::StartMachine(config, {{"PIC.PCX", fuzz::Bytes(data, data + size)}});
 //   const platform::HeapStats before = platform::GetHeapStats();
@@ -28,8 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 // A run that is still going after this much machine time is taken for a hang.
 inline constexpr platform::Ticks kMachineTimeLimit = 20 * platform::Ticks(platform::kPitHz);
 
-// Mounts `files` as the disk, resets the machine for `config` (always on the virtual clock) and
-// installs the hang detector.
+// Mounts `files` as the disk, resets the machine for `config` (always on the virtual clock at the
+// fast pace) and installs the hang detector.
 void StartMachine(platform::MachineConfig config, std::map<std::string, Bytes> files);
 
 // Runs `program`. Returns true when it returned, false when it ended through the program stop

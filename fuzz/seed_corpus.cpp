@@ -72,6 +72,15 @@ void ArticleSeeds() {
       "article_fuzz", "long",
       Text(other + "TEST\r\n" + NumberedLines(60, "Zeile") + std::string(230, 'x') + "\r\n*Ende*"));
   Write("article_fuzz", "no-end", Text("TEST\r\n" + NumberedLines(30, "Offen") + "\x1A"));
+  // 30 lines that hold 393 lone LFs in all (878 bytes): once the cursor reaches the bottom row,
+  // each LF scrolls the text screen, and every key queued redraws the page; the slowest thing an
+  // article makes the machine do (over 20 s of machine time at the period pace).
+  std::string lineFeeds;
+  for (int line = 0; line < 30; ++line) {
+    lineFeeds += (line > 0 ? "\r\nx" : "x") + std::string(line < 3 ? 14 : 13, '\n');
+  }
+  Write("article_fuzz", "lone-line-feeds",
+        Text("TEST\r\n" + lineFeeds + std::string(381, 'y') + "\r\n*Ende*\r\n"));
 }
 
 void TextFileSeeds() {

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +24,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/check_memory.h"
+#include "app/check_menu_picture.h"
 #include "app/check_pictures.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
+#include "host/common/exit_status.h"
 #include "music/mod_loader.h"
+#include "pictures/full_screen_pcx.h"
+#include "pictures/ilbm_viewer.h"
+#include "pictures/pcx_header.h"
+#include "pictures/pcx_viewer.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/dos_names.h"
+#include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
@@ -39,9 +48,10 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 using platform::String255;
 
-constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
 constexpr std::size_t kModuleHeaderBytes = 1084;
@@ -215,8 +225,12 @@ class DosLines : public OpenedFile<platform::TextFile> {
 const char* const kBareLineFeeds = "line ends without CR: DOS reads the lines as one";
 
 // How the text-mode lister finds an article: the first line equal to its name, then the first
-// "*Ende*" after that.
-enum class Article { Missing, Unended, Complete };
+// "*Ende*" after that; it stores the lines after the name, the end line too.
+enum class ArticleState { Missing, Unended, Complete };
+struct Article {
+  ArticleState state = ArticleState::Missing;
+  std::size_t storedLines = 0;
+};
 
 // The findings of one file's lines: the first few of each sort (problem, note) kept, the rest
 // counted. They are reported once the file's encoding is known: the widths of a file that is not
@@ -258,7 +272,8 @@ class LineFindings {
 
 class Checker {
  public:
-  explicit Checker(std::string diskLabel) : diskLabel_(std::move(diskLabel)) {}
+  Checker(std::string diskLabel, const platform::MachineConfig& machine)
+      : diskLabel_(std::move(diskLabel)), machine_(machine) {}
 
   int problemCount = 0;
 
@@ -289,17 +304,20 @@ class Checker {
     } catch (const platform::ProgramStop& stop) {
       Add(where, "the program stops here with run-time error " + std::to_string(stop.exitCode) +
                      (stop.exitCode == kHeapExhausted ? ": the memory is not enough" : ""));
+    } catch (const std::bad_alloc&) {
+      throw;  // the host is out of memory; not a fault of the input
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }
     shell::catalogue = {};  // its entries lay on the heap the reset clears
-    platform::ResetMachine({});
+    platform::ResetMachine(machine_);
   }
 
   void CheckMenu() {
     DosLines lines("menu.dat");
     if (!lines.Open()) return Add("menu.dat", "missing (run-time error 2 at the start)");
-    shell::ReadMenuCatalogue();
+    if (!ReadCatalogue()) return;
+    budget_.emplace(machine_.memoryKb, platform::GetHeapStats().bytesInUse);
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     articles_ = FindArticles();
     std::size_t lineNumber = 0;
@@ -319,10 +337,16 @@ class Checker {
     shell::ReleaseMenuCatalogue();
   }
 
+  // The budget line, once the catalogue could be read.
+  void SumUpMemory() {
+    if (budget_) Report(budget_->Summary());
+  }
+
   void CheckMenuPicture() {
     const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
     if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
     for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
+    for (const std::string& what : MenuContrastProblems(*file)) Add("bestmenu.pcx", what);
   }
 
   void CheckModule(const char* name, const std::string& where) {
@@ -339,22 +363,43 @@ class Checker {
     if (result == 1) Add(where, "cannot be opened");
     if (result == 0) {
       for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
+      if (budget_) budget_->Module(where, platform::GetHeapStats().bytesInUse);
       music::ReleaseSong();
     }
   }
 
  private:
   std::string diskLabel_;
+  platform::MachineConfig machine_;
+  std::optional<MemoryBudget> budget_;                      // once the catalogue is read
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
   std::optional<ArticleFileScan> articleScan_;
   OpenedInsteadIndex openedInstead_;
+
+  // The catalogue as the shell reads it; false (and the problem told) when it outgrows the heap.
+  bool ReadCatalogue() {
+    try {
+      shell::ReadMenuCatalogue();
+      return true;
+    } catch (const platform::ProgramStop& stop) {
+      if (stop.exitCode != kHeapExhausted) throw;
+    }
+    const std::size_t stopsAt = shell::catalogue.entryCount + 1u;
+    Add(Position("menu.dat", stopsAt, 1),
+        "the program stops here with run-time error 203 (memory): the catalogue outgrows the heap "
+        "at this entry (each entry takes " +
+            std::to_string(platform::ChargedBytes(shell::kMenuEntryBytes)) + " bytes, " +
+            std::to_string(machine_.memoryKb) + " KB hold " + std::to_string(stopsAt - 1) +
+            "); use fewer entries or give more --memory");
+    return false;
+  }
 
   // One pass over artikel.dat for every article the menu names.
   std::optional<std::map<std::string, Article>> FindArticles() {
     std::map<std::string, Article> articles;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
       if (entry->action == shell::TextLister && !entry->fileName.empty())
-        articles.emplace(std::string(entry->fileName.view()), Article::Missing);
+        articles.emplace(std::string(entry->fileName.view()), Article{});
     }
     if (articles.empty()) return articles;
     DosLines lines("artikel.dat");
@@ -370,13 +415,14 @@ class Checker {
       encoding.Feed(line.view(), ++lineNumber);
       articleScan_->Feed(line.view(), lineNumber);
       widths.Add(ArticleLineWidth(line.view(), lineNumber));
+      for (Article* article : unended) ++article->storedLines;
       if (line == "*Ende*") {
-        for (Article* article : unended) *article = Article::Complete;
+        for (Article* article : unended) article->state = ArticleState::Complete;
         unended.clear();
       }
       const auto found = articles.find(std::string(line.view()));
-      if (found != articles.end() && found->second == Article::Missing) {
-        found->second = Article::Unended;
+      if (found != articles.end() && found->second.state == ArticleState::Missing) {
+        found->second.state = ArticleState::Unended;
         unended.push_back(&found->second);
       }
     }
@@ -421,6 +467,24 @@ class Checker {
     if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
     if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
     for (const std::string& what : found) Add(where, what);
+    if (const std::optional<Finding> memory = PictureMemory(where, entry.action, *file))
+      Report(*memory);
+  }
+
+  // The heap blocks each picture viewer takes for the picture.
+  std::optional<Finding> PictureMemory(const std::string& where, std::uint8_t action,
+                                       const PictureSample& file) {
+    if (action == shell::FullScreenPicture)
+      return budget_->Picture(where, {pictures::kFullScreenLineBufferBytes});
+    if (action == shell::PcxViewer) {
+      const bool palette = file.head.size() >= pictures::kPcxHeaderBytes &&
+                           pictures::ReadPcxHeader(file.head.data()).bitsPerPixel == 8;
+      return budget_->Picture(where, {pictures::kPcxHeaderBytes, pictures::kPcxReadBufferBytes,
+                                      palette ? pictures::kPcxPaletteBytes : 0u});
+    }
+    const std::size_t block = file.sizeBytes + pictures::kIlbmSpareBytes;
+    if (block > platform::kMaxBlockBytes) return std::nullopt;  // told already
+    return budget_->Picture(where, {std::uint32_t(block)});
   }
 
   void CheckTextFile(const std::string& where, const String255& name, const String255& fileName,
@@ -436,6 +500,7 @@ class Checker {
     }
     ReportLines(name.view(), encoding, widths);
     if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
+    if (const std::optional<Finding> memory = budget_->TextFile(where, lineNumber)) Report(*memory);
   }
 
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
@@ -451,9 +516,12 @@ class Checker {
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articles_) return Add(where, "artikel.dat is missing");
     const Article article = articles_->at(std::string(name.view()));
-    if (article == Article::Missing) Report(articleScan_->MissingArticle(where, name.view()));
-    if (article == Article::Unended)
+    if (article.state == ArticleState::Missing)
+      return Report(articleScan_->MissingArticle(where, name.view()));
+    if (article.state == ArticleState::Unended)
       Add(where, "the article does not end with *Ende*: it runs to the end of the file");
+    if (const std::optional<Finding> cut = budget_->Article(where, article.storedLines))
+      Report(*cut);
   }
 
   static std::vector<std::string> ModuleLayoutProblems(const FileBytes& header,
@@ -485,28 +553,34 @@ class Checker {
 
 }  // namespace
 
-int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder,
+                    const platform::MachineConfig& machine) {
   std::error_code error;
   if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
                  exists ? "is not a folder" : "does not exist");
-    return kRefusalExitCode;
+    return Code(ExitStatus::Refused);
   }
-  const MountedDisk mounted = MountDisk(disk, subfolder);
-  return CheckMountedDisk(disk.string(), mounted.unreachable);
+  return CheckMountedDisk(disk.string(), MountDisk(disk, subfolder, true), machine);
 }
 
-int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
-  platform::ResetMachine({});
+int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
+                     const platform::MachineConfig& machine) {
+  platform::ResetMachine(machine);
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
-  Checker checker(label);
-  for (const std::string& entry : unreachable)
+  for (const std::string& entry : mounted.duplicates)
+    std::printf("  note: %s: stored more than once in the archive; the last one is read\n",
+                entry.c_str());
+  Checker checker(label, machine);
+  for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
-                "device or a link leading out)");
+                "name too long or too deep for DOS, a device or a link leading out)");
+  for (const std::string& entry : mounted.damaged)
+    checker.Add(entry, "this archive entry is damaged");
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {
@@ -514,13 +588,14 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
     const std::string where = name + " (music button " + button + ")";
     checker.Guarded(where, [&] { checker.CheckModule(name.c_str(), where); });
   }
+  checker.SumUpMemory();
   if (checker.problemCount == 0) {
     std::printf("no problems found\n");
-    return 0;
+    return Code(ExitStatus::Success);
   }
   std::printf("%d %s found\n", checker.problemCount,
               checker.problemCount == 1 ? "problem" : "problems");
-  return 1;
+  return Code(ExitStatus::CommandFailed);
 }
 
 }  // namespace app

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/disk_mount.h"
+#include "platform/pc/machine.h"
+
 namespace app {
 
-int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {});
+// `machine`: the PC the disk is judged for (its --memory above all).
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {},
+                    const platform::MachineConfig& machine = {});
 
-// The same checks of the disk mounted now, reported under `label`, with `unreachable` archive
-// entries as problems; the same status.
-int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable = {});
+// The same checks of the disk mounted now, reported under `label`, with the archive entries the
+// mount found unreachable or damaged as problems and its duplicates as notes; the same status.
+int CheckMountedDisk(const std::string& label, const MountedDisk& mounted = {},
+                     const platform::MachineConfig& machine = {});
 
 }  // namespace app

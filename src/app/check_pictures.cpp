@@ -3,15 +3,17 @@
 #include <array>
 #include <cstring>
 
+#include "pictures/ilbm_viewer.h"
 #include "pictures/pcx_header.h"
 #include "platform/runtime/heap.h"
 
 namespace app {
 namespace {
 
+using pictures::kIlbmSpareBytes;
+
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::uint32_t kLineBufferLimit = 4096 - 62;  // the full-screen display's line buffer
-constexpr std::uint32_t kIlbmSpareBytes = 30;          // the ILBM viewer's block: file + 30
 
 using pictures::kPcxHeaderBytes;
 using pictures::PcxHeader;

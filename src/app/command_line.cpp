@@ -15,7 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host_keys.h"
+#include "host/common/exit_status.h"
+#include "host/common/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 
@@ -283,6 +284,14 @@ std::string Wrapped(const std::string& text) {
   return result + "\n";
 }
 
+// `left` with `help` wrapped beside it from kHelpColumn on (below it when `left` reaches there).
+std::string HelpLine(const std::string& left, std::string_view help) {
+  return left +
+         (left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
+                                    : "\n" + std::string(kHelpColumn, ' ')) +
+         Wrapped(std::string(help));
+}
+
 }  // namespace
 
 namespace {
@@ -428,21 +437,15 @@ std::string HelpText() {
     if (!row.value.empty()) left += " " + std::string(row.value);
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
-    text += left;
-    text += left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
-                                      : "\n" + std::string(kHelpColumn, ' ');
-    text += Wrapped(help);
+    text += HelpLine(left, help);
     if (!row.allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
   }
   text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
-  text +=
-      "\nThe exit status is the program's exit code; 1 when check found problems, or when the\n"
-      "target of demo-disk, export or convert is in the way or its input is refused; 2 for a bad\n"
-      "command line, script or config file, a disk that does not exist or an archive that cannot\n"
-      "be mounted, or no display to open a window on; 124 when a headless run reached its time\n"
-      "limit; 74 when a screenshot or the WAV could not be written after the program ended\n"
-      "with 0.\n";
+  text += "\nExit status:\n";
+  text += HelpLine("  " + std::string(host::kProgramExitCodeName), host::kProgramExitCodeWhen);
+  for (const host::ExitStatusRow& row : host::kExitStatusTable)
+    text += HelpLine("  " + std::to_string(host::Code(row.status)), row.when);
   return text;
 }
 

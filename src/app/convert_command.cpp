@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/new_file.h"
@@ -17,6 +18,7 @@
 #include "authoring/picture_writers.h"
 #include "authoring/png_reader.h"
 #include "authoring/quantize.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/heap.h"
 
 namespace app {
@@ -50,7 +52,7 @@ PngSize ScreenOf(Format format, int colours) {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "diskmag convert: %s\n", message.c_str());
-  return 1;
+  return Code(host::ExitStatus::CommandFailed);
 }
 
 // What the viewers will not show of a picture that is written all the same (with --keep-size).
@@ -108,6 +110,8 @@ Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
           SizeText(size).c_str());
     }
     return {ReadPngAtSize(input, source, size), {}};
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& error) {
     return {{}, std::string("kein lesbares PNG: ") + error.what()};
   }
@@ -156,7 +160,7 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   }
   std::printf("%s: %d x %d Punkte, %d Farben, %zu Bytes\n", output.string().c_str(), image.width,
               image.height, options.colours, bytes.size());
-  return 0;
+  return Code(host::ExitStatus::Success);
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "archive/archive_source.h"
-#include "host/module_loader.h"
+#include "host/common/module_loader.h"
 #include "platform/runtime/disk.h"
 
 namespace app {
@@ -22,28 +22,30 @@ std::string DiskPathRefusal(const fs::path& path) {
   return {};
 }
 
-MountedDisk MountDisk(const fs::path& path, const std::string& subfolder) {
+MountedDisk MountDisk(const fs::path& path, const std::string& subfolder, bool readEveryEntry) {
   const std::string name = fs::weakly_canonical(fs::absolute(path)).filename().string();
   if (!IsArchivePath(path)) {
     if (!subfolder.empty())
       throw UsageError(path.string() + " is a folder; --subdir picks the disk inside an archive");
     platform::MountDirectory(path);
-    return {name, {}};
+    return {name, {}, {}, {}};
   }
   disk_archive::ArchiveMount mount;
   try {
     host::ModuleFunction<disk_archive::MountArchiveFunction>(
-        "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(), &mount);
+        "archive", disk_archive::kMountArchiveSymbol)(path.c_str(), subfolder.c_str(),
+                                                      readEveryEntry, &mount);
   } catch (const host::ModuleError& error) {
-    throw UsageError(path.string() + ": " + error.what());
+    throw DiskRefusal(path.string() + ": " + error.what());
   }
   if (mount.source == nullptr) {
     std::string message = path.string() + " cannot be opened as a disk: " + mount.error;
     for (const std::string& disk : mount.disks) message += "\n  " + disk;
-    throw UsageError(message);
+    throw DiskRefusal(message);
   }
   platform::MountSource(std::move(mount.source), path);
-  return {name, std::move(mount.unreachable)};
+  return {name, std::move(mount.unreachable), std::move(mount.duplicates),
+          std::move(mount.damaged)};
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // diskmag-archive (opened only then, so that folder disks never load libarchive).
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,17 @@ namespace app {
 
 struct MountedDisk {
   std::string name;  // for titles and reports: the folder's or the archive's file name
-  // Archive entries no DOS name reaches (absolute paths, ".." components, devices, links out).
+  // Archive entries no DOS name reaches (absolute paths, ".." components, names too long or too
+  // deep, devices, links out).
   std::vector<std::string> unreachable;
+  std::vector<std::string> duplicates;  // archive names stored more than once
+  std::vector<std::string> damaged;     // archive entries whose data is damaged ("NAME (why)")
+};
+
+// A disk that cannot be mounted: the command line was right, the disk is not (status 2).
+class DiskRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // True when `path` names a file (an archive) rather than a folder.
@@ -22,8 +32,10 @@ bool IsArchivePath(const std::filesystem::path& path);
 std::string DiskPathRefusal(const std::filesystem::path& path);
 
 // Mounts `path` as the disk; `subfolder` picks the disk among several in an archive. Throws
-// UsageError naming the archive and the reason when it cannot be mounted, and for a `subfolder`
-// given with a folder (which would otherwise be ignored).
-MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {});
+// DiskRefusal naming the archive and the reason when it cannot be mounted, and UsageError for a
+// `subfolder` given with a folder (which would otherwise be ignored). `readEveryEntry` reads
+// every entry of an archive at the mount, to list the damaged ones.
+MountedDisk MountDisk(const std::filesystem::path& path, const std::string& subfolder = {},
+                      bool readEveryEntry = false);
 
 }  // namespace app

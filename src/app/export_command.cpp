@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
@@ -30,12 +32,12 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 namespace fs = std::filesystem;
 using platform::Adapter;
 using platform::String255;
 
-constexpr int kRefused = 1;
-constexpr int kWriteFailed = 74;
 constexpr std::size_t kListedInTheWay = 10;
 
 fs::path Resolved(const fs::path& path) {
@@ -77,17 +79,15 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      shell::ReadMenuCatalogue();
-    } catch (const platform::ProgramStop&) {
-      return;
-    }
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
-      lines.push_back({entry->action, entry->fileName, entry->title});
-    shell::ReleaseMenuCatalogue();
-  });
+  platform::ResetMachine(machine);
+  try {
+    shell::ReadMenuCatalogue();
+  } catch (const platform::ProgramStop&) {
+    return lines;
+  }
+  for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+    lines.push_back({entry->action, entry->fileName, entry->title});
+  shell::ReleaseMenuCatalogue();
   return lines;
 }
 
@@ -342,7 +342,7 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
     std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
-    return kRefused;
+    return Code(ExitStatus::CommandFailed);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
   try {
@@ -356,11 +356,13 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "diskmag export: %s\n", failure.what());
-    return kWriteFailed;
+    return Code(ExitStatus::OutputFailed);
   }
-  return 0;
+  return Code(ExitStatus::Success);
 }
 
 }  // namespace app

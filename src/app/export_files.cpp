@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 
 namespace app {
 

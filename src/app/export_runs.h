@@ -65,8 +65,4 @@ struct MusicRun {
 MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
                         const std::filesystem::path& wavPath);
 
-// What `body` writes to standard output while it runs (the program stop prints the console's
-// last lines there), instead of it reaching the terminal.
-std::string CapturedOutput(const std::function<void()>& body);
-
 }  // namespace app

@@ -35,7 +35,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kBufferBytes = 4096;
+constexpr std::uint16_t kBufferBytes = kFullScreenLineBufferBytes;
 // The last run of a line can pass the line's end by 62 bytes; beyond this the line buffer would
 // overflow.
 constexpr std::uint32_t kMaxScanLineBytes = kBufferBytes - 62;
@@ -313,5 +313,7 @@ void ShowFullScreenPcx(const String255& fileName) {
     SetDacColour(i, state.savedDac[i][0], state.savedDac[i][1], state.savedDac[i][2]);
   }
 }
+
+void ResetFullScreenPcx() { state = FullScreenPcxState{}; }
 
 }  // namespace pictures

@@ -32,7 +32,7 @@ constexpr std::uint16_t kScreenWidth = 320;
 constexpr std::uint16_t kScreenRows = 200;
 constexpr int kPlanes = 8;
 constexpr int kPlaneRowBytes = 40;
-constexpr std::uint32_t kSpareBytes = 30;
+constexpr std::uint32_t kSpareBytes = kIlbmSpareBytes;
 // The largest file image that fits one heap block together with its spare bytes; the bytes of a
 // larger file past this point are treated as missing.
 constexpr std::uint32_t kMaxImageBytes = kMaxBlockBytes - kSpareBytes;
@@ -227,5 +227,7 @@ void ShowIlbm(const platform::String255& fileName, IlbmParts parts) {
   FreeMem(state.image, state.blockBytes);
   state.image = nullptr;
 }
+
+void ResetIlbmViewer() { state = IlbmState{}; }
 
 }  // namespace pictures

@@ -143,4 +143,9 @@ void ShowPcx(const String255& fileName) {
   WaitForKeystroke();
 }
 
+void ResetPcxViewer() {
+  pcxViewer = PcxViewerState{};
+  ForgetPcxSkipTables();
+}
+
 }  // namespace pictures

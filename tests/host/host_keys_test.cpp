@@ -1,6 +1,6 @@
 // The window keys' table: its overlay fits the narrowest screen (320 pixels, 40 glyphs of 8).
 
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 
 #include <gtest/gtest.h>
 

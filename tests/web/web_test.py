@@ -31,6 +31,7 @@ from selenium.webdriver.common.keys import Keys
 
 DISKMAG, PAGE, PUBLISH = (os.path.abspath(p) for p in sys.argv[1:4])
 WAIT_S = 60
+HIDDEN_S = 2  # how long the normal-mode test hides its tab
 
 
 def read_png(path):
@@ -176,7 +177,9 @@ class WebPageTest(unittest.TestCase):
 
     def open_test_page(self, path="index.html", query=""):
         self.driver.get(self.base + path + "?test" + query)
-        self.wait_for("return !!window.diskmagTest")
+        # The test interface comes before the page has chosen its disk (a published one or the
+        # demo disk); scripts run once it has.
+        self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent !== ''")
 
     def wait_for(self, condition, timeout=WAIT_S):
         deadline = time.time() + timeout
@@ -312,43 +315,139 @@ class WebPageTest(unittest.TestCase):
         self.run_script("wait 2s")
         self.assert_frame_equals(native)
 
-    # --- normal mode: the real clock, a real click ---
+    # --- normal mode: the real clock, real input ---
+
+    def picture_place(self):
+        """Where the picture is on the page after the browser has laid the page out and run its
+        resize observers (two animation frames): the canvas's box, its bitmap's size and the
+        picture's rectangle on it."""
+        return self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "requestAnimationFrame(() => requestAnimationFrame(() => {"
+            " const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();"
+            " done({box: [box.x, box.y, box.width, box.height], bitmap: [canvas.width, canvas.height],"
+            " picture: diskmagPage.pictureRect(), ratio: window.devicePixelRatio}); }));")
+
+    # How a look at the running page reads it: the machine time, digests of the program's own
+    # frame and of the canvas as shown (with the pointer), and the picture's place.
+    LOOK_JS = (
+        "const hash = (bytes) => { const words = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length >> 2);"
+        " let h = 2166136261; for (let i = 0; i < words.length; i += 1) h = Math.imul(h ^ words[i], 16777619);"
+        " return h >>> 0; };"
+        "const canvas = document.getElementById('screen');"
+        "const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;"
+        "return {ms: diskmagPage.machineMs(), frame: hash(diskmagPage.frame().rgba), canvas: hash(shown),"
+        " picture: diskmagPage.pictureRect(), bitmapWidth: canvas.width};")
+
+    def look(self):
+        return self.driver.execute_script(self.LOOK_JS)
+
+    def settle(self, machine_ms=600):
+        """Waits until the program's frame and the picture shown have stayed the same for
+        `machine_ms` of machine time (the program has done what its input led to); the last look."""
+        deadline = time.time() + WAIT_S
+        first = self.look()
+        while time.time() < deadline:
+            now = self.look()
+            if (now["frame"], now["canvas"], now["picture"]) != (first["frame"], first["canvas"], first["picture"]):
+                first = now
+            elif now["ms"] - first["ms"] >= machine_ms:
+                return now
+            time.sleep(0.05)
+        self.fail("the page did not settle")
+
+    def open_normal_page(self):
+        """The page on the real clock with its demo disk, the menu drawn and standing still."""
+        self.driver.get(self.base + "index.html")
+        self.wait_for("return diskmagPage.pictureRect().w > 0")
+        self.settle()
+        self.assertTrue(self.frame_equals(self.native_menu), "the menu as the native program shows it")
+
+    def frame_equals(self, native):
+        return self.frame_digest("diskmagPage.frame()") == [native[0], native[1], digest(native[2])]
+
+    def to_page(self, frame_x, frame_y):
+        """A pixel of the 640×480 frame as an offset from the canvas's centre, from the picture's
+        place as it is now."""
+        canvas = self.driver.find_element(By.ID, "screen")
+        place = self.picture_place()
+        r, ratio = place["picture"], place["bitmap"][0] / place["box"][2]
+        x = (r["x"] + (frame_x + 0.5) * r["w"] / 640) / ratio
+        y = (r["y"] + (frame_y + 0.5) * r["h"] / 480) / ratio
+        return canvas, int(x - place["box"][2] / 2), int(y - place["box"][3] / 2)
+
+    def move_to(self, frame_x, frame_y, click=False):
+        canvas, x, y = self.to_page(frame_x, frame_y)
+        chain = ActionChains(self.driver).move_to_element_with_offset(canvas, x, y)
+        (chain.click() if click else chain).perform()
+
+    def shown_around(self, frame_x, frame_y):
+        """The canvas's 12×12 pixels at a frame pixel, from the picture's place as it is now."""
+        r = self.picture_place()["picture"]
+        return self.canvas_pixels(int(r["x"] + frame_x * r["w"] / 640), int(r["y"] + frame_y * r["h"] / 480), 12, 12)
+
+    def test_key_help_leaves_the_picture_where_it_was(self):
+        self.open_normal_page()
+        before = self.picture_place()
+        for step in ("open", "closed"):
+            with self.subTest(key_help=step):
+                ActionChains(self.driver).send_keys(Keys.F1).perform()
+                self.assertEqual(self.driver.execute_script("return document.getElementById('key-help').open"),
+                                 step == "open")
+                self.assertEqual(self.picture_place(), before)
+
+    def test_picture_is_laid_out_again_when_its_area_changes_size(self):
+        # The menu stands complete, so no frame comes to draw it anew: only the area's own change
+        # of size can.
+        self.open_normal_page()
+        before = self.picture_place()
+        self.driver.find_element(By.ID, "choose").click()  # the chooser's row takes room above the area
+        smaller = self.picture_place()
+        box, bitmap, r = smaller["box"], smaller["bitmap"], smaller["picture"]
+        self.assertLess(box[3], before["box"][3])
+        self.assertEqual(bitmap, [round(box[2] * smaller["ratio"]), round(box[3] * smaller["ratio"])])
+        self.assertLessEqual(r["y"] + r["h"], bitmap[1])
+        self.assertAlmostEqual(r["w"] / r["h"], 4 / 3, delta=0.01)
+        width, _, rgba = self.native_menu
+        grey = (20, 300)  # a pixel of the menu list's plain grey
+        at = (grey[1] * width + grey[0]) * 4
+        shown = self.canvas_pixels(int(r["x"] + (grey[0] + 0.5) * r["w"] / 640),
+                                   int(r["y"] + (grey[1] + 0.5) * r["h"] / 480), 1, 1)
+        self.assertEqual(shown, list(rgba[at:at + 4]), "the picture is drawn at its new place")
+        self.driver.find_element(By.ID, "choose").click()
+        self.assertEqual(self.picture_place(), before)
 
     def test_canvas_shows_menu_with_pointer_and_clicks_play_music_and_open_an_entry(self):
-        self.driver.get(self.base + "index.html")
-        canvas = self.driver.find_element(By.ID, "screen")
-        self.wait_for("return diskmagPage.pictureRect().w > 0")
-        time.sleep(1.5)
-        r = self.driver.execute_script("return diskmagPage.pictureRect()")
+        music_click, vorwort = (598, 192), (320, 238)
+        native_article = native_run(
+            self.work, "native-article",
+            f"wait 2s\nclick left {music_click[0]} {music_click[1]}\nwait 1s\n"
+            f"click left {vorwort[0]} {vorwort[1]}\nwait 3s\nshot article.png\n")[0]["article.png"]
+        self.open_normal_page()
+        r = self.picture_place()["picture"]
         self.assertAlmostEqual(r["w"] / r["h"], 4 / 3, delta=0.01)
-        ratio = self.driver.execute_script("return document.getElementById('screen').width") / canvas.size["width"]
-
-        def to_page(frame_x, frame_y):  # a frame pixel of the 640×480 menu as an offset from the centre
-            x = (r["x"] + (frame_x + 0.5) * r["w"] / 640) / ratio
-            y = (r["y"] + (frame_y + 0.5) * r["h"] / 480) / ratio
-            return int(x - canvas.size["width"] / 2), int(y - canvas.size["height"] / 2)
-
-        def around(frame_x, frame_y):
-            x = int(r["x"] + frame_x * r["w"] / 640)
-            y = int(r["y"] + frame_y * r["h"] / 480)
-            return self.canvas_pixels(x, y, 12, 12)
 
         spot = (100, 300)
-        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(*spot)).perform()
-        time.sleep(0.5)
-        with_pointer = around(*spot)
-        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(500, 120)).perform()
-        time.sleep(0.5)
-        self.assertNotEqual(with_pointer, around(*spot), "the pointer is drawn where the mouse is")
+        self.move_to(*spot)
+        self.settle()
+        with_pointer = self.shown_around(*spot)
+        self.move_to(500, 120)
+        self.settle()
+        self.assertNotEqual(with_pointer, self.shown_around(*spot), "the pointer is drawn where the mouse is")
+
         # The music button 1: its samples reach Web Audio (counted on their way).
         self.driver.execute_script(
             "window.samplesPlayed = 0; const play = diskmagPage.playSamples;"
-            "diskmagPage.playSamples = (start, samples) => { samplesPlayed += samples.length; play(start, samples); };")
-        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(598, 192)).click().perform()
-        time.sleep(2)
-        self.assertGreater(self.driver.execute_script("return samplesPlayed"), 8008)
+            "diskmagPage.playSamples = (start, samples) => { samplesPlayed += samples.length; play(start, samples); };"
+            "window.sleeps = {hidden: 0, all: 0}; const sleep = diskmagPage.sleepOrInput;"
+            "diskmagPage.sleepOrInput = (ms, resolve) => { sleeps.all += 1; sleeps.hidden += document.hidden;"
+            " sleep(ms, resolve); };")
+        self.move_to(*music_click, click=True)
+        self.wait_for("return samplesPlayed > 8008")
 
-        # A hidden tab pauses the program: the stream goes on after it where it stopped.
+        # A hidden tab pauses the program: the stream goes on after it where it stopped. The tab
+        # stays hidden for a span in which a skip would show (the program's own sleeps while
+        # hidden are counted).
         self.driver.execute_script(
             "window.streamLog = []; window.wasHidden = false; const play = diskmagPage.playSamples;"
             "document.addEventListener('visibilitychange', () => { wasHidden ||= document.hidden; });"
@@ -356,47 +455,47 @@ class WebPageTest(unittest.TestCase):
             " play(start, samples); };")
         page = self.driver.current_window_handle
         self.driver.switch_to.new_window("tab")
-        time.sleep(2)
+        time.sleep(HIDDEN_S)
         self.driver.close()
         self.driver.switch_to.window(page)
-        time.sleep(0.5)
-        log = self.driver.execute_script("return streamLog")
         self.assertTrue(self.driver.execute_script("return wasHidden"))
+        self.assertGreater(self.driver.execute_script("return sleeps.hidden"), 0, "the program slept while hidden")
+        self.wait_for("return streamLog.filter(([hidden]) => !hidden).length > 5")
+        log = self.driver.execute_script("return streamLog")
         ends = [end for _, end in log]
         jumps = [b - a for a, b in zip(ends, ends[1:])]
         self.assertLess(max(jumps), 8008 // 2, "no second of the music was skipped while hidden")
         self.assertLess(sum(1 for hidden, _ in log if hidden), 5, "the music stopped while hidden")
-        self.assertGreater(len(log), 5, "and went on after")
 
-        logo = around(300, 60)  # the menu's title picture, which an opened article covers
-        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(320, 238)).click().perform()
-        deadline = time.time() + 10
-        while time.time() < deadline and around(300, 60) == logo:
-            time.sleep(0.1)
-        self.assertNotEqual(around(300, 60), logo, "the click on Vorwort opened the article")
+        self.move_to(*vorwort, click=True)
+        self.settle()
+        self.assertTrue(self.frame_equals(native_article), "the click on Vorwort opened the article")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
-        deadline = time.time() + 10
-        while time.time() < deadline and around(300, 60) != logo:
-            time.sleep(0.1)
-        self.assertEqual(around(300, 60), logo, "Esc on the keyboard led back to the menu")
+        self.settle()
+        self.assertTrue(self.frame_equals(self.native_menu), "Esc on the keyboard led back to the menu")
 
         # The page's own keys: key help, volume, pause.
         note = lambda: self.driver.find_element(By.ID, "note").text
-        ActionChains(self.driver).send_keys(Keys.F1).perform()
-        self.assertTrue(self.driver.execute_script("return document.getElementById('key-help').open"))
+        for opened in (True, False):
+            ActionChains(self.driver).send_keys(Keys.F1).perform()
+            self.assertEqual(self.driver.execute_script("return document.getElementById('key-help').open"), opened)
         self.assertIn("F8", self.driver.find_element(By.ID, "host-keys").get_attribute("textContent"))
         ActionChains(self.driver).send_keys(Keys.F9).perform()
         self.assertEqual(note(), "Volume 90 %")
         ActionChains(self.driver).send_keys(Keys.PAUSE).perform()
         self.assertTrue(note().startswith("Paused"))
-        ActionChains(self.driver).move_to_element_with_offset(canvas, *to_page(320, 238)).click().perform()
-        time.sleep(1)
-        self.assertEqual(around(300, 60), logo, "a click while paused waits")
+        before = self.look()
+        sleeps = self.driver.execute_script("return sleeps.all")
+        self.move_to(*vorwort, click=True)
+        # The click wakes the program; it finds the page paused and sleeps again, twice over.
+        self.wait_for(f"return sleeps.all >= {sleeps + 3}")
+        after = self.look()
+        self.assertEqual((after["ms"], after["frame"]), (before["ms"], before["frame"]),
+                         "while paused the machine time and the screen stand still")
         ActionChains(self.driver).send_keys(Keys.PAUSE).perform()
-        deadline = time.time() + 10
-        while time.time() < deadline and around(300, 60) == logo:
-            time.sleep(0.1)
-        self.assertNotEqual(around(300, 60), logo, "and takes effect when the page goes on")
+        self.assertEqual(note(), "")
+        self.assertGreater(self.settle()["ms"], after["ms"])
+        self.assertTrue(self.frame_equals(self.native_menu), "the click made while paused was dropped")
 
 
 if __name__ == "__main__":

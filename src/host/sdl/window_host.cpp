@@ -13,8 +13,9 @@
 #include <system_error>
 #include <thread>
 
-#include "host/host_keys.h"
-#include "host/png_writer.h"
+#include "host/common/exit_status.h"
+#include "host/common/host_keys.h"
+#include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
 #include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
@@ -216,7 +217,7 @@ void WindowHost::AudioCallback(void* self, Uint8* stream, int length) {
   host->stream_->Fill(reinterpret_cast<std::int16_t*>(stream), length / int(sizeof(std::int16_t)));
 }
 
-void WindowHost::StartClock() {
+void WindowHost::Start() {
   clockStart_ = std::chrono::steady_clock::now();
   nextPresent_ = 0;
 }
@@ -283,7 +284,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.
     stopping_ = true;
-    platform::Halt(0);
+    platform::Halt(host::Code(host::ExitStatus::Success));
   }
   Ticks untilPresent = nextPresent_ > now ? nextPresent_ - now : 0;
   const bool quiet = unchangedFrames_ >= kIdleFrames && !(stream_ && stream_->Started());

@@ -339,8 +339,10 @@ const diskmagPage = (() => {
     });
   }
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The picture is laid out again whenever its area changes size (the window, fullscreen, a
+  // message line that wraps), and when the pixel ratio changes (zoom).
+  new ResizeObserver(draw).observe(screenArea);
   window.addEventListener("resize", draw);
-  document.addEventListener("fullscreenchange", draw);
   element("scaling").addEventListener("change", draw);
   element("fullscreen").addEventListener("click", toggleFullscreen);
   element("screenshot").addEventListener("click", downloadScreenshot);
@@ -548,7 +550,7 @@ const diskmagPage = (() => {
       },
       frame: screenFrame,
       machineMs() {
-        return Module._TestMachineMs();
+        return Module._MachineMs();
       },
       converterBytes() {
         const at = Module._TestConverterBytes();
@@ -576,6 +578,8 @@ const diskmagPage = (() => {
       shots[name] = { width, height, rgba };
     },
     pictureRect: () => ({ ...pictureRect }),
+    frame: screenFrame,
+    machineMs: () => Module._MachineMs(),
     cardOutputResponse,
     timings,
     scriptFinished: settleRun,

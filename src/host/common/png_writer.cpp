@@ -4,7 +4,7 @@
 // level (half the instructions of zlib's fastest level and smaller output); the chunks are
 // written here.
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 
 #include <libdeflate.h>
 

@@ -1,4 +1,4 @@
-#include "host/module_loader.h"
+#include "host/common/module_loader.h"
 
 #include <dlfcn.h>
 

@@ -10,11 +10,11 @@
 
 #include <string_view>
 
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/pc/mouse.h"
 #include "platform/video/video.h"
 
-namespace host::sdl {
+namespace host {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -56,4 +56,4 @@ void DrawPointer(platform::Frame& frame, const platform::MousePointerView& point
 // the BIOS 8×8 font.
 void DrawNote(platform::Frame& frame, std::string_view text);
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,19 +1,19 @@
 // The picture's place in the window (4:3, whole-factor enlargement), the mapping of window
 // positions back to frame pixels, and what the window draws over the frame.
 
+#include "host/common/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/sdl/picture.h"
-
 namespace {
 
-using host::sdl::FramePoint;
-using host::sdl::LayoutPicture;
-using host::sdl::PictureLayout;
-using host::sdl::Rect;
+using host::FramePoint;
+using host::LayoutPicture;
+using host::PictureLayout;
+using host::Rect;
 
 using host::ScalingMode;
 
@@ -61,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenshotTest, FactorIsTheLargestWholeOneThatFitsAt4To3) {
-  EXPECT_EQ(host::sdl::ScreenshotFactor(320, 640, 480), 2);
-  EXPECT_EQ(host::sdl::ScreenshotFactor(320, 1280, 700), 2);  // 960 × 720 would not fit
-  EXPECT_EQ(host::sdl::ScreenshotFactor(640, 640, 480), 1);
-  EXPECT_EQ(host::sdl::ScreenshotFactor(640, 320, 240), 1);  // never below one
+  EXPECT_EQ(host::ScreenshotFactor(320, 640, 480), 2);
+  EXPECT_EQ(host::ScreenshotFactor(320, 1280, 700), 2);  // 960 × 720 would not fit
+  EXPECT_EQ(host::ScreenshotFactor(640, 640, 480), 1);
+  EXPECT_EQ(host::ScreenshotFactor(640, 320, 240), 1);  // never below one
 }
 
 // A two-colour frame scaled by whole factors: integer and sharp keep each pixel a solid block;
@@ -74,9 +74,9 @@ TEST(ScreenshotTest, ScaleFrameBlendsOnlyWhereTheModeDoes) {
   frame.width = 2;
   frame.height = 1;
   frame.pixels = {0x000000, 0xFFFFFF};
-  const platform::Frame integer = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Integer);
-  const platform::Frame sharp = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Sharp);
-  const platform::Frame smooth = host::sdl::ScaleFrame(frame, 8, 2, ScalingMode::Smooth);
+  const platform::Frame integer = host::ScaleFrame(frame, 8, 2, ScalingMode::Integer);
+  const platform::Frame sharp = host::ScaleFrame(frame, 8, 2, ScalingMode::Sharp);
+  const platform::Frame smooth = host::ScaleFrame(frame, 8, 2, ScalingMode::Smooth);
   const std::vector<std::uint32_t> blocks = {0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   EXPECT_EQ(std::vector<std::uint32_t>(integer.pixels.begin(), integer.pixels.begin() + 8), blocks);
   EXPECT_EQ(std::vector<std::uint32_t>(sharp.pixels.begin(), sharp.pixels.begin() + 8), blocks);
@@ -85,20 +85,20 @@ TEST(ScreenshotTest, ScaleFrameBlendsOnlyWhereTheModeDoes) {
   EXPECT_NE(smooth.pixels[3], 0u);  // the blend reaches into the black pixel's block
   EXPECT_NE(smooth.pixels[3], 0xFFFFFFu);
   // Shrinking by a fraction in the sharp mode blends one output pixel at the edge only.
-  const platform::Frame shrunk = host::sdl::ScaleFrame(frame, 3, 1, ScalingMode::Sharp);
+  const platform::Frame shrunk = host::ScaleFrame(frame, 3, 1, ScalingMode::Sharp);
   EXPECT_EQ(shrunk.pixels[0], 0u);
   EXPECT_EQ(shrunk.pixels[2], 0xFFFFFFu);
 }
 
 TEST(FramePointTest, MapsOutputPixelsBackToTheFrameAndClamps) {
   PictureLayout layout = LayoutPicture(320, 200, 1000, 600);  // destination 100, 0, 800 × 600
-  EXPECT_EQ(host::sdl::FramePointAt(layout, 320, 200, 100, 0), (FramePoint{0, 0}));
-  EXPECT_EQ(host::sdl::FramePointAt(layout, 320, 200, 899, 599), (FramePoint{319, 199}));
-  EXPECT_EQ(host::sdl::FramePointAt(layout, 320, 200, 500, 300), (FramePoint{160, 100}));
-  EXPECT_EQ(host::sdl::FramePointAt(layout, 320, 200, 20, 700), (FramePoint{0, 199}));
-  EXPECT_TRUE(host::sdl::InsidePicture(layout, 100, 0));
-  EXPECT_FALSE(host::sdl::InsidePicture(layout, 99, 300));
-  EXPECT_FALSE(host::sdl::InsidePicture(layout, 900, 300));
+  EXPECT_EQ(host::FramePointAt(layout, 320, 200, 100, 0), (FramePoint{0, 0}));
+  EXPECT_EQ(host::FramePointAt(layout, 320, 200, 899, 599), (FramePoint{319, 199}));
+  EXPECT_EQ(host::FramePointAt(layout, 320, 200, 500, 300), (FramePoint{160, 100}));
+  EXPECT_EQ(host::FramePointAt(layout, 320, 200, 20, 700), (FramePoint{0, 199}));
+  EXPECT_TRUE(host::InsidePicture(layout, 100, 0));
+  EXPECT_FALSE(host::InsidePicture(layout, 99, 300));
+  EXPECT_FALSE(host::InsidePicture(layout, 900, 300));
 }
 
 platform::Frame Filled(int width, int height, std::uint32_t colour) {
@@ -115,7 +115,7 @@ std::uint32_t At(const platform::Frame& frame, int x, int y) {
 
 TEST(PointerTest, ArrowTipAtThePositionInGraphicsModes) {
   platform::Frame frame = Filled(640, 480, 0x123456);
-  host::sdl::DrawPointer(frame, {.visible = true, .textMode = false, .frameX = 100, .frameY = 50});
+  host::DrawPointer(frame, {.visible = true, .textMode = false, .frameX = 100, .frameY = 50});
   EXPECT_EQ(At(frame, 100, 50), 0x000000u);  // outline
   EXPECT_EQ(At(frame, 101, 52), 0xFFFFFFu);  // fill
   EXPECT_EQ(At(frame, 99, 50), 0x123456u);
@@ -124,8 +124,8 @@ TEST(PointerTest, ArrowTipAtThePositionInGraphicsModes) {
 
 TEST(PointerTest, ArrowKeepsItsShapeOnNarrowFrames) {
   platform::Frame wide = Filled(640, 200, 0x222222), narrow = Filled(320, 200, 0x222222);
-  host::sdl::DrawPointer(wide, {.visible = true, .frameX = 0, .frameY = 0});
-  host::sdl::DrawPointer(narrow, {.visible = true, .frameX = 0, .frameY = 0});
+  host::DrawPointer(wide, {.visible = true, .frameX = 0, .frameY = 0});
+  host::DrawPointer(narrow, {.visible = true, .frameX = 0, .frameY = 0});
   auto touched = [](const platform::Frame& f, int row) {
     int n = 0;
     for (int x = 0; x < f.width; ++x) n += At(f, x, row) != 0x222222u;
@@ -136,7 +136,7 @@ TEST(PointerTest, ArrowKeepsItsShapeOnNarrowFrames) {
 
 TEST(PointerTest, TextModeInvertsTheCell) {
   platform::Frame frame = Filled(720, 400, 0x0000AA);
-  host::sdl::DrawPointer(frame, {.visible = true, .textMode = true, .frameX = 90, .frameY = 80});
+  host::DrawPointer(frame, {.visible = true, .textMode = true, .frameX = 90, .frameY = 80});
   EXPECT_EQ(At(frame, 90, 80), 0xFFFF55u);
   EXPECT_EQ(At(frame, 98, 95), 0xFFFF55u);
   EXPECT_EQ(At(frame, 99, 80), 0x0000AAu);
@@ -146,12 +146,12 @@ TEST(PointerTest, TextModeInvertsTheCell) {
 TEST(PointerTest, HiddenPointerDrawsNothingAndEdgesAreSafe) {
   platform::Frame frame = Filled(640, 480, 0x010101);
   platform::Frame before = frame;
-  host::sdl::DrawPointer(frame, {.visible = false, .frameX = 10, .frameY = 10});
+  host::DrawPointer(frame, {.visible = false, .frameX = 10, .frameY = 10});
   EXPECT_EQ(frame.pixels, before.pixels);
-  host::sdl::DrawPointer(frame, {.visible = true, .frameX = 639, .frameY = 479});
+  host::DrawPointer(frame, {.visible = true, .frameX = 639, .frameY = 479});
   EXPECT_EQ(At(frame, 639, 479), 0x000000u);
   platform::Frame text = Filled(720, 400, 0);
-  host::sdl::DrawPointer(text, {.visible = true, .textMode = true, .frameX = 711, .frameY = 384});
+  host::DrawPointer(text, {.visible = true, .textMode = true, .frameX = 711, .frameY = 384});
   EXPECT_EQ(At(text, 719, 399), 0xFFFFFFu);
 }
 

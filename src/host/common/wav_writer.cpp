@@ -1,7 +1,7 @@
 // The WAV recorder: the converter timeline's samples, written in blocks after a header whose
 // sizes are filled in at the end.
 
-#include "host/wav_writer.h"
+#include "host/common/wav_writer.h"
 
 #include <array>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace host::sdl {
+namespace host {
 
 template <typename T>
 class SpscRing {
@@ -54,4 +54,4 @@ class SpscRing {
   alignas(64) std::atomic<std::size_t> tail_{0};
 };
 
-}  // namespace host::sdl
+}  // namespace host

@@ -18,12 +18,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/front_end.h"
-#include "host/sdl/card_output.h"
-#include "host/sdl/spsc_ring.h"
+#include "host/common/card_output.h"
+#include "host/common/front_end.h"
+#include "host/common/spsc_ring.h"
 #include "platform/pc/machine.h"
 
-namespace host::sdl {
+namespace host {
 
 class ConverterStream {
  public:
@@ -66,4 +66,4 @@ class ConverterStream {
   std::int16_t played_ = 0;
 };
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,87 +1,27 @@
-// main() of the web page's program: it waits for the page to choose a disk, runs the shell on it
-// with the page's host link (the real clock, or the virtual clock in test mode), and starts over
-// with the next disk chosen. The exported functions are the page script's calls into it; they
-// only queue what they are given (page_state.h), except the test mode's readings.
+// The page script's calls into the program (exported to page.js). They only queue what they are
+// given (page_state.h), except the test mode's readings and the page's layout questions.
 
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 #include <string>
 
-#include "app/demo_disk_source.h"
+#include "host/common/host_keys.h"
+#include "host/common/picture.h"
 #include "host/headless/script.h"
-#include "host/host_keys.h"
-#include "host/sdl/picture.h"
 #include "host/web/browser.h"
-#include "host/web/page_host.h"
 #include "host/web/page_state.h"
-#include "host/web/test_host.h"
-#include "platform/pc/host_link.h"
+#include "host/web/run_page.h"
+#include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
-#include "platform/runtime/disk.h"
-#include "platform/runtime/machine_reset.h"
-#include "platform/runtime/runtime.h"
-#include "shell/menu_screen.h"
-
-// clang-format off
-EM_JS(int, JsTestMode, (), { return diskmagPage.testMode ? 1 : 0; });
-EM_JS(int, JsFastPace, (), { return diskmagPage.fastPace ? 1 : 0; });
-// clang-format on
+#include "platform/video/video.h"
 
 namespace host::web {
 namespace {
 
-constexpr double kDiskWaitMs = 1000;  // the page's choice of a disk ends the wait at once
-
-TestHost* testHost = nullptr;
-
-void Mount(ChosenDisk disk) {
-  if (disk.builtIn) {
-    app::MountBuiltInDemoDisk();
-  } else {
-    platform::MountMemory(std::move(disk.files));
-  }
-}
-
-// Runs the shell until it stops; the program's exit code.
-int RunProgram() {
-  platform::MachineConfig config;
-  config.clock = Page().testMode ? platform::ClockMode::Virtual : platform::ClockMode::Real;
-  config.pace = Page().fastPace ? platform::Pace::Fast : platform::Pace::Period;
-  platform::ResetMachine(config);
-  PageHost pageHost;
-  TestHost scriptHost;
-  testHost = Page().testMode ? &scriptHost : nullptr;
-  platform::SetHostLink(Page().testMode ? static_cast<platform::HostLink*>(&scriptHost)
-                                        : &pageHost);
-  int exitCode = 0;
-  try {
-    shell::RunShell();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "diskmag: %s\n", error.what());
-    exitCode = 1;
-  }
-  platform::SetHostLink(nullptr);
-  testHost = nullptr;
-  return exitCode;
-}
-
-void RunPage() {
-  PageState& page = Page();
-  page.testMode = JsTestMode() != 0;
-  page.fastPace = JsFastPace() != 0;
-  for (;;) {
-    while (!page.nextDisk) SleepOrInput(kDiskWaitMs);
-    ChosenDisk disk = std::move(*page.nextDisk);
-    page.nextDisk.reset();
-    Mount(std::move(disk));
-    const int exitCode = RunProgram();
-    if (!page.nextDisk) ProgramEnded(exitCode);
-  }
+// Input for the program; while the page is paused it is dropped, as the window drops it.
+void Queue(const PageInput& event) {
+  if (!Page().paused) Page().input.push_back(event);
 }
 
 std::vector<std::uint8_t> readingBuffer;
@@ -121,9 +61,9 @@ EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
 EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, int outputWidth,
                                               int outputHeight, int mode) {
   static int layout[6];
-  const host::sdl::PictureLayout placed = host::sdl::LayoutPicture(
-      frameWidth, frameHeight, outputWidth, outputHeight, host::ScalingMode(mode));
-  const host::sdl::Rect& r = placed.destination;
+  const host::PictureLayout placed = host::LayoutPicture(frameWidth, frameHeight, outputWidth,
+                                                         outputHeight, host::ScalingMode(mode));
+  const host::Rect& r = placed.destination;
   const int values[6] = {r.x, r.y, r.w, r.h, placed.upscaleX, placed.upscaleY};
   std::copy(std::begin(values), std::end(values), layout);
   return layout;
@@ -136,9 +76,9 @@ EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, in
   const host::web::KeyDownResult result =
       host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
   if (result.action == KeyAction::Bios) {
-    Page().input.push_back({host::web::PageInput::Kind::Key, result.key});
+    host::web::Queue({host::web::PageInput::Kind::Key, result.key});
   } else if (result.action == KeyAction::CtrlBreak) {
-    Page().input.push_back({host::web::PageInput::Kind::CtrlBreak});
+    host::web::Queue({host::web::PageInput::Kind::CtrlBreak});
   }
   return int(result.action);
 }
@@ -147,14 +87,14 @@ EMSCRIPTEN_KEEPALIVE void MouseMove(int frameX, int frameY) {
   host::web::PageInput event{host::web::PageInput::Kind::MouseMove};
   event.frameX = frameX;
   event.frameY = frameY;
-  Page().input.push_back(event);
+  host::web::Queue(event);
 }
 
 EMSCRIPTEN_KEEPALIVE void MouseButton(int right, int down) {
   host::web::PageInput event{host::web::PageInput::Kind::MouseButton};
   event.button = right != 0 ? platform::MouseButton::Right : platform::MouseButton::Left;
   event.down = down != 0;
-  Page().input.push_back(event);
+  host::web::Queue(event);
 }
 
 // Test mode: hands over the next script; "" when it parsed, else the reason it was refused.
@@ -191,24 +131,20 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* CurrentFrame() {
 EMSCRIPTEN_KEEPALIVE int FrameWidth() { return host::web::readingFrame.width; }
 EMSCRIPTEN_KEEPALIVE int FrameHeight() { return host::web::readingFrame.height; }
 
+// The machine time in milliseconds (it stands still while the page is paused or hidden).
+EMSCRIPTEN_KEEPALIVE double MachineMs() {
+  return double(platform::Now()) * 1000.0 / platform::kPitHz;
+}
+
 // Test mode readings, taken while the machine stands still between scripts. Each returns the
 // bytes' address; TestReadingSize gives their count.
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestConverterBytes() {
   host::web::readingBuffer.clear();
-  if (host::web::testHost != nullptr)
-    host::web::readingBuffer = host::web::testHost->ConverterSamples(platform::Now());
+  if (const host::web::TestHost* testHost = host::web::CurrentTestHost())
+    host::web::readingBuffer = testHost->ConverterSamples(platform::Now());
   return host::web::readingBuffer.data();
 }
 EMSCRIPTEN_KEEPALIVE int TestReadingSize() { return int(host::web::readingBuffer.size()); }
 
-EMSCRIPTEN_KEEPALIVE double TestMachineMs() {
-  return double(platform::Now()) * 1000.0 / platform::kPitHz;
-}
-
 }  // extern "C"
-
-int main() {
-  host::web::RunPage();
-  return 0;
-}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/converter_timeline.h"
+#include "host/common/converter_timeline.h"
 #include "platform/pc/machine.h"
 
 namespace host {

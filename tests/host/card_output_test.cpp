@@ -4,18 +4,19 @@
 // tone) at least as far down as the model predicts. Without the filter the device gets the held
 // steps exactly.
 
+#include "host/common/card_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "host/sdl/card_output.h"
-#include "host/sdl/converter_stream.h"
+#include "host/common/converter_stream.h"
 
 namespace {
 
-using host::sdl::CardOutput;
+using host::CardOutput;
 
 constexpr std::uint32_t kDeviceRate = 48000;
 constexpr double kCardRate = 1193182.0 / 149;  // the shell's sample timer
@@ -82,7 +83,7 @@ TEST(CardOutputTest, TheLowPassIsTheStatedFilter) {
 // Without the filter every device sample is the held byte's level, scaled by the volume.
 TEST(CardOutputTest, WithoutTheFilterTheDeviceGetsTheHeldStepsExactly) {
   for (int volume : {100, 50, 0}) {
-    host::sdl::ConverterStream stream(kDeviceRate, host::AudioFilter::None);
+    host::ConverterStream stream(kDeviceRate, host::AudioFilter::None);
     stream.SetVolume(volume);
     const std::uint8_t bytes[] = {0xFC, 0x10, 0x80, 0xC0};
     platform::Ticks time = 0;

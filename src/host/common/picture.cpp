@@ -1,4 +1,4 @@
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/video.h"
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
@@ -210,4 +210,4 @@ void DrawNote(platform::Frame& frame, std::string_view text) {
   }
 }
 
-}  // namespace host::sdl
+}  // namespace host

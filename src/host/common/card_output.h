@@ -14,7 +14,7 @@
 
 struct SpeexResamplerState_;
 
-namespace host::sdl {
+namespace host {
 
 class CardOutput {
  public:
@@ -47,4 +47,4 @@ class CardOutput {
   std::vector<float> filtered_, resampled_;
 };
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,18 +1,19 @@
 // The converter's stream at the device rate: held values between bytes, the start-up fill, the
 // latency bound, the repeat on an empty ring, and the two threads of the real device.
 
+#include "host/common/converter_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include "host/sdl/converter_stream.h"
-#include "host/sdl/spsc_ring.h"
+#include "host/common/spsc_ring.h"
 
 namespace {
 
-using host::sdl::ConverterStream;
+using host::ConverterStream;
 using platform::MsToTicks;
 using platform::Ticks;
 
@@ -115,7 +116,7 @@ TEST(ConverterStreamTest, ProducerAndConsumerThreads) {
 }
 
 TEST(SpscRingTest, KeepsOrderAndCapacity) {
-  host::sdl::SpscRing<int> ring(5);
+  host::SpscRing<int> ring(5);
   EXPECT_EQ(ring.Capacity(), 8u);
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(ring.Push(i));
   EXPECT_FALSE(ring.Push(8));

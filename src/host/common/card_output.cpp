@@ -1,4 +1,4 @@
-#include "host/sdl/card_output.h"
+#include "host/common/card_output.h"
 
 #include <speex/speex_resampler.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 constexpr int kResamplerQuality = 5;
@@ -81,4 +81,4 @@ void CardOutput::Resample(std::vector<std::int16_t>& out) {
   filtered_.clear();
 }
 
-}  // namespace host::sdl
+}  // namespace host

@@ -4,7 +4,7 @@
 // steady stream at the timer's 8,007.9 Hz thus gives exactly one sample per byte, and a pause
 // gives its length in silence.
 
-#include "host/converter_timeline.h"
+#include "host/common/converter_timeline.h"
 
 #include <algorithm>
 

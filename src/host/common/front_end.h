@@ -1,12 +1,14 @@
 #pragma once
-// The two front ends that run the emulated PC: the SDL window (real clock) and the headless
-// script runner (virtual clock). Both reset the machine for `options.machine`, install their host
-// link, run `program` until it stops, and return its exit code.
+// The native front ends that run the emulated PC: the SDL window (real clock) and the headless
+// script runner (virtual clock), adapters of RunProgram (host/common/run_program.h) that return
+// its exit status.
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "host/common/run_program.h"
 #include "platform/pc/machine.h"
 #include "platform/video/video.h"
 
@@ -38,21 +40,17 @@ struct RunOptions {
   // Headless: when set, receives every byte that reaches the sound card's converter, besides the
   // WAV. Called from the program's timer interrupt: it must not stop the program.
   std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;
+  // Headless: when set, receives the program's output (the console's last lines and the
+  // run-time error line at its stop) instead of standard output.
+  std::function<void(std::string_view utf8)> onProgramOutput;
 };
 
-// Exit status of a run stopped by the headless time limit.
-inline constexpr int kTimeLimitExitCode = 124;
-// Exit status of a window run refused before the program ran: no display that shows a window.
-inline constexpr int kNoWindowExitCode = 2;
-// Exit status of a run whose program ended with 0 but whose screenshot or WAV was not written.
-inline constexpr int kOutputFailureExitCode = 74;
-
-int RunHeadless(const RunOptions& options, const std::function<void()>& program);
+int RunHeadless(const RunOptions& options, const Program& program);
 // In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
 // through kRunWindowSymbol; tests link it directly.
-int RunWindow(const RunOptions& options, const std::function<void()>& program);
+int RunWindow(const RunOptions& options, const Program& program);
 
-using RunWindowFunction = int(const RunOptions& options, const std::function<void()>& program);
+using RunWindowFunction = int(const RunOptions& options, const Program& program);
 inline constexpr const char* kWindowModule = "window";
 inline constexpr const char* kRunWindowSymbol = "diskmag_run_window";
 

@@ -1,8 +1,8 @@
-#include "host/sdl/converter_stream.h"
+#include "host/common/converter_stream.h"
 
 #include <algorithm>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 constexpr double kMaxCorrection = 0.005;
@@ -78,4 +78,4 @@ void ConverterStream::Fill(std::int16_t* out, int count) {
   if (starved) starved_.store(true, std::memory_order_release);
 }
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "host/host_keys.h"
+#include "host/common/host_keys.h"
 
 namespace host {
 
