@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "pictures/pcx_viewer.h"
 #include "pictures/pcx_viewer_state.h"
 
 namespace pictures {

@@ -9,8 +9,6 @@
 
 namespace pictures {
 
-inline constexpr std::uint16_t kPcxReadBufferBytes = 4097;
-
 struct PcxViewerState {
   platform::File file;
   std::uint8_t* headerBlock = nullptr;  // the file's first 128 bytes, on the heap

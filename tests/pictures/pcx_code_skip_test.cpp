@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pictures/pcx_display.h"
+#include "pictures/pcx_viewer.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/disk.h"
