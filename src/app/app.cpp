@@ -71,14 +71,11 @@ std::string DosNameOf(const fs::path& file) {
 
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
-  char kind = line.kind.value_or('g');
-  if (!line.kind) {
-    std::string extension = line.target.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".pcx") kind = 'q';
-    if (extension == ".lbm" || extension == ".iff") kind = 'l';
-  }
-  return shell::ActionOfKind(kind);
+  if (line.kind) return shell::ActionOfKind(*line.kind);
+  std::string extension = line.target.extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  return kind ? std::uint8_t(kind->action) : std::uint8_t(shell::GraphicsLister);
 }
 
 // PNG and JPEG files start with these bytes; no viewer shows them. Only a plain file is looked
@@ -238,7 +235,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
-    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    std::fputs(host::kOutOfMemoryLine, stderr);
     return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());

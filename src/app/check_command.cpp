@@ -1,9 +1,9 @@
 // The disk check reads the disk through the emulated PC's DOS layer, so that names match as the
 // program matches them (case, umlauts, folders): the catalogue with the shell's own reader, the
 // articles line by line as the text-mode lister reads them, the pictures by the format rules of
-// their viewers (check_pictures.h) and the two modules with the music's own loader on a freshly
-// reset machine. Every problem is one line naming the menu line it belongs to, printed as soon
-// as it is found.
+// their viewers' probes (the shell's kind table) and the two modules with the music's own loader on
+// a freshly reset machine. Every problem is one line naming the menu line it belongs to, printed as
+// soon as it is found.
 //
 // Whatever the files' sizes, the check holds little: text is read one line at a time (artikel.dat
 // in one pass for all the articles the menu names), of a picture only its first 64 KB and its
@@ -18,6 +18,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,7 +27,8 @@
 
 #include "app/check_memory.h"
 #include "app/check_menu_picture.h"
-#include "app/check_pictures.h"
+#include "app/check_music.h"
+#include "app/check_picture_fit.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "host/common/exit_status.h"
@@ -34,6 +36,7 @@
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
 #include "pictures/pcx_header.h"
+#include "pictures/pcx_probe.h"
 #include "pictures/pcx_viewer.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
@@ -50,11 +53,12 @@ namespace {
 
 using host::ExitStatus;
 
+using pictures::FileBytes;
+using pictures::PictureSample;
 using platform::String255;
 
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
-constexpr std::size_t kModuleHeaderBytes = 1084;
 constexpr int kHeapExhausted = 203;
 
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
@@ -345,27 +349,40 @@ class Checker {
   void CheckMenuPicture() {
     const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
     if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
-    for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
+    for (const std::string& what : pictures::ProbeMenuBackground(*file).problems)
+      Add("bestmenu.pcx", what);
     for (const std::string& what : MenuContrastProblems(*file)) Add("bestmenu.pcx", what);
   }
 
   void CheckModule(const char* name, const std::string& where) {
-    FileBytes header;
     std::size_t size = 0;
     {
       DiskFile file(name);
       if (!file.Open()) return Add(where, "missing: the button stays silent");
       size = file.SizeBytes();
-      header = file.Read(0, kModuleHeaderBytes);
     }
     const std::uint8_t result = music::LoadModule(String255(name));
     if (result == 2) Add(where, "does not fit in memory: the button stays silent");
     if (result == 1) Add(where, "cannot be opened");
     if (result == 0) {
-      for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
+      for (const std::string& what : music::LoadedModuleProblems(size)) Add(where, what);
       if (budget_) budget_->Module(where, platform::GetHeapStats().bytesInUse);
+      if (const std::optional<Finding> effects = PlayedEffects(where)) Report(*effects);
       music::ReleaseSong();
     }
+  }
+
+  // The effects the player passes over in the patterns the song plays, as loaded.
+  static std::optional<Finding> PlayedEffects(const std::string& where) {
+    std::set<std::uint8_t> played;
+    for (std::size_t at = 0; at < music::song.songLength; ++at)
+      played.insert(music::song.orderTable[at]);
+    IgnoredEffects effects;
+    for (std::uint8_t pattern : played) {
+      if (pattern < music::kPatternSlots && music::song.patterns[pattern])
+        effects.Feed({music::song.patterns[pattern], music::kPatternBytes});
+    }
+    return effects.Result(where);
   }
 
  private:
@@ -443,18 +460,16 @@ class Checker {
     }
     if (entry.action == shell::NoAction) {
       Add(where, text.empty() ? "empty line: the entry does nothing"
-                              : "unknown kind \"" + Utf8(text.substr(0, 1)) +
-                                    "\" (n a g p q l x): the entry does nothing");
+                              : "unknown kind \"" + Utf8(text.substr(0, 1)) + "\" (" +
+                                    shell::KindLetters() + "): the entry does nothing");
       return;
     }
     if (entry.action == shell::PlainLine || entry.action == shell::Quit) return;
     if (entry.fileName.empty()) return Add(where, "no file name in columns 2 to 13");
     if (entry.action == shell::TextLister) return CheckArticle(where, entry.fileName);
-    String255 name = entry.fileName;
-    if (entry.action == shell::FullScreenPicture &&
-        name.view().find('.') == std::string_view::npos) {
-      name += ".PCX";
-    }
+    const String255 name = entry.action == shell::FullScreenPicture
+                               ? pictures::FullScreenPcxName(entry.fileName)
+                               : entry.fileName;
     if (const std::optional<std::string> instead = openedInstead_.Find(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
@@ -462,10 +477,11 @@ class Checker {
     }
     const std::optional<PictureSample> file = SamplePicture(name.view());
     if (!file) return AddMissing(where, name, entry.fileName, text);
-    std::vector<std::string> found;
-    if (entry.action == shell::FullScreenPicture) found = FullScreenPictureProblems(*file);
-    if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
-    if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
+    std::vector<std::string> found = shell::KindOfAction(entry.action)->probe(*file).problems;
+    if (found.empty() &&
+        (entry.action == shell::FullScreenPicture || entry.action == shell::PcxViewer)) {
+      found = PictureFitProblems(line.view()[0], *file, Utf8(name.view()));
+    }
     for (const std::string& what : found) Add(where, what);
     if (const std::optional<Finding> memory = PictureMemory(where, entry.action, *file))
       Report(*memory);
@@ -475,7 +491,7 @@ class Checker {
   std::optional<Finding> PictureMemory(const std::string& where, std::uint8_t action,
                                        const PictureSample& file) {
     if (action == shell::FullScreenPicture)
-      return budget_->Picture(where, {pictures::kFullScreenLineBufferBytes});
+      return budget_->Picture(where, {pictures::kFullScreenBufferBytes});
     if (action == shell::PcxViewer) {
       const bool palette = file.head.size() >= pictures::kPcxHeaderBytes &&
                            pictures::ReadPcxHeader(file.head.data()).bitsPerPixel == 8;
@@ -523,32 +539,6 @@ class Checker {
     if (const std::optional<Finding> cut = budget_->Article(where, article.storedLines))
       Report(*cut);
   }
-
-  static std::vector<std::string> ModuleLayoutProblems(const FileBytes& header,
-                                                       std::size_t sizeBytes) {
-    const std::string signature =
-        header.size() >= 1084 ? std::string(header.begin() + 1080, header.begin() + 1084) : "";
-    const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
-                               (signature.ends_with("CHN") && signature != "4CHN") ||
-                               (signature.size() == 4 && signature.ends_with("CH"));
-    if (otherChannels) return {"not a module of four channels (signature \"" + signature + "\")"};
-    const bool thirtyOne = signature.starts_with("M.") || signature.starts_with("FL");
-    const std::size_t sampleCount = thirtyOne ? 31 : 15;
-    std::size_t sampleBytes = 0;
-    for (std::size_t n = 0; n < sampleCount; ++n) {
-      const std::size_t at = 20 + 30 * n + 22;
-      if (at + 1 < header.size())
-        sampleBytes += 2 * std::size_t((header[at] << 8) | header[at + 1]);
-    }
-    const std::size_t patterns = music::CountPatterns();
-    const std::size_t needed = (thirtyOne ? 1084 : 600) + 1024 * patterns + sampleBytes;
-    if (patterns > 128) return {"the order table names patterns above 127"};
-    if (sizeBytes < needed) {
-      return {"shorter than its patterns and samples (" + std::to_string(sizeBytes) +
-              " instead of " + std::to_string(needed) + " bytes)"};
-    }
-    return {};
-  }
 };
 
 }  // namespace
@@ -581,6 +571,8 @@ int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
                 "name too long or too deep for DOS, a device or a link leading out)");
   for (const std::string& entry : mounted.damaged)
     checker.Add(entry, "this archive entry is damaged");
+  for (const platform::FatImageFault& fault : mounted.imageFaults)
+    checker.Add(fault.path, "the disk image's file system is damaged here: " + fault.what);
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/check_pictures.h"
+#include "pictures/picture_probe.h"
 
 namespace app {
+
+using pictures::FileBytes;
+using pictures::PictureSample;
 
 inline constexpr double kLeastTextContrast = 3.0;
 

@@ -41,16 +41,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::string KindLetters() {
-  std::string letters;
-  for (const shell::EntryKind& kind : shell::kEntryKinds) (letters += ' ') += kind.letter;
-  return letters;
-}
-
 // Empty when the line is a good menu line; otherwise why not.
 std::string MenuLineProblem(std::string_view line) {
   if (line.empty() || shell::ActionOfKind(line[0]) == shell::NoAction)
-    return "the kind letter in column 1 is not one of" + KindLetters();
+    return "the kind letter in column 1 is not one of " + shell::KindLetters();
   std::string_view nameField = line.substr(1, kMenuNameColumns);
   std::string_view name = nameField.substr(0, nameField.find(' '));
   if (Trimmed(nameField.substr(name.size())).size() != 0)

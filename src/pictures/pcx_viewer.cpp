@@ -71,9 +71,7 @@ void OpenPcx(const String255& fileName) {
 }
 
 void CheckFormat() {
-  bool is256Colour = pcxViewer.header.nPlanes == 1 && pcxViewer.header.bitsPerPixel == 8;
-  bool is16Colour = pcxViewer.header.nPlanes == 4 && pcxViewer.header.bitsPerPixel == 1;
-  if (is256Colour || is16Colour) return;
+  if (IsViewer256Colour(pcxViewer.header) || IsViewer16Colour(pcxViewer.header)) return;
   String255 line(Cp437("Nicht unterstütztes PCX-Format: "));
   line += IntToStr(pcxViewer.header.bitsPerPixel);
   line += Cp437(" Bit pro Pixel, ");

@@ -18,6 +18,7 @@
 #include "platform/runtime/machine_reset.h"
 #include "shell/menu_catalogue.h"
 #include "support/diskmag_process.h"
+#include "support/pcx_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -165,6 +166,56 @@ const SpoiltDisk kCases[] = {
      },
      "bestmenu.pcx: the titles are hard to read: palette slot 12 (text, #AAAAB6) on slot 7 "
      "(background, #B2B2BA)"},
+    {"ModuleEffectsThePlayerPassesOver",
+     [](const fs::path& d) {
+       std::string mod = ReadText(d / "mod1.mod");
+       ASSERT_EQ(mod.substr(1080, 4), "M.K.");
+       const std::size_t cells = 1084 + 1024 * std::size_t(std::uint8_t(mod[952]));
+       const auto setEffect = [&](int cell, int effect, int parameter) {
+         char* bytes = &mod[cells + 4 * cell];
+         bytes[2] = char((bytes[2] & 0xF0) | effect);
+         bytes[3] = char(parameter);
+       };
+       setEffect(0, 0x4, 0x44);
+       setEffect(1, 0xE, 0x93);
+       setEffect(2, 0x3, 0x10);
+       setEffect(3, 0x3, 0x10);
+       WriteText(d / "mod1.mod", mod);
+     },
+     "note: mod1.mod (music button 1): the player passes over these effects (it plays 1, 2, A, B, "
+     "C, D and F): 3 in 2 cells, 4 in 1 cell, E9 in 1 cell",
+     true},
+    // Pictures that do not suit their entry.
+    {"FullScreenPhotoTooLargeFor256Colours",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Linear256Picture(
+           640, 427, [](int x, int y) { return std::uint8_t(x ^ y); },
+           std::array<std::uint8_t, 768>{}));
+       WriteText(d / "FOTO.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "pFOTO.PCX     Foto\r\n");
+     },
+     "(p FOTO.PCX): a 640 x 427 picture in 256 colours is shown on a 320 x 200 screen: the reader "
+     "sees only its top-left 320 x 199 pixels; make one that fits with: diskmag convert --for p "
+     "--colours 256 IN.png FOTO.PCX"},
+    {"FullScreenPictureSmallInTheCorner",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Planar16Picture(
+           302, 200, 302, 200, [](int x, int) { return std::uint8_t(x); }));
+       WriteText(d / "KLEIN.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "pKLEIN.PCX    Klein\r\n");
+     },
+     "(p KLEIN.PCX): a 302 x 200 picture in 16 colours is shown on a 640 x 480 screen: it sits "
+     "small in the top-left corner"},
+    {"ViewerPictureCut",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Planar16Picture(
+           800, 600, 800, 600, [](int x, int) { return std::uint8_t(x); }));
+       WriteText(d / "GROSS.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "qGROSS.PCX    Gross\r\n");
+     },
+     "(q GROSS.PCX): a 800 x 600 picture in 16 colours is shown on a 640 x 480 screen: the reader "
+     "sees only its top-left 640 x 480 pixels; make one that fits with: diskmag convert --for q "
+     "--colours 16"},
     // Memory.
     {"ArticleCutAtTheMemory",
      [](const fs::path& d) {
