@@ -177,7 +177,7 @@ std::size_t DecodeByteRun1Row(const std::uint8_t* bytes, std::size_t size, std::
       const std::size_t count = std::size_t(n) + 1;
       const std::size_t held = at < size ? std::min(count, size - at) : 0;
       if (row) {
-        std::memcpy(row + k, bytes + at, held);
+        if (held > 0) std::memcpy(row + k, bytes + at, held);
         std::fill_n(row + k + held, count - held, 0);
       }
       at += count;
