@@ -12,12 +12,16 @@
 // way, unless --force, which replaces it atomically (written beside it, then renamed). Exit
 // status 0, or 1 with a message.
 
+#include <array>
 #include <filesystem>
 
 namespace app {
 
+// The colour counts convert makes: 16 in four planes, 256 in one.
+inline constexpr std::array<int, 2> kConvertColours = {16, 256};
+
 struct ConvertOptions {
-  int colours = 256;  // 16 or 256
+  int colours = 256;  // one of kConvertColours
   bool dither = false;
   bool keepSize = false;  // no scaling down to the screen
   bool force = false;     // OUT replaced atomically when it is there
