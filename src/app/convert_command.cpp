@@ -15,8 +15,8 @@
 
 #include "app/new_file.h"
 #include "app/picture_fit.h"
+#include "authoring/picture_reader.h"
 #include "authoring/picture_writers.h"
-#include "authoring/png_reader.h"
 #include "authoring/quantize.h"
 #include "host/common/exit_status.h"
 #include "pictures/ilbm_viewer.h"
@@ -104,7 +104,7 @@ struct Picture {
 Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
                     const ConvertOptions& options) {
   try {
-    const PngSize source = authoring::ReadPngSize(input);
+    const PngSize source = authoring::ReadPictureSize(input);
     const std::string named = input.string() + " is " + SizeText(source) + " pixels; ";
     if (source.width > kLargestSide || source.height > kLargestSide)
       return {{}, named + "convert takes pictures up to " + SizeText({kLargestSide, kLargestSide})};
@@ -123,11 +123,11 @@ Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
           SizeText(source).c_str(), options.colours, SizeText(screen).c_str(),
           SizeText(size).c_str());
     }
-    return {ReadPngAtSize(input, source, size), {}};
+    return {ReadPictureAtSize(input, source, size), {}};
   } catch (const std::bad_alloc&) {
     throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& error) {
-    return {{}, std::string("not a readable PNG: ") + error.what()};
+    return {{}, std::string("not a readable PNG or JPEG picture: ") + error.what()};
   }
 }
 

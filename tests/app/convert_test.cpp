@@ -2,6 +2,7 @@
 // headless machine, and by the netpbm decoders where they are installed, to the same pixels.
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +212,62 @@ TEST_F(ConvertRefusal, ForceReplacesTheOutputAndALinkItself) {
   EXPECT_EQ(files, 4u);  // in.png, outside.txt, old.pcx, link.pcx
 }
 
+// A JPEG of `image` at quality 95.
+void WriteTestJpeg(const fs::path& path, const RgbImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = JDIMENSION(image.width);
+  info.image_height = JDIMENSION(image.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(image.width) * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb& c = image.at(x, y);
+      row[3 * x] = c.red, row[3 * x + 1] = c.green, row[3 * x + 2] = c.blue;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+}
+
+// A JPEG is read as a PNG is: a flat-coloured photograph comes out in its colour.
+TEST_F(ConvertRefusal, TakesAJpegPhotograph) {
+  const RgbImage flat{96, 64, std::vector<Rgb>(96 * 64, Rgb{200, 120, 40})};
+  WriteTestJpeg(folder_.path() / "photo.jpg", flat);
+  testing::internal::CaptureStdout();
+  const int status = app::RunConvertCommand(folder_.path() / "photo.jpg",
+                                            folder_.path() / "photo.pcx", {.colours = 16});
+  const std::string message = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_NE(message.find("96 x 64 pixels"), std::string::npos) << message;
+  const RgbImage read = app::ReadPictureAtSize(folder_.path() / "photo.jpg", {96, 64}, {1, 1});
+  EXPECT_NEAR(read.pixels[0].red, 200, 3);
+  EXPECT_NEAR(read.pixels[0].green, 120, 3);
+  EXPECT_NEAR(read.pixels[0].blue, 40, 3);
+}
+
+TEST_F(ConvertRefusal, AnInputThatIsNeitherPngNorJpeg) {
+  std::ofstream(folder_.path() / "in.gif") << "GIF89a and more";
+  testing::internal::CaptureStderr();
+  const int status = app::RunConvertCommand(folder_.path() / "in.gif", folder_.path() / "out.pcx",
+                                            {.colours = 16});
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("is neither a PNG nor a JPEG picture"), std::string::npos) << message;
+}
+
 TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {
   const auto [status, message] = Run(16, 16, "out.gif");
   EXPECT_EQ(status, 1);
@@ -347,7 +405,7 @@ TEST_P(PngRows, GiveTheWrittenPixels) {
     }
     EXPECT_EQ(wrong, 0);
     // Scaled while it is read: the same averages whatever order the rows come in.
-    const RgbImage plain = app::ReadPngAtSize(path, {width, height}, {1, 1});
+    const RgbImage plain = app::ReadPictureAtSize(path, {width, height}, {1, 1});
     Rgb mean;
     std::array<long, 3> sum{};
     for (const Rgb& p : got.pixels) sum = {sum[0] + p.red, sum[1] + p.green, sum[2] + p.blue};
