@@ -35,12 +35,11 @@ quietly in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q man-db 
   x11-utils "/tmp/$(basename "$deb")"
 echo "installed: $(in_root diskmag --version | head -n 1)"
 
-in_root sh -c 'cd /tmp && diskmag --headless --script /dev/stdin --shot-dir /tmp <<SCRIPT
+in_root sh -c 'cd /tmp && diskmag --headless --script /dev/stdin --shot-dir /tmp <<SCRIPT && test -s menu.png
 wait 2s
 shot menu.png
 close
-SCRIPT
-test -s /tmp/menu.png' && echo "headless run: menu screenshot written, status 0"
+SCRIPT' && echo "headless run: menu screenshot written, status 0"
 echo "manual page: $(in_root sh -c 'MANWIDTH=80 man diskmag 2>/dev/null' | grep -m 1 '^ *diskmag - ' | sed 's/^ *//')"
 echo "menu entry: $(in_root grep '^Exec=' /usr/share/applications/diskmag.desktop)"
 echo "modules: $(in_root ls /usr/lib/diskmag | tr '\n' ' ')"

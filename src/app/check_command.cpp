@@ -571,6 +571,8 @@ int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
                 "name too long or too deep for DOS, a device or a link leading out)");
   for (const std::string& entry : mounted.damaged)
     checker.Add(entry, "this archive entry is damaged");
+  for (const platform::FatImageFault& fault : mounted.imageFaults)
+    checker.Add(fault.path, "the disk image's file system is damaged here: " + fault.what);
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {

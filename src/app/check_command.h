@@ -1,8 +1,8 @@
 #pragma once
 // `diskmag check DIR`: reads a disk as the shell would and reports, per menu entry, what would
 // otherwise only show up as a stop, a black screen or a silent music button. Exit status 0 when
-// nothing was found, 1 otherwise. The disk may be an archive; `subfolder` picks the disk among
-// several inside it.
+// nothing was found, 1 otherwise. The disk may be an archive or a disk image; `subfolder` picks
+// the disk among several inside an archive, or a folder inside an image.
 
 #include <filesystem>
 #include <string>
@@ -18,7 +18,8 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
                     const platform::MachineConfig& machine = {});
 
 // The same checks of the disk mounted now, reported under `label`, with the archive entries the
-// mount found unreachable or damaged as problems and its duplicates as notes; the same status.
+// mount found unreachable or damaged and the faults of an image's file system as problems, and
+// its duplicates as notes; the same status.
 int CheckMountedDisk(const std::string& label, const MountedDisk& mounted = {},
                      const platform::MachineConfig& machine = {});
 

@@ -72,7 +72,7 @@ struct OptionDescription {
   std::string_view name;      // without the leading dashes
   std::string_view value;     // the value's name; empty for a flag
   std::string_view fallback;  // the default; empty for none
-  std::string_view allowed;   // the values allowed; empty when free
+  std::string allowed;        // the values allowed; empty when free
   std::string_view help;
   std::string_view command;  // the subcommand it belongs to; empty for every command
 };

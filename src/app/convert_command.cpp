@@ -211,7 +211,10 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
     return Fail(output.string() + ": the extension must be " + Extensions(shell::PcxViewer) +
                 " (PCX) or " + Extensions(shell::IlbmViewer) + " (ILBM)");
   }
-  if (options.colours != 16 && options.colours != 256) return Fail("--colours must be 16 or 256");
+  if (std::find(kConvertColours.begin(), kConvertColours.end(), options.colours) ==
+      kConvertColours.end())
+    return Fail("--colours must be " + std::to_string(kConvertColours[0]) + " or " +
+                std::to_string(kConvertColours[1]));
   if (options.menu) return ConvertMenuBackground(input, output, options);
   if (options.forKind && (options.forKind == 'l') != (format == Format::Ilbm)) {
     return Fail(std::string("--for ") + options.forKind + " writes " +

@@ -20,12 +20,16 @@
 // does not draw with; the demo menu's panel, button faces and text colours keep their slots
 // (docs/menu-picture.md). --menu-template OUT.png writes the layout to paint one by.
 
+#include <array>
 #include <filesystem>
 
 namespace app {
 
+// The colour counts convert makes: 16 in four planes, 256 in one.
+inline constexpr std::array<int, 2> kConvertColours = {16, 256};
+
 struct ConvertOptions {
-  int colours = 256;  // 16 or 256
+  int colours = 256;  // one of kConvertColours
   bool dither = false;
   bool keepSize = false;      // no scaling down to the screen
   bool force = false;         // OUT replaced atomically when it is there

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -56,6 +58,10 @@ std::vector<std::string> InTheWay(const fs::path& disk, const fs::path& out) {
       diskPath.end())
     found.push_back(out.string() + " lies inside the disk " + disk.string());
   std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(out, error)) && !fs::exists(out, error)) {
+    found.push_back(out.string() + " is a link that leads nowhere");
+    return found;
+  }
   if (!fs::exists(out, error)) return found;
   if (!fs::is_directory(out, error)) {
     found.push_back(out.string() + " is a file, not a folder");
@@ -123,10 +129,9 @@ std::string PieceOutcome(const ExportedPiece& piece) {
 
 class Exporter {
  public:
-  Exporter(const fs::path& out, const platform::MachineConfig& machine)
-      : folder_(out), machine_(machine) {
+  Exporter(ExportFolder& folder, const fs::path& out, const platform::MachineConfig& machine)
+      : folder_(folder), out_(out), machine_(machine) {
     machine_.adapter = Adapter::Vga;
-    fs::create_directories(out / "files");
   }
 
   ExportedDisk disk;
@@ -187,8 +192,11 @@ class Exporter {
     piece.button = button;
     piece.fileName = "mod" + std::to_string(button) + ".mod";
     const std::string wavName = Numbered("musik-%u.wav", unsigned(button));
-    piece.run = RunMusicButton(machine_, button, folder_.Path(wavName));
-    if (piece.run.played) piece.wav = folder_.Written(wavName, "Musik " + std::to_string(button));
+    piece.run = RunMusicButton(machine_, button, [&] {
+      return std::make_unique<host::WavWriter>(folder_.Create(wavName), (out_ / wavName).string());
+    });
+    if (!piece.run.wavFailure.empty()) throw ExportWriteError(piece.run.wavFailure);
+    if (piece.run.played) piece.wav = folder_.Publish(wavName, "Musik " + std::to_string(button));
     piece.original = CopyOriginal(piece.fileName);
     Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
     disk.music.push_back(std::move(piece));
@@ -298,7 +306,8 @@ class Exporter {
     std::fflush(stdout);
   }
 
-  ExportFolder folder_;
+  ExportFolder& folder_;
+  fs::path out_;
   platform::MachineConfig machine_;
   std::map<std::string, std::optional<OriginalFile>> originals_;
   std::set<std::string> usedPaths_;
@@ -344,21 +353,37 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     return Code(ExitStatus::CommandFailed);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
+  const InterruptibleExport interruptible;
+  std::optional<ExportFolder> folder;
   try {
-    Exporter exporter(out, machine);
+    folder.emplace(out);
+    Exporter exporter(*folder, out, machine);
     exporter.disk.name = mounted.name;
     exporter.disk.unreachable = mounted.unreachable;
     exporter.ExportMenu();
     const std::vector<MenuLine> lines = ReadMenu(machine);
-    for (std::size_t i = 0; i < lines.size(); ++i) exporter.ExportEntry(std::uint16_t(i), lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      InterruptibleExport::Check();
+      exporter.ExportEntry(std::uint16_t(i), lines[i]);
+    }
     exporter.ExportMusic(1);
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const ExportInterrupted& interrupted) {
+    // Nothing of an unfinished export stays: a second run starts on an empty OUT.
+    if (folder) folder->RemoveWritten();
+    std::fprintf(stderr, "diskmag export: interrupted; what it wrote to %s is removed\n",
+                 out.string().c_str());
+    std::signal(interrupted.signalNumber, SIG_DFL);
+    std::raise(interrupted.signalNumber);
+    return Code(ExitStatus::CommandFailed);
   } catch (const std::bad_alloc&) {
     throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "diskmag export: %s\n", failure.what());
+    if (folder) folder->RemoveWritten();
+    std::fprintf(stderr, "diskmag export: %s; what it wrote to %s is removed\n", failure.what(),
+                 out.string().c_str());
     return Code(ExitStatus::OutputFailed);
   }
   return Code(ExitStatus::Success);

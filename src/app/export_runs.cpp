@@ -12,6 +12,7 @@
 #include "app/export_runs.h"
 
 #include <bitset>
+#include <exception>
 #include <utility>
 
 #include "app/programs.h"
@@ -68,7 +69,12 @@ class ScreenRecorder {
     platform::Frame shown = platform::RgbFrame(frame);
     if (run.screens > 0 && shown.width == previous_.width && shown.pixels == previous_.pixels)
       Finish();
-    sink_(run.screens, frame);
+    try {
+      sink_(run.screens, frame);
+    } catch (...) {
+      failure_ = std::current_exception();  // not the program's: thrown again after the run
+      Finish();
+    }
     previous_ = std::move(shown);
     if (run.screens++ == lastShot_) {
       run.complete = lastShot_ == 0;
@@ -77,6 +83,7 @@ class ScreenRecorder {
   }
 
   ScreenRun Result(const RunResult& result) {
+    if (failure_) std::rethrow_exception(failure_);
     if (!finished_) run.stop = ProgramStopSeen{result.exitCode, result.output};
     return run;
   }
@@ -93,6 +100,7 @@ class ScreenRecorder {
   const int lastShot_;
   platform::Frame previous_;  // as shown, so that equal colours count as the same screen
   bool finished_ = false;
+  std::exception_ptr failure_;  // the sink's
 };
 
 ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::string& script,
@@ -113,18 +121,25 @@ std::string ChooseEntry(std::uint16_t index) {
 
 // The state of the one music run at a time, reached by the sequencer's row observer.
 struct MusicCapture {
-  std::filesystem::path wavPath;
-  std::optional<host::WavWriter> wav;
+  const WavStart* startWav = nullptr;
+  std::unique_ptr<host::WavWriter> wav;
   std::bitset<256 * 64> played;
   bool started = false, ended = false, looped = false;
   Ticks firstByte = 0, lastByte = 0;
+  std::exception_ptr failure;  // startWav's
 
   void Byte(Ticks machineTime, std::uint8_t value) {
     if (ended) return;
     if (!started) {
       started = true;
       firstByte = machineTime;
-      wav.emplace(wavPath);
+      try {
+        wav = (*startWav)();
+      } catch (...) {
+        failure = std::current_exception();  // thrown again after the run
+        ended = true;
+        return;
+      }
     }
     if (machineTime - firstByte >= kMusicLimitTicks) {
       ended = true;
@@ -172,9 +187,9 @@ ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
 }
 
 MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
-                        const std::filesystem::path& wavPath) {
+                        const WavStart& startWav) {
   MusicCapture capture;
-  capture.wavPath = wavPath;
+  capture.startWav = &startWav;
   musicCapture = &capture;
   music::rowObserver = ObserveRow;
   struct Unobserve {
@@ -202,6 +217,7 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
     }
   };
   const RunResult result = RunScript(machine, script, ShellProgram(), options);
+  if (capture.failure) std::rethrow_exception(capture.failure);
 
   MusicRun run;
   if (!finished) run.stop = ProgramStopSeen{result.exitCode, result.output};
@@ -209,6 +225,7 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
   run.looped = capture.looped;
   if (capture.wav) {
     capture.wav->Finish(capture.lastByte - capture.firstByte);
+    run.wavFailure = capture.wav->Failure();
     run.seconds = double(capture.lastByte - capture.firstByte) / platform::kPitHz;
   }
   return run;

@@ -178,7 +178,9 @@ std::string ManualPage() {
   page += ".SS convert, convert-text\n" + OptionItems("convert, convert-text");
   page += Section("KEYS") + Items(kWindowKeys);
   page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
-  for (const host::HostKey& key : host::kHostKeys) page += Item(key.keys, key.action);
+  for (const host::HostKey& key : host::kHostKeys) {
+    if (!key.keys.empty()) page += Item(key.keys, key.help);
+  }
   page += Section("EXIT STATUS") + Item(host::kProgramExitCodeName, host::kProgramExitCodeWhen);
   for (const host::ExitStatusRow& row : host::kExitStatusTable)
     page += Item(std::to_string(host::Code(row.status)), row.when);

@@ -845,7 +845,7 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
   Listing listing;
   Reader reader(file);
   if (!reader.Opened()) {
-    listing.error = "not an archive diskmag can read (" + reader.Error() + ")";
+    listing.error = "neither an archive nor a disk image diskmag can read (" + reader.Error() + ")";
     return listing;
   }
   const std::uint64_t bound = std::min(

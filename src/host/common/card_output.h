@@ -47,4 +47,12 @@ class CardOutput {
   std::vector<float> filtered_, resampled_;
 };
 
+// The page's stand-in for this model in Web Audio, in page.js through a file generated at build
+// time. Chromium interpolates an 8,008 Hz buffer linearly to its own rate, which loses more than
+// the held steps (-1.8 dB at 2 kHz, -4.1 dB at 3 kHz); a biquad low-pass at kPageFilterHz with a
+// resonance of kPageFilterResonance on top of that gives the model's response within 0.1 dB up
+// to 3 kHz (-0.24 dB at 1 kHz, -1.23 dB at 2 kHz, -3.53 dB at 3 kHz in all).
+inline constexpr double kPageFilterHz = 4000;
+inline constexpr double kPageFilterResonance = 0.9;
+
 }  // namespace host

@@ -116,8 +116,7 @@ bool HasPixels(int width, int height, std::size_t pixels) {
   return width > 0 && height > 0 && pixels == std::size_t(width) * std::size_t(height);
 }
 
-bool WriteFile(const std::filesystem::path& path, const Raster& raster) {
-  const Bytes png = Encode(raster);
+bool WriteFile(const std::filesystem::path& path, const Bytes& png) {
   // The screenshot folder is made when the first picture goes into it.
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -139,17 +138,22 @@ bool RefuseEmpty(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame) {
+std::vector<std::uint8_t> PngBytes(const platform::IndexedFrame& frame) {
   if (!HasPixels(frame.width, frame.height, frame.pixels.size()) || frame.palette.empty() ||
-      frame.palette.size() > 256) {
-    return RefuseEmpty(path);
-  }
-  return WriteFile(path, IndexedRaster(frame));
+      frame.palette.size() > 256)
+    return {};
+  return Encode(IndexedRaster(frame));
+}
+
+bool WritePng(const std::filesystem::path& path, const platform::IndexedFrame& frame) {
+  const Bytes png = PngBytes(frame);
+  if (png.empty()) return RefuseEmpty(path);
+  return WriteFile(path, png);
 }
 
 bool WritePng(const std::filesystem::path& path, const platform::Frame& frame) {
   if (!HasPixels(frame.width, frame.height, frame.pixels.size())) return RefuseEmpty(path);
-  return WriteFile(path, RgbRaster(frame));
+  return WriteFile(path, Encode(RgbRaster(frame)));
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {

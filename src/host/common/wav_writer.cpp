@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace host {
 namespace {
@@ -40,10 +41,12 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t dataBytes) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "wb");
+WavWriter::WavWriter(const std::filesystem::path& path)
+    : WavWriter(std::fopen(path.c_str(), "wb"), path.string()) {}
+
+WavWriter::WavWriter(std::FILE* file, std::string name) : name_(std::move(name)), file_(file) {
   if (file_ == nullptr)
-    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot write " + name_ + ": " + std::strerror(errno));
   const auto header = Header(0);
   Check(std::fwrite(header.data(), 1, header.size(), file_) == header.size());
 }
@@ -84,7 +87,7 @@ void WavWriter::Flush() {
 // Keeps the first failure's reason; the writes after it go on without effect.
 void WavWriter::Check(bool succeeded) {
   if (!succeeded && failure_.empty())
-    failure_ = "cannot write " + path_.string() + ": " + std::strerror(errno);
+    failure_ = "cannot write " + name_ + ": " + std::strerror(errno);
 }
 
 }  // namespace host

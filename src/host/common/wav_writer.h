@@ -19,7 +19,10 @@ inline constexpr std::uint32_t kWavRateHz = kConverterRateHz;
 class WavWriter {
  public:
   explicit WavWriter(const std::filesystem::path& path);  // throws std::runtime_error
-  ~WavWriter();                                           // finishes the file
+  // Writes into a file opened already (and closes it); `name` names it in messages. Throws
+  // std::runtime_error for a null `file`.
+  WavWriter(std::FILE* file, std::string name);
+  ~WavWriter();  // finishes the file
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
@@ -34,7 +37,7 @@ class WavWriter {
   void Flush();
   void Check(bool succeeded);
 
-  std::filesystem::path path_;
+  std::string name_;
   std::FILE* file_ = nullptr;
   std::string failure_;
   ConverterTimeline timeline_;

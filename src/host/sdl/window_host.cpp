@@ -35,7 +35,6 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr Ticks kPollInterval = platform::MsToTicks(20);
 constexpr Ticks kNoteDuration = platform::MsToTicks(2000);
 constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 1024;
-constexpr int kVolumeStepPercent = 10;
 constexpr int kPausedWaitMs = 250;
 // After this many frames without a change the screen is looked at every kIdleStride-th frame
 // only, until it changes or input comes.
@@ -486,7 +485,8 @@ bool WindowHost::Present() {
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
   static const std::string kKeyHelp =
-      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn) + "F1: close this list");
+      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn, KeyPlace::Window) +
+                      "F1: close this list");
   const std::string& note = keyHelpShown_ ? kKeyHelp : note_;
   const bool samePicture = !rendered || SamePicture(frame_, shown_);
   if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note == shownNote_)

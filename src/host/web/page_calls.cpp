@@ -72,8 +72,8 @@ EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, i
 // A key pressed on the page; the action it is (KeyAction), which the page carries out when it
 // is the page's own (fullscreen, screenshot).
 EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift) {
-  using host::web::KeyAction;
-  const host::web::KeyDownResult result =
+  using host::KeyAction;
+  const host::KeyDownResult result =
       host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
   if (result.action == KeyAction::Bios) {
     host::web::Queue({host::web::PageInput::Kind::Key, result.key});
@@ -117,7 +117,8 @@ EMSCRIPTEN_KEEPALIVE int TogglePause() {
 
 // The window's own keys as lines of text, for the page's key help.
 EMSCRIPTEN_KEEPALIVE const char* HostKeysText() {
-  static const std::string text = host::HostKeysText("", host::kKeyHelpColumn);
+  static const std::string text =
+      host::HostKeysText("", host::kKeyHelpColumn, host::KeyPlace::Page);
   return text.c_str();
 }
 

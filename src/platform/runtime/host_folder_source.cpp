@@ -263,6 +263,15 @@ std::unique_ptr<DiskSource> MakeHostFileSource(const std::filesystem::path& fold
   return std::make_unique<OneFileSource>(std::move(source), hostName);
 }
 
+std::unique_ptr<DiskFileReader> OpenHostFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto reader = std::make_unique<HostReader>(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  return reader;
+}
+
 std::unique_ptr<DiskSource> MakeHostFolderSource(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;

@@ -24,4 +24,8 @@ std::unique_ptr<DiskSource> MakeHostFolderSource(const std::filesystem::path& fo
 std::unique_ptr<DiskSource> MakeHostFileSource(const std::filesystem::path& folder,
                                                const std::string& hostName);
 
+// A host file opened for reading (a disk image), read through that one descriptor from then on;
+// nullptr unless it is a regular file.
+std::unique_ptr<DiskFileReader> OpenHostFile(const std::filesystem::path& file);
+
 }  // namespace platform

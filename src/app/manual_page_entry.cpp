@@ -1,4 +1,5 @@
-// Writes the manual page diskmag(1) to the file named by its argument.
+// main() of make_manual_page, run at build time: writes the manual page diskmag(1) to the file
+// named by its argument.
 
 #include <cstdio>
 #include <fstream>
