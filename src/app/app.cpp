@@ -237,7 +237,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
-    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    std::fputs(host::kOutOfMemoryLine, stderr);
     return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
