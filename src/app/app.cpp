@@ -22,6 +22,7 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "app/menu_template.h"
 #include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
@@ -191,6 +192,7 @@ int Run(CommandLine& line) {
       return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
                                                : Code(ExitStatus::CommandFailed);
     case Command::Convert:
+      if (line.convert.menuTemplate) return WriteMenuTemplate(line.target, line.convert.force);
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
