@@ -4,13 +4,14 @@
 #                                      window; without a display, a headless tour of the disk
 #                                      whose screenshots and music go into ./tour/
 #   ./setup.sh test [--quick]          build, then run every test: the normal suite, the web
-#                                      page's browser tests, the Debian package's checks, the
-#                                      same suite under AddressSanitizer with
+#                                      page's browser tests, the Debian package's build and
+#                                      checks, the same suite under AddressSanitizer with
 #                                      UndefinedBehaviorSanitizer and under ThreadSanitizer, then
 #                                      each fuzzer for FUZZ_SECONDS (60); --quick runs the normal
 #                                      suite and the browser tests only
-#   ./setup.sh package                 build, then make the Debian package in build/package/
-#   ./setup.sh web                     build the web page (build-web/index.html, one file that
+#   ./setup.sh package                 make the Debian packages (diskmag and diskmag-dbgsym) in
+#                                      build/package/ with dpkg-buildpackage, and check them
+#   ./setup.sh web                     build the web page (build/web/index.html, one file that
 #                                      opens from a web server or from the local disk)
 #   ./setup.sh publish DISK OUT        build the web page, then write OUT: the page with DISK
 #                                      beside it, a static folder ready to upload
@@ -21,9 +22,12 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libdeflate-dev
   libcli11-dev libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang
   libclang-rt-14-dev netpbm strace desktop-file-utils appstream lintian man-db groff-base
-  nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils)
+  nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils
+  libglib2.0-bin shared-mime-info dosfstools mtools)
 # The web page's build and its browser tests.
 web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)
+# The Debian package's build (with the web page) and its checks.
+package_packages=("${web_packages[@]}" debhelper devscripts)
 
 # The packages above and any given as arguments.
 ensure_packages() {
@@ -41,27 +45,15 @@ ensure_packages() {
   fi
 }
 
+# The build, with the web page (build/web/index.html) when the argument is ON.
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKMAG_WERROR=ON >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKMAG_WERROR=ON \
+    -DDISKMAG_WEB="${1:-OFF}" >/dev/null
   cmake --build build
 }
 
-# The web page from the native build's demo disk; emscripten's tools find their JavaScript
-# modules in Debian's folder.
-web_build() {
-  build
-  export NODE_PATH=/usr/share/nodejs
-  local log
-  log=$(emcmake cmake -S src/host/web -B build-web -G Ninja \
-    -DDEMO_DISK_SOURCE="$(pwd)/build/generated/demo_disk_files.cpp" 2>&1) || {
-    echo "$log" >&2
-    return 1
-  }
-  cmake --build build-web
-}
-
 web_tests() {
-  /usr/bin/python3 tests/web/web_test.py build/diskmag build-web/index.html src/host/web/publish.py
+  /usr/bin/python3 tests/web/web_test.py build/diskmag build/web/index.html src/host/web/publish.py
 }
 
 # The sanitizer suites over every test, then each libFuzzer harness from its seed corpus, the
@@ -78,14 +70,37 @@ sanitizer_and_fuzz_suites() {
   fuzz/run_all.sh -t "${FUZZ_SECONDS:-60}" -j "$(nproc)" build-fuzz
 }
 
-# The Debian package from the build, its control data and contents listed, checked by lintian.
+# The Debian source and binary packages, built by dpkg-buildpackage (without the suite, which has
+# its own command) from a copy of the source tree in build/package/source, so that they land in
+# build/package/; then the package's control data and contents listed, its programs' hardening
+# checked (control flow protection is no default flag of Debian 12), and lintian.
 package() {
-  (cd build && cpack -G DEB >/dev/null)
+  local dir=build/package
+  rm -rf "$dir" && mkdir -p "$dir/source"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$dir/source"
+  else
+    tar --exclude='./build*' --exclude=./tour -cf - . | tar -xf - -C "$dir/source"
+  fi
+  (cd "$dir/source" && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc -j"$(nproc)" >../build.log 2>&1) || {
+    tail -n 40 "$dir/build.log" >&2
+    echo "dpkg-buildpackage failed; the whole log is $(pwd)/$dir/build.log" >&2
+    return 1
+  }
   local deb
-  deb=$(ls build/package/diskmag_*.deb)
+  deb=$(ls "$dir"/diskmag_*.deb)
   dpkg-deb -I "$deb"
   dpkg-deb -c "$deb"
-  lintian --fail-on error "$deb"
+  local unpacked="$dir/unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  hardening-check --quiet --nocfprotection "$unpacked/usr/bin/diskmag" "$unpacked"/usr/lib/diskmag/*.so
+  lintian --pedantic --fail-on error,warning "$dir"/diskmag_*.dsc "$deb"
+  # The debug symbols' package takes no overrides: its Maintainer names the project, which
+  # publishes no mail address, as debian/diskmag.lintian-overrides says for the package itself.
+  lintian --pedantic --fail-on error,warning --suppress-tags malformed-contact \
+    "$dir"/diskmag-dbgsym_*.deb
   echo "Package: $(pwd)/$deb"
 }
 
@@ -108,30 +123,28 @@ case "$command" in
     exec ./build/diskmag "$@"
     ;;
   test)
-    ensure_packages "${web_packages[@]}"
-    build
+    ensure_packages "${package_packages[@]}"
+    build ON
     ctest --test-dir build --output-on-failure -j "$(nproc)"
-    web_build
     web_tests
     [ "${1:-}" = "--quick" ] && exit 0
     package
     sanitizer_and_fuzz_suites
     ;;
   package)
-    ensure_packages
-    build
+    ensure_packages "${package_packages[@]}"
     package
     ;;
   web)
     ensure_packages "${web_packages[@]}"
-    web_build
-    echo "The page: $(pwd)/build-web/index.html (open it in a browser, or serve build-web/)"
+    build ON
+    echo "The page: $(pwd)/build/web/index.html (open it in a browser, or serve build/web/)"
     ;;
   publish)
     [ $# -eq 2 ] || { echo "usage: $0 publish DISK OUT" >&2; exit 2; }
     ensure_packages "${web_packages[@]}"
-    web_build >/dev/null
-    python3 src/host/web/publish.py build-web/index.html "$1" "$2"
+    build ON >/dev/null
+    python3 src/host/web/publish.py build/web/index.html "$1" "$2"
     ;;
   *)
     echo "usage: $0 run [options] | test [--quick] | package | web | publish DISK OUT" >&2

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 #include "pictures/full_screen_pcx.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/machine_reset.h"

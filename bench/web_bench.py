@@ -9,7 +9,7 @@
 - the tab's CPU use on the idle menu, in percent of one core (goal: under 3 %), and with music 1
   playing, all of Chromium's processes counted.
 
-Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build-web/index.html)
+Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build/web/index.html)
 WEB_CPU_SECONDS sets the CPU measuring interval (default 20). The native window's CPU figure
 comes from bench/window_cpu.sh."""
 import functools
@@ -29,7 +29,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 DISKMAG = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/diskmag")
-PAGE = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build-web/index.html")
+PAGE = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/web/index.html")
 CPU_SECONDS = float(os.environ.get("WEB_CPU_SECONDS", "20"))
 QUIET_S = 1.0
 

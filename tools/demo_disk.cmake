@@ -16,4 +16,4 @@ add_custom_command(
   VERBATIM)
 
 add_library(diskmag_demo_disk STATIC ${demo_disk_source})
-target_include_directories(diskmag_demo_disk PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(diskmag_demo_disk PUBLIC ${CMAKE_SOURCE_DIR}/src)

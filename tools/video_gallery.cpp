@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"

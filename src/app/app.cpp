@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "app/check_command.h"
@@ -22,22 +22,24 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
-#include "host/module_loader.h"
+#include "app/programs.h"
+#include "host/common/exit_status.h"
+#include "host/common/module_loader.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/host_folder_source.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
-#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 namespace fs = std::filesystem;
 
-constexpr int kUsageExitCode = 2;
-
 struct Program {
-  std::function<void()> run;
+  host::Program run;
   std::string titleName;  // for the window title: the disk's folder, or view's file
 };
 
@@ -57,34 +59,23 @@ bool HoldsMenu(const fs::path& folder) {
   return false;
 }
 
-// The DOS name under which the program opens a host file: its 8.3 form, when the file is the
-// one that form opens in its folder.
+// The DOS name under which the program opens the one host file of a disk mounted for `view`.
 std::string DosNameOf(const fs::path& file) {
-  const std::string hostName = file.filename().string();
   const std::vector<platform::DiskName> names = platform::ListDiskNames();
-  auto named = [&](auto matches) { return std::find_if(names.begin(), names.end(), matches); };
-  auto name = named([&](const platform::DiskName& n) { return n.hostName == hostName; });
-  if (name == names.end()) throw UsageError("view: " + file.string() + " is not a file");
-  if (!name->dosName)
-    throw UsageError("view: " + hostName +
+  if (names.empty()) throw UsageError("view: " + file.string() + " is not a file");
+  if (!names.front().dosName)
+    throw UsageError("view: " + file.filename().string() +
                      " has no DOS name (it begins with a dot or holds only blanks)");
-  auto winner =
-      named([&](const platform::DiskName& n) { return n.chosen && n.dosName == name->dosName; });
-  if (name->chosen || winner == names.end()) return *name->dosName;
-  throw UsageError("view: on DOS the name " + platform::Utf8FromCp437(*name->dosName) + " opens " +
-                   winner->hostName + ", not " + hostName);
+  return *names.front().dosName;
 }
 
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
-  char kind = line.kind.value_or('g');
-  if (!line.kind) {
-    std::string extension = line.target.extension().string();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".pcx") kind = 'q';
-    if (extension == ".lbm" || extension == ".iff") kind = 'l';
-  }
-  return shell::ActionOfKind(kind);
+  if (line.kind) return shell::ActionOfKind(*line.kind);
+  std::string extension = line.target.extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  return kind ? std::uint8_t(kind->action) : std::uint8_t(shell::GraphicsLister);
 }
 
 // PNG and JPEG files start with these bytes; no viewer shows them. Only a plain file is looked
@@ -108,8 +99,7 @@ Program ViewInArchive(const CommandLine& line) {
   const std::string archiveName = MountDisk(line.from, line.subfolder).name;
   const platform::String255 fileName(
       platform::Cp437(action == 1 ? line.article : line.target.string()));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
-          archiveName + " — " + line.target.string()};
+  return {ViewerProgram(action, fileName), archiveName + " — " + line.target.string()};
 }
 
 Program ViewProgram(const CommandLine& line) {
@@ -132,14 +122,31 @@ Program ViewProgram(const CommandLine& line) {
     name = line.article;
   }
   const fs::path folder = line.target.has_parent_path() ? line.target.parent_path() : fs::path(".");
-  platform::MountDirectory(folder);
+  // An article needs the disk's other files; a picture is the only file of its disk, so that the
+  // file the user named is the one shown whatever its siblings' 8.3 names are.
+  if (action == shell::TextLister) {
+    platform::MountDirectory(folder);
+  } else {
+    std::error_code ignored;
+    platform::MountSource(platform::MakeHostFileSource(folder, line.target.filename().string()),
+                          fs::absolute(folder, ignored));
+  }
   const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
-  return {[action, fileName] { shell::ViewSingleFile(action, fileName); },
-          line.target.filename().string()};
+  return {ViewerProgram(action, fileName), line.target.filename().string()};
 }
 
-Program ShellProgram(const CommandLine& line) {
-  fs::path folder = line.target;
+// A disk's menu.dat, in any case, stands for the disk's folder: a file manager hands it over on a
+// double-click.
+fs::path DiskFolderOf(const fs::path& target) {
+  std::error_code error;
+  if (!fs::exists(target, error) || fs::is_directory(target, error) ||
+      !SameLetters(target.filename().string(), "menu.dat"))
+    return target;
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+Program ShellOnDisk(const CommandLine& line) {
+  fs::path folder = DiskFolderOf(line.target);
   if (const std::string refusal = folder.empty() ? "" : DiskPathRefusal(folder); !refusal.empty())
     throw UsageError(folder.string() + " " + refusal);
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
@@ -152,13 +159,13 @@ Program ShellProgram(const CommandLine& line) {
                    "\"diskmag check %s\" tells what a disk lacks\n",
                    folder.string().c_str(), folder.string().c_str());
     }
-    return {shell::RunShell, name};
+    return {ShellProgram(), name};
   }
   if (!MountBuiltInDemoDisk())
     throw UsageError(
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
         "demo disk");
-  return {shell::RunShell, "Demo"};
+  return {ShellProgram(), "Demo"};
 }
 
 bool DisplayAvailable() {
@@ -173,28 +180,29 @@ int Run(CommandLine& line) {
   switch (line.command) {
     case Command::Help:
       std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::WriteConfig:
       std::fputs(line.configText.c_str(), stdout);
-      return 0;
+      return Code(ExitStatus::Success);
     case Command::DemoDisk:
-      return WriteBuiltInDemoDisk(line.target) ? 0 : 1;
+      return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
+                                               : Code(ExitStatus::CommandFailed);
     case Command::Convert:
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
-      return RunCheckCommand(line.target, line.subfolder);
+      return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:
       break;
   }
-  const Program program = line.command == Command::View ? ViewProgram(line) : ShellProgram(line);
+  const Program program = line.command == Command::View ? ViewProgram(line) : ShellOnDisk(line);
   line.run.windowTitle = "diskmag — " + program.titleName;
   if (line.headless) return host::RunHeadless(line.run, program.run);
   if (!DisplayAvailable()) {
@@ -203,7 +211,7 @@ int Run(CommandLine& line) {
         "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
         "source folder) take a headless tour of the demo disk.\n",
         stderr);
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
   auto* runWindow =
@@ -219,13 +227,19 @@ int Main(int argc, char** argv) {
     return Run(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
+  } catch (const DiskRefusal& error) {
+    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
-    return kUsageExitCode;
+    return Code(ExitStatus::Refused);
+  } catch (const std::bad_alloc&) {
+    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return 1;
+    return Code(ExitStatus::CommandFailed);
   }
 }
 

@@ -1,9 +1,9 @@
 // The disk check reads the disk through the emulated PC's DOS layer, so that names match as the
 // program matches them (case, umlauts, folders): the catalogue with the shell's own reader, the
 // articles line by line as the text-mode lister reads them, the pictures by the format rules of
-// their viewers (check_pictures.h) and the two modules with the music's own loader on a freshly
-// reset machine. Every problem is one line naming the menu line it belongs to, printed as soon
-// as it is found.
+// their viewers' probes (the shell's kind table) and the two modules with the music's own loader on
+// a freshly reset machine. Every problem is one line naming the menu line it belongs to, printed as
+// soon as it is found.
 //
 // Whatever the files' sizes, the check holds little: text is read one line at a time (artikel.dat
 // in one pass for all the articles the menu names), of a picture only its first 64 KB and its
@@ -16,22 +16,34 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
-#include "app/check_pictures.h"
+#include "app/check_memory.h"
+#include "app/check_menu_picture.h"
+#include "app/check_music.h"
+#include "app/check_picture_fit.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
+#include "host/common/exit_status.h"
 #include "music/mod_loader.h"
+#include "pictures/full_screen_pcx.h"
+#include "pictures/ilbm_viewer.h"
+#include "pictures/pcx_header.h"
+#include "pictures/pcx_probe.h"
+#include "pictures/pcx_viewer.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/dos_names.h"
+#include "platform/runtime/heap.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
@@ -39,12 +51,14 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
+using pictures::FileBytes;
+using pictures::PictureSample;
 using platform::String255;
 
-constexpr int kRefusalExitCode = 2;  // no disk to check
 constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
-constexpr std::size_t kModuleHeaderBytes = 1084;
 constexpr int kHeapExhausted = 203;
 
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
@@ -215,8 +229,12 @@ class DosLines : public OpenedFile<platform::TextFile> {
 const char* const kBareLineFeeds = "line ends without CR: DOS reads the lines as one";
 
 // How the text-mode lister finds an article: the first line equal to its name, then the first
-// "*Ende*" after that.
-enum class Article { Missing, Unended, Complete };
+// "*Ende*" after that; it stores the lines after the name, the end line too.
+enum class ArticleState { Missing, Unended, Complete };
+struct Article {
+  ArticleState state = ArticleState::Missing;
+  std::size_t storedLines = 0;
+};
 
 // The findings of one file's lines: the first few of each sort (problem, note) kept, the rest
 // counted. They are reported once the file's encoding is known: the widths of a file that is not
@@ -258,7 +276,8 @@ class LineFindings {
 
 class Checker {
  public:
-  explicit Checker(std::string diskLabel) : diskLabel_(std::move(diskLabel)) {}
+  Checker(std::string diskLabel, const platform::MachineConfig& machine)
+      : diskLabel_(std::move(diskLabel)), machine_(machine) {}
 
   int problemCount = 0;
 
@@ -289,17 +308,20 @@ class Checker {
     } catch (const platform::ProgramStop& stop) {
       Add(where, "the program stops here with run-time error " + std::to_string(stop.exitCode) +
                      (stop.exitCode == kHeapExhausted ? ": the memory is not enough" : ""));
+    } catch (const std::bad_alloc&) {
+      throw;  // the host is out of memory; not a fault of the input
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }
     shell::catalogue = {};  // its entries lay on the heap the reset clears
-    platform::ResetMachine({});
+    platform::ResetMachine(machine_);
   }
 
   void CheckMenu() {
     DosLines lines("menu.dat");
     if (!lines.Open()) return Add("menu.dat", "missing (run-time error 2 at the start)");
-    shell::ReadMenuCatalogue();
+    if (!ReadCatalogue()) return;
+    budget_.emplace(machine_.memoryKb, platform::GetHeapStats().bytesInUse);
     if (shell::catalogue.entryCount == 0) Add("menu.dat", "holds no entry");
     articles_ = FindArticles();
     std::size_t lineNumber = 0;
@@ -319,42 +341,82 @@ class Checker {
     shell::ReleaseMenuCatalogue();
   }
 
+  // The budget line, once the catalogue could be read.
+  void SumUpMemory() {
+    if (budget_) Report(budget_->Summary());
+  }
+
   void CheckMenuPicture() {
     const std::optional<PictureSample> file = SamplePicture("bestmenu.pcx");
     if (!file) return Add("bestmenu.pcx", "missing (\"Lesefehler in Datei\" at the start)");
-    for (const std::string& what : MenuPictureProblems(*file)) Add("bestmenu.pcx", what);
+    for (const std::string& what : pictures::ProbeMenuBackground(*file).problems)
+      Add("bestmenu.pcx", what);
+    for (const std::string& what : MenuContrastProblems(*file)) Add("bestmenu.pcx", what);
   }
 
   void CheckModule(const char* name, const std::string& where) {
-    FileBytes header;
     std::size_t size = 0;
     {
       DiskFile file(name);
       if (!file.Open()) return Add(where, "missing: the button stays silent");
       size = file.SizeBytes();
-      header = file.Read(0, kModuleHeaderBytes);
     }
     const std::uint8_t result = music::LoadModule(String255(name));
     if (result == 2) Add(where, "does not fit in memory: the button stays silent");
     if (result == 1) Add(where, "cannot be opened");
     if (result == 0) {
-      for (const std::string& what : ModuleLayoutProblems(header, size)) Add(where, what);
+      for (const std::string& what : music::LoadedModuleProblems(size)) Add(where, what);
+      if (budget_) budget_->Module(where, platform::GetHeapStats().bytesInUse);
+      if (const std::optional<Finding> effects = PlayedEffects(where)) Report(*effects);
       music::ReleaseSong();
     }
   }
 
+  // The effects the player passes over in the patterns the song plays, as loaded.
+  static std::optional<Finding> PlayedEffects(const std::string& where) {
+    std::set<std::uint8_t> played;
+    for (std::size_t at = 0; at < music::song.songLength; ++at)
+      played.insert(music::song.orderTable[at]);
+    IgnoredEffects effects;
+    for (std::uint8_t pattern : played) {
+      if (pattern < music::kPatternSlots && music::song.patterns[pattern])
+        effects.Feed({music::song.patterns[pattern], music::kPatternBytes});
+    }
+    return effects.Result(where);
+  }
+
  private:
   std::string diskLabel_;
+  platform::MachineConfig machine_;
+  std::optional<MemoryBudget> budget_;                      // once the catalogue is read
   std::optional<std::map<std::string, Article>> articles_;  // nullopt: no artikel.dat
   std::optional<ArticleFileScan> articleScan_;
   OpenedInsteadIndex openedInstead_;
+
+  // The catalogue as the shell reads it; false (and the problem told) when it outgrows the heap.
+  bool ReadCatalogue() {
+    try {
+      shell::ReadMenuCatalogue();
+      return true;
+    } catch (const platform::ProgramStop& stop) {
+      if (stop.exitCode != kHeapExhausted) throw;
+    }
+    const std::size_t stopsAt = shell::catalogue.entryCount + 1u;
+    Add(Position("menu.dat", stopsAt, 1),
+        "the program stops here with run-time error 203 (memory): the catalogue outgrows the heap "
+        "at this entry (each entry takes " +
+            std::to_string(platform::ChargedBytes(shell::kMenuEntryBytes)) + " bytes, " +
+            std::to_string(machine_.memoryKb) + " KB hold " + std::to_string(stopsAt - 1) +
+            "); use fewer entries or give more --memory");
+    return false;
+  }
 
   // One pass over artikel.dat for every article the menu names.
   std::optional<std::map<std::string, Article>> FindArticles() {
     std::map<std::string, Article> articles;
     for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next) {
       if (entry->action == shell::TextLister && !entry->fileName.empty())
-        articles.emplace(std::string(entry->fileName.view()), Article::Missing);
+        articles.emplace(std::string(entry->fileName.view()), Article{});
     }
     if (articles.empty()) return articles;
     DosLines lines("artikel.dat");
@@ -370,13 +432,14 @@ class Checker {
       encoding.Feed(line.view(), ++lineNumber);
       articleScan_->Feed(line.view(), lineNumber);
       widths.Add(ArticleLineWidth(line.view(), lineNumber));
+      for (Article* article : unended) ++article->storedLines;
       if (line == "*Ende*") {
-        for (Article* article : unended) *article = Article::Complete;
+        for (Article* article : unended) article->state = ArticleState::Complete;
         unended.clear();
       }
       const auto found = articles.find(std::string(line.view()));
-      if (found != articles.end() && found->second == Article::Missing) {
-        found->second = Article::Unended;
+      if (found != articles.end() && found->second.state == ArticleState::Missing) {
+        found->second.state = ArticleState::Unended;
         unended.push_back(&found->second);
       }
     }
@@ -397,18 +460,16 @@ class Checker {
     }
     if (entry.action == shell::NoAction) {
       Add(where, text.empty() ? "empty line: the entry does nothing"
-                              : "unknown kind \"" + Utf8(text.substr(0, 1)) +
-                                    "\" (n a g p q l x): the entry does nothing");
+                              : "unknown kind \"" + Utf8(text.substr(0, 1)) + "\" (" +
+                                    shell::KindLetters() + "): the entry does nothing");
       return;
     }
     if (entry.action == shell::PlainLine || entry.action == shell::Quit) return;
     if (entry.fileName.empty()) return Add(where, "no file name in columns 2 to 13");
     if (entry.action == shell::TextLister) return CheckArticle(where, entry.fileName);
-    String255 name = entry.fileName;
-    if (entry.action == shell::FullScreenPicture &&
-        name.view().find('.') == std::string_view::npos) {
-      name += ".PCX";
-    }
+    const String255 name = entry.action == shell::FullScreenPicture
+                               ? pictures::FullScreenPcxName(entry.fileName)
+                               : entry.fileName;
     if (const std::optional<std::string> instead = openedInstead_.Find(name))
       Add(where, "DOS opens " + *instead + " under this name, not " + Utf8(name.view()));
     if (entry.action == shell::GraphicsLister) {
@@ -416,11 +477,30 @@ class Checker {
     }
     const std::optional<PictureSample> file = SamplePicture(name.view());
     if (!file) return AddMissing(where, name, entry.fileName, text);
-    std::vector<std::string> found;
-    if (entry.action == shell::FullScreenPicture) found = FullScreenPictureProblems(*file);
-    if (entry.action == shell::PcxViewer) found = PcxViewerProblems(*file);
-    if (entry.action == shell::IlbmViewer) found = IlbmViewerProblems(*file);
+    std::vector<std::string> found = shell::KindOfAction(entry.action)->probe(*file).problems;
+    if (found.empty() &&
+        (entry.action == shell::FullScreenPicture || entry.action == shell::PcxViewer)) {
+      found = PictureFitProblems(line.view()[0], *file, Utf8(name.view()));
+    }
     for (const std::string& what : found) Add(where, what);
+    if (const std::optional<Finding> memory = PictureMemory(where, entry.action, *file))
+      Report(*memory);
+  }
+
+  // The heap blocks each picture viewer takes for the picture.
+  std::optional<Finding> PictureMemory(const std::string& where, std::uint8_t action,
+                                       const PictureSample& file) {
+    if (action == shell::FullScreenPicture)
+      return budget_->Picture(where, {pictures::kFullScreenBufferBytes});
+    if (action == shell::PcxViewer) {
+      const bool palette = file.head.size() >= pictures::kPcxHeaderBytes &&
+                           pictures::ReadPcxHeader(file.head.data()).bitsPerPixel == 8;
+      return budget_->Picture(where, {pictures::kPcxHeaderBytes, pictures::kPcxReadBufferBytes,
+                                      palette ? pictures::kPcxPaletteBytes : 0u});
+    }
+    const std::size_t block = file.sizeBytes + pictures::kIlbmSpareBytes;
+    if (block > platform::kMaxBlockBytes) return std::nullopt;  // told already
+    return budget_->Picture(where, {std::uint32_t(block)});
   }
 
   void CheckTextFile(const std::string& where, const String255& name, const String255& fileName,
@@ -436,6 +516,7 @@ class Checker {
     }
     ReportLines(name.view(), encoding, widths);
     if (lines.SawBareLineFeed()) Add(where, kBareLineFeeds);
+    if (const std::optional<Finding> memory = budget_->TextFile(where, lineNumber)) Report(*memory);
   }
 
   void AddMissing(const std::string& where, const String255& name, const String255& fileName,
@@ -451,62 +532,47 @@ class Checker {
   void CheckArticle(const std::string& where, const String255& name) {
     if (!articles_) return Add(where, "artikel.dat is missing");
     const Article article = articles_->at(std::string(name.view()));
-    if (article == Article::Missing) Report(articleScan_->MissingArticle(where, name.view()));
-    if (article == Article::Unended)
+    if (article.state == ArticleState::Missing)
+      return Report(articleScan_->MissingArticle(where, name.view()));
+    if (article.state == ArticleState::Unended)
       Add(where, "the article does not end with *Ende*: it runs to the end of the file");
-  }
-
-  static std::vector<std::string> ModuleLayoutProblems(const FileBytes& header,
-                                                       std::size_t sizeBytes) {
-    const std::string signature =
-        header.size() >= 1084 ? std::string(header.begin() + 1080, header.begin() + 1084) : "";
-    const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
-                               (signature.ends_with("CHN") && signature != "4CHN") ||
-                               (signature.size() == 4 && signature.ends_with("CH"));
-    if (otherChannels) return {"not a module of four channels (signature \"" + signature + "\")"};
-    const bool thirtyOne = signature.starts_with("M.") || signature.starts_with("FL");
-    const std::size_t sampleCount = thirtyOne ? 31 : 15;
-    std::size_t sampleBytes = 0;
-    for (std::size_t n = 0; n < sampleCount; ++n) {
-      const std::size_t at = 20 + 30 * n + 22;
-      if (at + 1 < header.size())
-        sampleBytes += 2 * std::size_t((header[at] << 8) | header[at + 1]);
-    }
-    const std::size_t patterns = music::CountPatterns();
-    const std::size_t needed = (thirtyOne ? 1084 : 600) + 1024 * patterns + sampleBytes;
-    if (patterns > 128) return {"the order table names patterns above 127"};
-    if (sizeBytes < needed) {
-      return {"shorter than its patterns and samples (" + std::to_string(sizeBytes) +
-              " instead of " + std::to_string(needed) + " bytes)"};
-    }
-    return {};
+    if (const std::optional<Finding> cut = budget_->Article(where, article.storedLines))
+      Report(*cut);
   }
 };
 
 }  // namespace
 
-int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder) {
+int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder,
+                    const platform::MachineConfig& machine) {
   std::error_code error;
   if (!std::filesystem::is_directory(disk, error) && !IsArchivePath(disk)) {
     const bool exists = std::filesystem::exists(disk, error);
     std::fprintf(stderr, "diskmag check: %s %s\n", disk.string().c_str(),
                  exists ? "is not a folder" : "does not exist");
-    return kRefusalExitCode;
+    return Code(ExitStatus::Refused);
   }
-  const MountedDisk mounted = MountDisk(disk, subfolder);
-  return CheckMountedDisk(disk.string(), mounted.unreachable);
+  return CheckMountedDisk(disk.string(), MountDisk(disk, subfolder, true), machine);
 }
 
-int CheckMountedDisk(const std::string& label, const std::vector<std::string>& unreachable) {
-  platform::ResetMachine({});
+int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
+                     const platform::MachineConfig& machine) {
+  platform::ResetMachine(machine);
   std::printf("diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
-  Checker checker(label);
-  for (const std::string& entry : unreachable)
+  for (const std::string& entry : mounted.duplicates)
+    std::printf("  note: %s: stored more than once in the archive; the last one is read\n",
+                entry.c_str());
+  Checker checker(label, machine);
+  for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
                 "no DOS name reaches this archive entry (an absolute path, a \"..\" component, a "
-                "device or a link leading out)");
+                "name too long or too deep for DOS, a device or a link leading out)");
+  for (const std::string& entry : mounted.damaged)
+    checker.Add(entry, "this archive entry is damaged");
+  for (const platform::FatImageFault& fault : mounted.imageFaults)
+    checker.Add(fault.path, "the disk image's file system is damaged here: " + fault.what);
   checker.Guarded("menu.dat", [&] { checker.CheckMenu(); });
   checker.Guarded("bestmenu.pcx", [&] { checker.CheckMenuPicture(); });
   for (const char* button : {"1", "2"}) {
@@ -514,13 +580,14 @@ int CheckMountedDisk(const std::string& label, const std::vector<std::string>& u
     const std::string where = name + " (music button " + button + ")";
     checker.Guarded(where, [&] { checker.CheckModule(name.c_str(), where); });
   }
+  checker.SumUpMemory();
   if (checker.problemCount == 0) {
     std::printf("no problems found\n");
-    return 0;
+    return Code(ExitStatus::Success);
   }
   std::printf("%d %s found\n", checker.problemCount,
               checker.problemCount == 1 ? "problem" : "problems");
-  return 1;
+  return Code(ExitStatus::CommandFailed);
 }
 
 }  // namespace app

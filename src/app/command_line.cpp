@@ -1,7 +1,8 @@
-// The option table and its uses: CLI11 registers one option (or flag) per row, reads the rows that
-// a config file may set from it (CLI11's own ini support), and writes them back for
-// --write-config; the help text lists the rows. Each row's `apply` checks a value and stores it;
-// the defaults are applied first, then the values given (the command line over the file).
+// The option table and its uses: CLI11 registers one option (or flag) per row, parses the rows
+// that a config file may set from its text (read by config_file.h, CLI11's ini format), and writes
+// them back for --write-config; the help text lists the rows. Each row's `apply` checks a value and
+// stores it; the defaults are applied first, then the values given (the command line over the
+// file).
 
 #include "app/command_line.h"
 
@@ -13,9 +14,12 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
-#include "host/host_keys.h"
+#include "app/config_file.h"
+#include "host/common/exit_status.h"
+#include "host/common/host_keys.h"
 #include "shell/menu_catalogue.h"
 #include "version.h"
 
@@ -40,7 +44,7 @@ struct OptionRow {
 };
 
 [[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
-  throw UsageError("--" + std::string(option) + ": \"" + value + "\" is not " +
+  throw UsageError("--" + std::string(option) + ": " + Quoted(value) + " is not " +
                    std::string(allowed));
 }
 
@@ -283,6 +287,14 @@ std::string Wrapped(const std::string& text) {
   return result + "\n";
 }
 
+// `left` with `help` wrapped beside it from kHelpColumn on (below it when `left` reaches there).
+std::string HelpLine(const std::string& left, std::string_view help) {
+  return left +
+         (left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
+                                    : "\n" + std::string(kHelpColumn, ' ')) +
+         Wrapped(std::string(help));
+}
+
 }  // namespace
 
 namespace {
@@ -310,6 +322,36 @@ std::string UnsetCommentedOut(const std::string& config) {
 
 }  // namespace
 
+namespace {
+
+// The config file's settings, for the options the command line did not give. Only the options
+// that may come from a file are taken; any other name is refused.
+void ApplyConfigFile(CLI::App& app, const std::filesystem::path& path, bool given) {
+  if (path.empty()) return;
+  const std::optional<std::string> text = ReadConfigFile(path, given);
+  if (!text) return;
+  std::istringstream input(*text);
+  std::vector<CLI::ConfigItem> items;
+  try {
+    items = CLI::ConfigINI().from_config(input);
+  } catch (const CLI::Error& error) {
+    throw UsageError("the config file " + path.string() + ": " + error.what());
+  }
+  for (const CLI::ConfigItem& item : items) {
+    const std::string where = "the config file " + path.string() + " sets " + Quoted(item.name);
+    CLI::Option* option =
+        item.parents.empty() ? app.get_option_no_throw("--" + item.name) : nullptr;
+    if (option == nullptr) throw UsageError(where + ", which is no option");
+    if (!option->get_configurable())
+      throw UsageError(where + ", which only the command line gives");
+    if (option->count() > 0) continue;  // the command line wins
+    option->add_result(item.inputs);
+    option->run_callback();
+  }
+}
+
+}  // namespace
+
 std::filesystem::path DefaultConfigPath() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -328,7 +370,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app(
       "diskmag's settings. Each line NAME = VALUE sets the option --NAME; the command line wins.");
   app.set_help_flag();  // --help is a row of the table
-  app.set_config("--config", DefaultConfigPath().string(), "", false);
+  std::string configPath;
+  CLI::Option* configOption = app.add_option("--config", configPath)->configurable(false);
   Parsed parsed;
   Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
   std::string diskDir, viewFile, demoDir, convertIn, convertOut, textIn, textOut, checkDir,
@@ -377,6 +420,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     line.command = Command::Help;
     return line;
   }
+  const bool configGiven = configOption->count() > 0;
+  ApplyConfigFile(app, configGiven ? std::filesystem::path(configPath) : DefaultConfigPath(),
+                  configGiven);
   Apply(parsed, line);
   if (line.command == Command::WriteConfig)
     line.configText = UnsetCommentedOut(app.config_to_str(true, true));
@@ -428,21 +474,16 @@ std::string HelpText() {
     if (!row.value.empty()) left += " " + std::string(row.value);
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
-    text += left;
-    text += left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
-                                      : "\n" + std::string(kHelpColumn, ' ');
-    text += Wrapped(help);
+    text += HelpLine(left, help);
     if (!row.allowed.empty())
       text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
   }
-  text += "\nWindow keys (the program never sees them):\n" + host::HostKeysText("  ", kHelpColumn);
-  text +=
-      "\nThe exit status is the program's exit code; 1 when check found problems, or when the\n"
-      "target of demo-disk, export or convert is in the way or its input is refused; 2 for a bad\n"
-      "command line, script or config file, a disk that does not exist or an archive that cannot\n"
-      "be mounted, or no display to open a window on; 124 when a headless run reached its time\n"
-      "limit; 74 when a screenshot or the WAV could not be written after the program ended\n"
-      "with 0.\n";
+  text += "\nWindow keys (the program never sees them):\n" +
+          host::HostKeysText("  ", kHelpColumn, host::KeyPlace::Window);
+  text += "\nExit status:\n";
+  text += HelpLine("  " + std::string(host::kProgramExitCodeName), host::kProgramExitCodeWhen);
+  for (const host::ExitStatusRow& row : host::kExitStatusTable)
+    text += HelpLine("  " + std::to_string(host::Code(row.status)), row.when);
   return text;
 }
 

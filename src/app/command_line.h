@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/convert_command.h"
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 
 namespace app {
 

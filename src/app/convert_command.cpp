@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/new_file.h"
@@ -17,14 +18,15 @@
 #include "authoring/picture_writers.h"
 #include "authoring/png_reader.h"
 #include "authoring/quantize.h"
-#include "platform/runtime/heap.h"
+#include "host/common/exit_status.h"
+#include "pictures/ilbm_viewer.h"
+#include "shell/menu_catalogue.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kIlbmViewerLimit = platform::kMaxBlockBytes - 30;  // file + 30 spare bytes
 // Larger pictures are refused from their header, before anything is decoded.
 constexpr int kLargestSide = 8192;
 // With --keep-size the whole picture goes through the quantiser, which needs about 50 bytes a
@@ -34,12 +36,26 @@ constexpr std::int64_t kLargestKeptPixels = 2048 * 1536;
 
 enum class Format { Pcx, Ilbm, Unknown };
 
+// The viewer kind the output's extension names in the shell's kind table: PCX for the PCX
+// viewer's, ILBM for the ILBM viewer's.
 Format FormatOf(const fs::path& output) {
   std::string extension = output.extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".pcx") return Format::Pcx;
-  if (extension == ".lbm" || extension == ".iff") return Format::Ilbm;
+  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  if (kind && kind->action == shell::PcxViewer) return Format::Pcx;
+  if (kind && kind->action == shell::IlbmViewer) return Format::Ilbm;
   return Format::Unknown;
+}
+
+// The extensions of a kind, as "OUT.pcx", for the messages.
+std::string Extensions(shell::ActionCode action) {
+  std::string text;
+  for (std::string_view extension : shell::KindOfAction(action)->extensions) {
+    if (extension.empty()) continue;
+    if (!text.empty()) text += " or ";
+    text += extension;
+  }
+  return text;
 }
 
 // The screen that the viewers show a picture of this format and colour count on.
@@ -50,7 +66,7 @@ PngSize ScreenOf(Format format, int colours) {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "diskmag convert: %s\n", message.c_str());
-  return 1;
+  return Code(host::ExitStatus::CommandFailed);
 }
 
 // What the viewers will not show of a picture that is written all the same (with --keep-size).
@@ -58,9 +74,9 @@ void Notes(const authoring::RgbImage& image, int colours) {
   const PngSize screen = ScreenOf(Format::Pcx, colours);
   if (image.width > screen.width || image.height > screen.height) {
     std::printf(
-        "Hinweis: die Betrachter zeigen von einem Bild mit %d Farben höchstens %d x %d "
-        "Punkte; der Rest wird abgeschnitten.\n",
-        colours, screen.width, screen.height);
+        "Note: the viewers show at most %d x %d pixels of a picture in %d colours; the rest is "
+        "cut off.\n",
+        screen.width, screen.height, colours);
   }
 }
 
@@ -89,27 +105,29 @@ Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
                     const ConvertOptions& options) {
   try {
     const PngSize source = authoring::ReadPngSize(input);
-    const std::string named = input.string() + " ist " + SizeText(source) + " Punkte groß; ";
+    const std::string named = input.string() + " is " + SizeText(source) + " pixels; ";
     if (source.width > kLargestSide || source.height > kLargestSide)
-      return {{}, named + "convert nimmt Bilder bis " + SizeText({kLargestSide, kLargestSide})};
+      return {{}, named + "convert takes pictures up to " + SizeText({kLargestSide, kLargestSide})};
     if (options.keepSize && std::int64_t(source.width) * source.height > kLargestKeptPixels) {
       return {{},
-              named + "mit --keep-size nimmt convert höchstens " +
-                  std::to_string(kLargestKeptPixels) + " Punkte"};
+              named + "with --keep-size convert takes at most " +
+                  std::to_string(kLargestKeptPixels) + " pixels"};
     }
     const PngSize size = options.keepSize ? source : FittedSize(source, screen);
     if (format == Format::Ilbm && (size.width > screen.width || size.height > screen.height))
-      return {{}, named + "ein ILBM-Bild für den Betrachter ist höchstens 320 x 200"};
+      return {{}, named + "an ILBM picture for the viewer is at most 320 x 200"};
     if (size.width != source.width || size.height != source.height) {
       std::printf(
-          "Hinweis: %s Punkte sind größer als der Bildschirm mit %d Farben (%s); das Bild wird "
-          "auf %s Punkte verkleinert (--keep-size behält die Größe).\n",
+          "Note: %s pixels are larger than the screen in %d colours (%s); the picture is scaled "
+          "down to %s pixels (--keep-size keeps the size).\n",
           SizeText(source).c_str(), options.colours, SizeText(screen).c_str(),
           SizeText(size).c_str());
     }
     return {ReadPngAtSize(input, source, size), {}};
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& error) {
-    return {{}, std::string("kein lesbares PNG: ") + error.what()};
+    return {{}, std::string("not a readable PNG: ") + error.what()};
   }
 }
 
@@ -119,18 +137,18 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
                       const ConvertOptions& options) {
   const Format format = FormatOf(output);
   if (format == Format::Unknown) {
-    return Fail(output.string() + ": die Endung muss .pcx (PCX), .lbm oder .iff (ILBM) sein");
+    return Fail(output.string() + ": the extension must be " + Extensions(shell::PcxViewer) +
+                " (PCX) or " + Extensions(shell::IlbmViewer) + " (ILBM)");
   }
-  if (options.colours != 16 && options.colours != 256)
-    return Fail("--colours muss 16 oder 256 sein");
+  if (options.colours != 16 && options.colours != 256) return Fail("--colours must be 16 or 256");
   const PngSize screen = ScreenOf(format, options.colours);
   Picture picture = ReadPicture(input, format, screen, options);
   if (!picture.refusal.empty()) return Fail(picture.refusal);
   authoring::RgbImage& image = picture.image;
   if (format == Format::Ilbm && (image.width != screen.width || image.height != screen.height)) {
     std::printf(
-        "Hinweis: %s Punkte in der Mitte eines schwarzen Bildes von %s Punkten, der "
-        "einzigen Größe, die der ILBM-Betrachter liest.\n",
+        "Note: %s pixels in the middle of a black picture of %s pixels, the only size the ILBM "
+        "viewer reads.\n",
         SizeText({image.width, image.height}).c_str(), SizeText(screen).c_str());
     image = Padded(image, screen);
   }
@@ -139,10 +157,11 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   authoring::Bytes bytes;
   if (format == Format::Ilbm) {
     bytes = authoring::EncodeIlbm(indexed);
-    if (bytes.size() > kIlbmViewerLimit) {
-      return Fail("das ILBM-Bild hätte " + std::to_string(bytes.size()) +
-                  " Bytes, der Betrachter hält höchstens " + std::to_string(kIlbmViewerLimit) +
-                  " (ohne --dither oder mit weniger Farben wird es kleiner)");
+    if (bytes.size() > pictures::kIlbmLargestFileBytes) {
+      return Fail("the ILBM picture would have " + std::to_string(bytes.size()) +
+                  " bytes; the viewer holds at most " +
+                  std::to_string(pictures::kIlbmLargestFileBytes) +
+                  " (without --dither or with fewer colours it gets smaller)");
     }
   } else {
     Notes(image, options.colours);
@@ -152,11 +171,11 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   if (const int failure = WriteOutputFile(output, bytes, options.force); failure != 0) {
     return Fail(failure == EEXIST
                     ? output.string() + " is in the way; --force replaces it"
-                    : "kann " + output.string() + " nicht schreiben: " + std::strerror(failure));
+                    : "cannot write " + output.string() + ": " + std::strerror(failure));
   }
-  std::printf("%s: %d x %d Punkte, %d Farben, %zu Bytes\n", output.string().c_str(), image.width,
+  std::printf("%s: %d x %d pixels, %d colours, %zu bytes\n", output.string().c_str(), image.width,
               image.height, options.colours, bytes.size());
-  return 0;
+  return Code(host::ExitStatus::Success);
 }
 
 }  // namespace app

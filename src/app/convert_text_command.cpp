@@ -9,6 +9,7 @@
 
 #include "app/new_file.h"
 #include "authoring/text_conversion.h"
+#include "host/common/exit_status.h"
 #include "platform/runtime/cp437.h"
 
 namespace app {
@@ -18,7 +19,7 @@ constexpr std::uintmax_t kLargestInputBytes = 64u << 20;  // far beyond any disk
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "diskmag convert-text: %s\n", message.c_str());
-  return 1;
+  return Code(host::ExitStatus::CommandFailed);
 }
 
 std::string AsUtf8(char32_t c) {
@@ -67,7 +68,7 @@ int RunConvertTextCommand(const std::filesystem::path& input, const std::filesys
   std::printf("%s: %zu lines from %s%s in code page 437 with CR LF, %zu characters replaced\n",
               output.string().c_str(), text.lineCount, authoring::EncodingName(text.source),
               text.byteOrderMark ? " (byte-order mark dropped)" : "", text.replacements.size());
-  return 0;
+  return Code(host::ExitStatus::Success);
 }
 
 }  // namespace app

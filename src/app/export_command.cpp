@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +24,8 @@
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
+#include "host/common/exit_status.h"
+#include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/machine_reset.h"
@@ -30,12 +35,12 @@
 namespace app {
 namespace {
 
+using host::ExitStatus;
+
 namespace fs = std::filesystem;
 using platform::Adapter;
 using platform::String255;
 
-constexpr int kRefused = 1;
-constexpr int kWriteFailed = 74;
 constexpr std::size_t kListedInTheWay = 10;
 
 fs::path Resolved(const fs::path& path) {
@@ -53,6 +58,10 @@ std::vector<std::string> InTheWay(const fs::path& disk, const fs::path& out) {
       diskPath.end())
     found.push_back(out.string() + " lies inside the disk " + disk.string());
   std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(out, error)) && !fs::exists(out, error)) {
+    found.push_back(out.string() + " is a link that leads nowhere");
+    return found;
+  }
   if (!fs::exists(out, error)) return found;
   if (!fs::is_directory(out, error)) {
     found.push_back(out.string() + " is a file, not a folder");
@@ -77,17 +86,15 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      shell::ReadMenuCatalogue();
-    } catch (const platform::ProgramStop&) {
-      return;
-    }
-    for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
-      lines.push_back({entry->action, entry->fileName, entry->title});
-    shell::ReleaseMenuCatalogue();
-  });
+  platform::ResetMachine(machine);
+  try {
+    shell::ReadMenuCatalogue();
+  } catch (const platform::ProgramStop&) {
+    return lines;
+  }
+  for (const shell::MenuEntry* entry = shell::catalogue.head; entry; entry = entry->next)
+    lines.push_back({entry->action, entry->fileName, entry->title});
+  shell::ReleaseMenuCatalogue();
   return lines;
 }
 
@@ -122,10 +129,9 @@ std::string PieceOutcome(const ExportedPiece& piece) {
 
 class Exporter {
  public:
-  Exporter(const fs::path& out, const platform::MachineConfig& machine)
-      : folder_(out), machine_(machine) {
+  Exporter(ExportFolder& folder, const fs::path& out, const platform::MachineConfig& machine)
+      : folder_(folder), out_(out), machine_(machine) {
     machine_.adapter = Adapter::Vga;
-    fs::create_directories(out / "files");
   }
 
   ExportedDisk disk;
@@ -186,8 +192,11 @@ class Exporter {
     piece.button = button;
     piece.fileName = "mod" + std::to_string(button) + ".mod";
     const std::string wavName = Numbered("musik-%u.wav", unsigned(button));
-    piece.run = RunMusicButton(machine_, button, folder_.Path(wavName));
-    if (piece.run.played) piece.wav = folder_.Written(wavName, "Musik " + std::to_string(button));
+    piece.run = RunMusicButton(machine_, button, [&] {
+      return std::make_unique<host::WavWriter>(folder_.Create(wavName), (out_ / wavName).string());
+    });
+    if (!piece.run.wavFailure.empty()) throw ExportWriteError(piece.run.wavFailure);
+    if (piece.run.played) piece.wav = folder_.Publish(wavName, "Musik " + std::to_string(button));
     piece.original = CopyOriginal(piece.fileName);
     Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
     disk.music.push_back(std::move(piece));
@@ -235,11 +244,9 @@ class Exporter {
         RunEntryScreens(machine_, entry.index, 0, [&](int, const platform::IndexedFrame& frame) {
           entry.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
         }).stop;
-    String255 name = line.fileName;
-    // The full-screen display adds the extension to a name without one.
-    if (line.action == shell::FullScreenPicture && name.view().find('.') == std::string_view::npos)
-      name += ".PCX";
-    entry.original = CopyOriginal(name);
+    entry.original = CopyOriginal(line.action == shell::FullScreenPicture
+                                      ? pictures::FullScreenPcxName(line.fileName)
+                                      : line.fileName);
   }
 
   // The PCX viewer on VGA from the menu, and on EGA and Hercules alone (the menu needs a VGA),
@@ -299,7 +306,8 @@ class Exporter {
     std::fflush(stdout);
   }
 
-  ExportFolder folder_;
+  ExportFolder& folder_;
+  fs::path out_;
   platform::MachineConfig machine_;
   std::map<std::string, std::optional<OriginalFile>> originals_;
   std::set<std::string> usedPaths_;
@@ -342,25 +350,43 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
     std::fprintf(stderr, "diskmag export: %s cannot take the export:\n", out.string().c_str());
     for (const std::string& line : found) std::fprintf(stderr, "  %s\n", line.c_str());
-    return kRefused;
+    return Code(ExitStatus::CommandFailed);
   }
   const MountedDisk mounted = MountDisk(disk, subfolder);
+  const InterruptibleExport interruptible;
+  std::optional<ExportFolder> folder;
   try {
-    Exporter exporter(out, machine);
+    folder.emplace(out);
+    Exporter exporter(*folder, out, machine);
     exporter.disk.name = mounted.name;
     exporter.disk.unreachable = mounted.unreachable;
     exporter.ExportMenu();
     const std::vector<MenuLine> lines = ReadMenu(machine);
-    for (std::size_t i = 0; i < lines.size(); ++i) exporter.ExportEntry(std::uint16_t(i), lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      InterruptibleExport::Check();
+      exporter.ExportEntry(std::uint16_t(i), lines[i]);
+    }
     exporter.ExportMusic(1);
     exporter.ExportMusic(2);
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
+  } catch (const ExportInterrupted& interrupted) {
+    // Nothing of an unfinished export stays: a second run starts on an empty OUT.
+    if (folder) folder->RemoveWritten();
+    std::fprintf(stderr, "diskmag export: interrupted; what it wrote to %s is removed\n",
+                 out.string().c_str());
+    std::signal(interrupted.signalNumber, SIG_DFL);
+    std::raise(interrupted.signalNumber);
+    return Code(ExitStatus::CommandFailed);
+  } catch (const std::bad_alloc&) {
+    throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "diskmag export: %s\n", failure.what());
-    return kWriteFailed;
+    if (folder) folder->RemoveWritten();
+    std::fprintf(stderr, "diskmag export: %s; what it wrote to %s is removed\n", failure.what(),
+                 out.string().c_str());
+    return Code(ExitStatus::OutputFailed);
   }
-  return 0;
+  return Code(ExitStatus::Success);
 }
 
 }  // namespace app

@@ -1,36 +1,160 @@
 #include "app/export_files.h"
 
+#include <fcntl.h>
 #include <nettle/sha2.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 
 namespace app {
 
+namespace {
+
+volatile std::sig_atomic_t interruptSignal = 0;
+struct sigaction previousInt {
+}, previousTerm{};
+
+void NoteSignal(int signal) { interruptSignal = signal; }
+
+// Writes all of `bytes` at the file's position; 0 or the errno of the failure.
+int WriteAll(int fd, const void* bytes, std::size_t count) {
+  const auto* at = static_cast<const std::uint8_t*>(bytes);
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t written = ::write(fd, at + done, count - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    done += std::size_t(written);
+  }
+  return 0;
+}
+
+std::string StagingName(const std::string& name) { return "." + name + ".part"; }
+
+}  // namespace
+
+InterruptibleExport::InterruptibleExport() {
+  interruptSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &previousInt);
+  ::sigaction(SIGTERM, &action, &previousTerm);
+}
+
+InterruptibleExport::~InterruptibleExport() {
+  ::sigaction(SIGINT, &previousInt, nullptr);
+  ::sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
+void InterruptibleExport::Check() {
+  if (interruptSignal != 0) throw ExportInterrupted(interruptSignal);
+}
+
+ExportFolder::ExportFolder(const std::filesystem::path& root) : root_(root) {
+  std::error_code error;
+  if (!std::filesystem::exists(root, error)) {
+    std::filesystem::create_directories(root, error);
+    if (error) throw ExportWriteError("cannot make " + root.string() + ": " + error.message());
+    madeRoot_ = true;
+  }
+  // A folder made here is opened only as itself; an OUT the user named may be a link to one.
+  rootFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (madeRoot_ ? O_NOFOLLOW : 0));
+  if (rootFd_ < 0) Fail("", errno);
+  if (::mkdirat(rootFd_, "files", 0755) != 0) Fail("files", errno);
+  filesFd_ = ::openat(rootFd_, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (filesFd_ < 0) Fail("files", errno);
+}
+
+ExportFolder::~ExportFolder() {
+  if (filesFd_ >= 0) ::close(filesFd_);
+  if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+ExportFolder::Place ExportFolder::PlaceOf(const std::string& path) const {
+  if (path.starts_with("files/")) return {filesFd_, path.substr(6)};
+  return {rootFd_, path};
+}
+
+void ExportFolder::Fail(const std::string& path, int error) const {
+  throw ExportWriteError("cannot write " + (root_ / path).string() + ": " + std::strerror(error));
+}
+
+void ExportFolder::FailStaged(const std::string& path, int error) {
+  const Place place = PlaceOf(path);
+  ::unlinkat(place.folder, StagingName(place.name).c_str(), 0);
+  Fail(path, error);
+}
+
+int ExportFolder::CreateStaged(const std::string& path) {
+  InterruptibleExport::Check();
+  const Place place = PlaceOf(path);
+  const std::string staged = StagingName(place.name);
+  const int fd = ::openat(place.folder, staged.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) Fail(path, errno);
+  written_.push_back(path.substr(0, path.size() - place.name.size()) + staged);
+  return fd;
+}
+
+std::FILE* ExportFolder::Create(const std::string& path) {
+  const int fd = CreateStaged(path);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+WrittenFile ExportFolder::Publish(const std::string& path, std::string label) {
+  InterruptibleExport::Check();
+  const Place place = PlaceOf(path);
+  const std::string staged = StagingName(place.name);
+  struct stat status {};
+  if (::fstatat(place.folder, staged.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) Fail(path, errno);
+  // Named without replacing what may have been put there meanwhile.
+  int named =
+      ::renameat2(place.folder, staged.c_str(), place.folder, place.name.c_str(), RENAME_NOREPLACE);
+  if (named != 0 && errno == EINVAL) {
+    named = ::linkat(place.folder, staged.c_str(), place.folder, place.name.c_str(), 0);
+    if (named == 0) ::unlinkat(place.folder, staged.c_str(), 0);
+  }
+  if (named != 0) Fail(path, errno);
+  written_.push_back(path);
+  return {path, std::uint64_t(status.st_size), std::move(label)};
+}
+
 WrittenFile ExportFolder::Write(const std::string& path, std::string_view bytes,
                                 std::string label) {
-  std::ofstream file(Path(path), std::ios::binary);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  file.close();
-  if (!file) throw ExportWriteError("cannot write " + Path(path).string());
-  return {path, bytes.size(), std::move(label)};
+  const int fd = CreateStaged(path);
+  int failure = WriteAll(fd, bytes.data(), bytes.size());
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) FailStaged(path, failure);
+  return Publish(path, std::move(label));
 }
 
 WrittenFile ExportFolder::WritePng(const std::string& path, const platform::IndexedFrame& frame,
                                    std::string label) {
-  if (!host::WritePng(Path(path), frame))
-    throw ExportWriteError("cannot write " + Path(path).string());
-  return Written(path, std::move(label));
+  const std::vector<std::uint8_t> png = host::PngBytes(frame);
+  if (png.empty()) throw ExportWriteError("no picture to write to " + (root_ / path).string());
+  return Write(path, {reinterpret_cast<const char*>(png.data()), png.size()}, std::move(label));
 }
 
-WrittenFile ExportFolder::Written(const std::string& path, std::string label) const {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(Path(path), error);
-  if (error) throw ExportWriteError("cannot read back " + Path(path).string());
-  return {path, size, std::move(label)};
+void ExportFolder::RemoveWritten() {
+  for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
+    const Place place = PlaceOf(*path);
+    ::unlinkat(place.folder, place.name.c_str(), 0);
+  }
+  written_.clear();
+  ::unlinkat(rootFd_, "files", AT_REMOVEDIR);
+  if (madeRoot_) ::rmdir(root_.c_str());
 }
 
 namespace {
@@ -53,27 +177,28 @@ std::string DigestHex(sha256_ctx& context) {
 
 WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader& source,
                                std::string label, std::string& sha256) {
-  std::ofstream file(Path(path), std::ios::binary);
+  const int fd = CreateStaged(path);
   sha256_ctx context;
   sha256_init(&context);
   std::vector<std::uint8_t> block(kCopyBlockBytes);
   std::uint64_t copied = 0;
-  for (std::size_t count; file && (count = source.ReadAt(copied, block.data(), block.size())) > 0;
+  int failure = 0;
+  for (std::size_t count;
+       failure == 0 && (count = source.ReadAt(copied, block.data(), block.size())) > 0;
        copied += count) {
     sha256_update(&context, count, block.data());
     const bool zeros = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(count),
                                    [](std::uint8_t byte) { return byte == 0; });
     if (zeros)
-      file.seekp(std::streamoff(count), std::ios::cur);
+      failure = ::lseek(fd, off_t(count), SEEK_CUR) < 0 ? errno : 0;
     else
-      file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(count));
+      failure = WriteAll(fd, block.data(), count);
   }
-  file.close();
-  std::error_code error;
-  if (file) std::filesystem::resize_file(Path(path), copied, error);
-  if (!file || error) throw ExportWriteError("cannot write " + Path(path).string());
+  if (failure == 0 && ::ftruncate(fd, off_t(copied)) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) FailStaged(path, failure);
   sha256 = DigestHex(context);
-  return {path, copied, std::move(label)};
+  return Publish(path, std::move(label));
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {

@@ -1,15 +1,21 @@
 #pragma once
-// The files of an export: written below the output folder by a path relative to it, with their
-// sizes, and the disk's originals copied beside them with their SHA-256, a block at a time (a
+// The files of an export: written beneath a descriptor of the output folder, each one new
+// (O_CREAT | O_EXCL | O_NOFOLLOW), so that a link or file planted there during the run is never
+// followed nor replaced. A file is written under a staging name beside its own and given its name
+// only when it is whole. The disk's originals are copied with their SHA-256, a block at a time (a
 // file of any size costs one block of memory; its runs of zero bytes stay holes). A file that
-// cannot be written throws ExportWriteError.
+// cannot be written throws ExportWriteError with the reason; SIGINT or SIGTERM during the export
+// makes the next write throw ExportInterrupted. After either, RemoveWritten takes back what the
+// export made.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/disk_source.h"
 #include "platform/video/video.h"
@@ -33,9 +39,32 @@ struct OriginalFile {
   std::string sha256;  // lower-case hexadecimal
 };
 
+class ExportInterrupted : public std::runtime_error {
+ public:
+  explicit ExportInterrupted(int signal)
+      : std::runtime_error("interrupted"), signalNumber(signal) {}
+  const int signalNumber;
+};
+
+// Makes SIGINT and SIGTERM interrupt the export (see above) for as long as it lasts.
+class InterruptibleExport {
+ public:
+  InterruptibleExport();
+  ~InterruptibleExport();
+  InterruptibleExport(const InterruptibleExport&) = delete;
+  InterruptibleExport& operator=(const InterruptibleExport&) = delete;
+  // Throws ExportInterrupted once a signal came.
+  static void Check();
+};
+
+// Paths are relative to the output folder: "NAME" or "files/NAME".
 class ExportFolder {
  public:
-  explicit ExportFolder(std::filesystem::path root) : root_(std::move(root)) {}
+  // Opens the output folder, made (with its parents) when missing, and makes its files/.
+  explicit ExportFolder(const std::filesystem::path& root);
+  ~ExportFolder();
+  ExportFolder(const ExportFolder&) = delete;
+  ExportFolder& operator=(const ExportFolder&) = delete;
 
   WrittenFile Write(const std::string& path, std::string_view bytes, std::string label = {});
   WrittenFile WritePng(const std::string& path, const platform::IndexedFrame& frame,
@@ -43,12 +72,29 @@ class ExportFolder {
   // Copies an open file of the disk to `path`; `sha256` receives the digest of its bytes.
   WrittenFile Copy(const std::string& path, platform::DiskFileReader& source, std::string label,
                    std::string& sha256);
-  // The size of a file written by another writer (the WAV recorder).
-  WrittenFile Written(const std::string& path, std::string label = {}) const;
-  std::filesystem::path Path(const std::string& path) const { return root_ / path; }
+  // A new file at `path`'s staging name, for another writer (the WAV recorder); Publish names it.
+  std::FILE* Create(const std::string& path);
+  WrittenFile Publish(const std::string& path, std::string label = {});
+  // Removes every file the export wrote or staged, files/, and the output folder when the export
+  // made it.
+  void RemoveWritten();
 
  private:
+  struct Place {
+    int folder;        // descriptor
+    std::string name;  // within it
+  };
+  Place PlaceOf(const std::string& path) const;
+  int CreateStaged(const std::string& path);
+  [[noreturn]] void Fail(const std::string& path, int error) const;
+  // Fails after removing the file staged for `path`.
+  [[noreturn]] void FailStaged(const std::string& path, int error);
+
   std::filesystem::path root_;
+  bool madeRoot_ = false;
+  int rootFd_ = -1;
+  int filesFd_ = -1;
+  std::vector<std::string> written_;  // paths, final or staged
 };
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes);

@@ -1,8 +1,8 @@
 // Every run goes through the headless front end with a script made here. The screens are the
 // script's shots; the export ends a run itself from a shot (the program stop, with the console's
-// transcript cleared so nothing is printed) once it has what it needs, so a run that ends in any
-// other way is the program stopping by itself. Fixed waits give the program time to draw: the
-// menu and each viewer are drawn long before them on the machine clock.
+// transcript cleared so that the run leaves no output) once it has what it needs, so a run that
+// ends in any other way is the program stopping by itself. Fixed waits give the program time to
+// draw: the menu and each viewer are drawn long before them on the machine clock.
 //
 // The piece of a music button is taken from the converter bytes as they come (the same
 // arithmetic as the shell's --wav, shifted to start at the first byte) while the sequencer's row
@@ -11,24 +11,18 @@
 
 #include "app/export_runs.h"
 
-#include <unistd.h>
-
 #include <bitset>
-#include <cstdio>
-#include <stdexcept>
+#include <exception>
 #include <utility>
 
-#include "host/front_end.h"
-#include "host/wav_writer.h"
-#include "listers/text_lister_internal.h"
-#include "music/mod_loader.h"
+#include "app/programs.h"
+#include "host/common/exit_status.h"
+#include "host/common/front_end.h"
+#include "host/common/wav_writer.h"
 #include "music/sequencer.h"
-#include "music/sound_blaster_access.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
-#include "shell/launch.h"
 #include "shell/menu_catalogue.h"
-#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
@@ -44,10 +38,10 @@ constexpr int kMusicButtonX[] = {599, 625};  // the faces of buttons 1 and 2
 constexpr int kSilentSeconds = 5;            // after the click, nothing played: the button is mute
 constexpr int kMusicShots = 620;             // one a second: longer than kMusicLimitTicks
 
-// Ends the run from a shot, without the program's stop printing the console's transcript.
+// Ends the run from a shot, without the program's stop handing over the console's transcript.
 [[noreturn]] void EndRun() {
   platform::transcript::Clear();
-  platform::Halt(0);
+  platform::Halt(host::Code(host::ExitStatus::Success));
 }
 
 struct RunResult {
@@ -55,23 +49,14 @@ struct RunResult {
   std::string output;
 };
 
-// The program's state records that outlive a call, back at their start as when the program
-// starts: a run that the export ended inside the article lister leaves its cursor flag set.
-void ResetProgramState() {
-  listers::textListerState = listers::TextListerState{};
-  music::song = music::Song{};
-  music::sequencer = music::SequencerState{};
-  music::dsp = music::DspState{};
-}
-
 RunResult RunScript(const platform::MachineConfig& machine, std::string script,
-                    const std::function<void()>& program, host::RunOptions options = {}) {
-  ResetProgramState();
+                    const host::Program& program, host::RunOptions options = {}) {
   options.machine = machine;
   options.scriptText = std::move(script);
   options.timeLimitSeconds = 0;
   RunResult result;
-  result.output = CapturedOutput([&] { result.exitCode = host::RunHeadless(options, program); });
+  options.onProgramOutput = [&result](std::string_view utf8) { result.output += utf8; };
+  result.exitCode = host::RunHeadless(options, program);
   return result;
 }
 
@@ -84,7 +69,12 @@ class ScreenRecorder {
     platform::Frame shown = platform::RgbFrame(frame);
     if (run.screens > 0 && shown.width == previous_.width && shown.pixels == previous_.pixels)
       Finish();
-    sink_(run.screens, frame);
+    try {
+      sink_(run.screens, frame);
+    } catch (...) {
+      failure_ = std::current_exception();  // not the program's: thrown again after the run
+      Finish();
+    }
     previous_ = std::move(shown);
     if (run.screens++ == lastShot_) {
       run.complete = lastShot_ == 0;
@@ -93,6 +83,7 @@ class ScreenRecorder {
   }
 
   ScreenRun Result(const RunResult& result) {
+    if (failure_) std::rethrow_exception(failure_);
     if (!finished_) run.stop = ProgramStopSeen{result.exitCode, result.output};
     return run;
   }
@@ -109,11 +100,11 @@ class ScreenRecorder {
   const int lastShot_;
   platform::Frame previous_;  // as shown, so that equal colours count as the same screen
   bool finished_ = false;
+  std::exception_ptr failure_;  // the sink's
 };
 
 ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::string& script,
-                        int lastShot, const std::function<void()>& program,
-                        const ScreenSink& sink) {
+                        int lastShot, const host::Program& program, const ScreenSink& sink) {
   ScreenRecorder recorder(sink, lastShot);
   host::RunOptions options;
   options.onShot = [&recorder](const std::string&, const IndexedFrame& frame) {
@@ -130,18 +121,25 @@ std::string ChooseEntry(std::uint16_t index) {
 
 // The state of the one music run at a time, reached by the sequencer's row observer.
 struct MusicCapture {
-  std::filesystem::path wavPath;
-  std::optional<host::WavWriter> wav;
+  const WavStart* startWav = nullptr;
+  std::unique_ptr<host::WavWriter> wav;
   std::bitset<256 * 64> played;
   bool started = false, ended = false, looped = false;
   Ticks firstByte = 0, lastByte = 0;
+  std::exception_ptr failure;  // startWav's
 
   void Byte(Ticks machineTime, std::uint8_t value) {
     if (ended) return;
     if (!started) {
       started = true;
       firstByte = machineTime;
-      wav.emplace(wavPath);
+      try {
+        wav = (*startWav)();
+      } catch (...) {
+        failure = std::current_exception();  // thrown again after the run
+        ended = true;
+        return;
+      }
     }
     if (machineTime - firstByte >= kMusicLimitTicks) {
       ended = true;
@@ -169,33 +167,8 @@ void ObserveRow(std::uint8_t songPosition, std::uint8_t row) {
 
 }  // namespace
 
-std::string CapturedOutput(const std::function<void()>& body) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  if (sink == nullptr) throw std::runtime_error("no temporary file for the program's output");
-  const int saved = ::dup(STDOUT_FILENO);
-  ::dup2(::fileno(sink), STDOUT_FILENO);
-  struct Restore {
-    int saved;
-    ~Restore() {
-      std::fflush(stdout);
-      ::dup2(saved, STDOUT_FILENO);
-      ::close(saved);
-    }
-  };
-  {
-    Restore restore{saved};
-    body();
-  }
-  std::string text;
-  std::rewind(sink);
-  for (int c; (c = std::fgetc(sink)) != EOF;) text += char(c);
-  std::fclose(sink);
-  return text;
-}
-
 ScreenRun RunMenuScreen(const platform::MachineConfig& machine, const ScreenSink& sink) {
-  return RecordScreens(machine, std::string(kMenuAppears) + "shot menu.png\n", 0, shell::RunShell,
+  return RecordScreens(machine, std::string(kMenuAppears) + "shot menu.png\n", 0, ShellProgram(),
                        sink);
 }
 
@@ -204,20 +177,19 @@ ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t 
   std::string script = ChooseEntry(index) + kViewerDraws + "shot page.png\n";
   for (int i = 0; i < pageDowns; ++i)
     script += std::string("key PgDn\n") + kPageRedraws + "shot page.png\n";
-  return RecordScreens(machine, script, pageDowns, shell::RunShell, sink);
+  return RecordScreens(machine, script, pageDowns, ShellProgram(), sink);
 }
 
 ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
                             const platform::String255& fileName, const ScreenSink& sink) {
-  return RecordScreens(
-      machine, std::string(kViewerDraws) + "shot view.png\n", 0,
-      [fileName] { shell::ViewSingleFile(shell::PcxViewer, fileName); }, sink);
+  return RecordScreens(machine, std::string(kViewerDraws) + "shot view.png\n", 0,
+                       ViewerProgram(shell::PcxViewer, fileName), sink);
 }
 
 MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
-                        const std::filesystem::path& wavPath) {
+                        const WavStart& startWav) {
   MusicCapture capture;
-  capture.wavPath = wavPath;
+  capture.startWav = &startWav;
   musicCapture = &capture;
   music::rowObserver = ObserveRow;
   struct Unobserve {
@@ -244,7 +216,8 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
       EndRun();
     }
   };
-  const RunResult result = RunScript(machine, script, shell::RunShell, options);
+  const RunResult result = RunScript(machine, script, ShellProgram(), options);
+  if (capture.failure) std::rethrow_exception(capture.failure);
 
   MusicRun run;
   if (!finished) run.stop = ProgramStopSeen{result.exitCode, result.output};
@@ -252,6 +225,7 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
   run.looped = capture.looped;
   if (capture.wav) {
     capture.wav->Finish(capture.lastByte - capture.firstByte);
+    run.wavFailure = capture.wav->Failure();
     run.seconds = double(capture.lastByte - capture.firstByte) / platform::kPitHz;
   }
   return run;

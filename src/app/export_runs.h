@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/common/wav_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/short_string.h"
 #include "platform/video/video.h"
@@ -25,6 +27,7 @@ struct ProgramStopSeen {
 };
 
 // Receives the screens of a run in order, numbered from 0.
+// An exception from a sink (or a WavStart) ends the run and is thrown from the Run function.
 using ScreenSink = std::function<void(int number, const platform::IndexedFrame& frame)>;
 
 struct ScreenRun {
@@ -57,16 +60,16 @@ struct MusicRun {
   bool looped = false;  // ended where the song comes back to a row it played (else the limit)
   double seconds = 0;   // length of the recording
   std::optional<ProgramStopSeen> stop;
+  std::string wavFailure;  // why the WAV could not be written; empty when it was
 };
+
+// Makes the WAV a recording goes into, when the first byte comes.
+using WavStart = std::function<std::unique_ptr<host::WavWriter>()>;
 
 // Music button 1 or 2 clicked once the menu has appeared: the card's output from its first byte
 // until the sequencer is about to play a (song position, row) it played before, or for
-// kMusicLimitTicks, written as a WAV to `wavPath` (nothing is written when nothing played).
+// kMusicLimitTicks, written as a WAV made by `startWav` (nothing is made when nothing played).
 MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
-                        const std::filesystem::path& wavPath);
-
-// What `body` writes to standard output while it runs (the program stop prints the console's
-// last lines there), instead of it reaching the terminal.
-std::string CapturedOutput(const std::function<void()>& body);
+                        const WavStart& startWav);
 
 }  // namespace app

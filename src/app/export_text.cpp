@@ -26,24 +26,22 @@ std::vector<std::string> Utf8Lines(const Line* line) {
 std::vector<std::string> ListerLines(const platform::MachineConfig& machine, bool article,
                                      const platform::String255& fileName) {
   std::vector<std::string> lines;
-  CapturedOutput([&] {
-    platform::ResetMachine(machine);
-    try {
-      if (article) {
-        listers::ArticleView view;
-        view.name = fileName;
-        listers::LoadArticle(view);
-        lines = Utf8Lines(view.head);
-      } else {
-        listers::TextFileView view;
-        view.fileName = fileName;
-        listers::LoadTextFile(view);
-        lines = Utf8Lines(view.head);
-      }
-    } catch (const platform::ProgramStop&) {
-      lines.clear();
+  platform::ResetMachine(machine);
+  try {
+    if (article) {
+      listers::ArticleView view;
+      view.name = fileName;
+      listers::LoadArticle(view);
+      lines = Utf8Lines(view.head);
+    } else {
+      listers::TextFileView view;
+      view.fileName = fileName;
+      listers::LoadTextFile(view);
+      lines = Utf8Lines(view.head);
     }
-  });
+  } catch (const platform::ProgramStop&) {
+    lines.clear();
+  }
   return lines;
 }
 

@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "host/host_keys.h"
+#include "host/common/exit_status.h"
+#include "host/common/host_keys.h"
 #include "version.h"
 
 namespace app {
@@ -105,8 +106,8 @@ constexpr Entry kCommands[] = {
     {"diskmag [options] [DISK]",
      "Run the shell on a disk: a folder, or an archive (zip, lzh, rar, 7z, cab, tar, cpio, "
      "iso9660) "
-     "read in place, never unpacked. Without DISK: the current folder if it holds menu.dat, "
-     "otherwise the built-in demo disk."},
+     "read in place, never unpacked; a disk's menu.dat stands for its folder. Without DISK: the "
+     "current folder if it holds menu.dat, otherwise the built-in demo disk."},
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
@@ -129,20 +130,6 @@ constexpr Entry kWindowKeys[] = {
     {"Ctrl+Break", "the program's own break"},
     {"closing the window, SIGINT, SIGTERM, SIGHUP",
      "ends the program (the music stops first), exit status 0"},
-};
-
-constexpr Entry kExitStatuses[] = {
-    {"the program's exit code",
-     "the program ran and stopped: 0, 1, 255 after Ctrl+Break, or the run-time error number"},
-    {"1",
-     "check: problems found; demo-disk, export, convert, convert-text: the target is in the way or the input "
-     "is refused"},
-    {"2",
-     "a refusal before the program runs: a bad command line or script, no display, a "
-     "screenshot folder inside the disk, a disk that does not exist, an archive that cannot be "
-     "mounted (damaged, encrypted, several disks in it)"},
-    {"74", "a screenshot or the WAV could not be written, in a run whose program ended with 0"},
-    {"124", "a headless run reached its time limit"},
 };
 
 constexpr Entry kFiles[] = {
@@ -191,8 +178,12 @@ std::string ManualPage() {
   page += ".SS convert, convert-text\n" + OptionItems("convert, convert-text");
   page += Section("KEYS") + Items(kWindowKeys);
   page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
-  for (const host::HostKey& key : host::kHostKeys) page += Item(key.keys, key.action);
-  page += Section("EXIT STATUS") + Items(kExitStatuses);
+  for (const host::HostKey& key : host::kHostKeys) {
+    if (!key.keys.empty()) page += Item(key.keys, key.help);
+  }
+  page += Section("EXIT STATUS") + Item(host::kProgramExitCodeName, host::kProgramExitCodeWhen);
+  for (const host::ExitStatusRow& row : host::kExitStatusTable)
+    page += Item(std::to_string(host::Code(row.status)), row.when);
   page += Section("FILES") + Items(kFiles);
   page += Section("EXAMPLES") + Items(kExamples);
   return page;

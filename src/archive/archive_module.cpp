@@ -4,6 +4,7 @@
 #include "archive/archive_source.h"
 
 extern "C" __attribute__((visibility("default"))) void diskmag_mount_archive(
-    const char* archive, const char* subfolder, disk_archive::ArchiveMount* out) {
-  *out = disk_archive::MountArchive(archive, subfolder);
+    const char* archive, const char* subfolder, bool readEveryEntry,
+    disk_archive::ArchiveMount* out) {
+  *out = disk_archive::MountArchive(archive, subfolder, readEveryEntry);
 }

@@ -23,14 +23,23 @@ struct ArchiveMount {
   std::string error;                             // why not; empty when mounted
   std::vector<std::string> disks;                // folders holding menu.dat, when several do
   std::string diskFolder;                        // the folder chosen as the disk; "" the root
-  // Entries no DOS name reaches: absolute paths, ".." components, devices, links leading out.
+  // Entries no DOS name reaches: absolute paths, ".." components, names too long or too deep
+  // for DOS (shortened), devices, symbolic and hard links leading out.
   std::vector<std::string> unreachable;
+  std::vector<std::string> duplicates;  // names stored more than once; the last one is read
+  // Entries whose data is damaged ("NAME (why)"); looked for only when every entry is read.
+  std::vector<std::string> damaged;
 };
 
-ArchiveMount MountArchive(const std::filesystem::path& archive, const std::string& subfolder);
+// Mounts the disk in `archive`. With `readEveryEntry` (check) every entry's data is read at the
+// mount and damaged ones are listed; otherwise an archive with random access (zip, 7z, iso9660,
+// cab) is only listed, and an entry's damage is found when it is read.
+ArchiveMount MountArchive(const std::filesystem::path& archive, const std::string& subfolder,
+                          bool readEveryEntry);
 
 // The module's entry point, found by name.
-using MountArchiveFunction = void(const char* archive, const char* subfolder, ArchiveMount* out);
+using MountArchiveFunction = void(const char* archive, const char* subfolder, bool readEveryEntry,
+                                  ArchiveMount* out);
 inline constexpr const char* kMountArchiveSymbol = "diskmag_mount_archive";
 
 }  // namespace disk_archive

@@ -37,7 +37,6 @@ constexpr std::uint16_t kTextSegment = 0xB800;
 constexpr std::uint16_t kStatusRowOffset = 0x0F00;  // row 25
 constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint32_t kReserveBytes = 300;  // reading stops when no larger block is left
 constexpr std::string_view kEndLine = "*Ende*";
 
 namespace key {
@@ -262,7 +261,7 @@ void LoadArticle(ArticleView& view) {
   ArticleLine* last = nullptr;
   String255 lastRead;
   while (lastRead != kEndLine) {
-    if (MaxAvail() <= kReserveBytes || Eof(file)) break;
+    if (MaxAvail() <= kArticleReserveBytes || Eof(file)) break;
     ReadLn(file, line);
     lastRead = line;
     if (line == kEndLine) line = "";
@@ -304,5 +303,7 @@ void ShowArticle(const String255& name, std::uint8_t attribute) {
   }
   LeaveArticle(view);
 }
+
+void ResetTextLister() { textListerState = TextListerState{}; }
 
 }  // namespace listers

@@ -22,6 +22,8 @@ struct ArticleLine {
 // ArticleLine on the real-mode heap: the 200-character string and two links.
 inline constexpr std::uint32_t kArticleLineBytes =
     platform::ShortStringBytes(200) + 2 * platform::kFarPointerBytes;
+// Loading stops (the article is cut) when no more than this is free before a line.
+inline constexpr std::uint32_t kArticleReserveBytes = 300;
 
 // The state of one call of ShowArticle.
 struct ArticleView {

@@ -18,6 +18,8 @@
 #include "music/mod_loader.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/heap.h"
@@ -88,13 +90,17 @@ SampleHeader ReadSampleHeader(std::uint32_t offset) {
           BigEndianWord(bytes + 28)};
 }
 
+// The 31-sample layout is told by "M." or "FL" at the signature's place.
+bool IsLongLayout(const char* signature) {
+  return (signature[0] == 'M' && signature[1] == '.') ||
+         (signature[0] == 'F' && signature[1] == 'L');
+}
+
 std::uint8_t ChooseSampleCount(ModuleFile& module) {
   // A file too short to hold the signature reads zeros here and gets the 15-sample layout.
   char signature[2] = {0, 0};
   ReadAt(module, kSignatureOffset, signature, 2);
-  const bool longLayout =
-      (signature[0] == 'M' && signature[1] == '.') || (signature[0] == 'F' && signature[1] == 'L');
-  return longLayout ? kLayout31.sampleCount : kLayout15.sampleCount;
+  return IsLongLayout(signature) ? kLayout31.sampleCount : kLayout15.sampleCount;
 }
 
 void SetLoop(SampleInfo& info, const SampleHeader& header) {
@@ -201,6 +207,28 @@ std::uint16_t CountPatterns() {
   if (song.headerBlock == nullptr) return 0;
   const std::uint8_t* orders = song.headerBlock + SongLayout().orderOffset;
   return std::uint16_t(*std::max_element(orders, orders + kSongPositions) + 1);
+}
+
+std::vector<std::string> LoadedModuleProblems(std::size_t fileSizeBytes) {
+  // The header block is zero-filled past the file: a short file's signature matches nothing.
+  const std::string signature(reinterpret_cast<const char*>(song.headerBlock) + kSignatureOffset,
+                              4);
+  const bool otherChannels = signature == "FLT8" || signature == "OCTA" || signature == "CD81" ||
+                             (signature.ends_with("CHN") && signature != "4CHN") ||
+                             (signature.size() == 4 && signature.ends_with("CH"));
+  if (otherChannels) return {"not a module of four channels (signature \"" + signature + "\")"};
+  std::size_t sampleBytes = 0;
+  for (std::size_t n = 0; n < song.sampleCount; ++n) {
+    sampleBytes += 2u * ReadSampleHeader(kFirstSampleHeader + kSampleHeaderBytes * n).lengthWords;
+  }
+  const std::size_t patterns = CountPatterns();
+  const std::size_t needed = SongLayout().patternOffset + kPatternBytes * patterns + sampleBytes;
+  if (patterns > kPatternSlots) return {"the order table names patterns above 127"};
+  if (fileSizeBytes < needed) {
+    return {"shorter than its patterns and samples (" + std::to_string(fileSizeBytes) +
+            " instead of " + std::to_string(needed) + " bytes)"};
+  }
+  return {};
 }
 
 void ReleaseSong() {

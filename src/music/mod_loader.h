@@ -3,7 +3,10 @@
 // read whole into heap blocks before playback starts; the timer interrupt only reads them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/short_string.h"
 
@@ -39,6 +42,11 @@ std::uint8_t LoadModule(const platform::String255& fileName);
 // The highest order-table byte of headerBlock plus one (0 while no header is held). Order
 // bytes of 128 or more give counts above 128; only patterns 0 … 127 are ever held.
 std::uint16_t CountPatterns();
+// The probe of the song just loaded from a file of `fileSizeBytes`: what would play wrong or not
+// at all (another channel count, patterns past the table, a file shorter than its patterns and
+// samples), one English sentence each; none for a good module.
+std::vector<std::string> LoadedModuleProblems(std::size_t fileSizeBytes);
+
 // Releases every pattern (127 down to 0), every sample (31 down to 1), then headerBlock.
 void ReleaseSong();
 

@@ -114,4 +114,11 @@ void StopMusic() {
   ReleaseSong();
 }
 
+void ResetMusic() {
+  control = MusicControlState{};
+  song = Song{};
+  sequencer = SequencerState{};
+  dsp = DspState{};
+}
+
 }  // namespace music

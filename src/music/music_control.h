@@ -8,4 +8,6 @@ void InitMusic();
 std::uint8_t PlayModule(const platform::String255& fileName, std::uint16_t port,
                         std::uint16_t rate);
 void StopMusic();
+// The music's state records (control, song, sequencer, card access) back at their start.
+void ResetMusic();
 }  // namespace music

@@ -44,14 +44,6 @@ constexpr std::uint16_t kPortamentoLowest = 856;   // longest period a slide dow
 constexpr std::uint16_t kLastCellEnd = 1024;
 constexpr std::uint16_t kRowBytes = kChannels * 4;
 
-constexpr std::uint8_t kPortamentoUp = 0x1;
-constexpr std::uint8_t kPortamentoDown = 0x2;
-constexpr std::uint8_t kVolumeSlide = 0xA;
-constexpr std::uint8_t kPositionJump = 0xB;
-constexpr std::uint8_t kSetVolume = 0xC;
-constexpr std::uint8_t kPatternBreak = 0xD;
-constexpr std::uint8_t kSetSpeed = 0xF;
-
 // Stands in for a pattern the song does not hold: 64 rows of empty cells.
 constexpr std::array<std::uint8_t, kPatternBytes> kEmptyPattern{};
 

@@ -8,6 +8,18 @@
 
 namespace music {
 
+// The effects the sequencer plays (a cell's effect nibble); it passes over every other one.
+inline constexpr std::uint8_t kPortamentoUp = 0x1;
+inline constexpr std::uint8_t kPortamentoDown = 0x2;
+inline constexpr std::uint8_t kVolumeSlide = 0xA;
+inline constexpr std::uint8_t kPositionJump = 0xB;
+inline constexpr std::uint8_t kSetVolume = 0xC;
+inline constexpr std::uint8_t kPatternBreak = 0xD;
+inline constexpr std::uint8_t kSetSpeed = 0xF;
+inline constexpr std::array<std::uint8_t, 7> kPlayedEffects{
+    kPortamentoUp, kPortamentoDown, kVolumeSlide, kPositionJump,
+    kSetVolume,    kPatternBreak,   kSetSpeed};
+
 inline constexpr int kChannels = 4;
 
 struct ChannelState {

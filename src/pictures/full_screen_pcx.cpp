@@ -35,12 +35,9 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kBufferBytes = 4096;
-// The last run of a line can pass the line's end by 62 bytes; beyond this the line buffer would
-// overflow.
-constexpr std::uint32_t kMaxScanLineBytes = kBufferBytes - 62;
-constexpr std::uint16_t kPaletteBytes = 768;
-constexpr std::uint8_t kPaletteMarker = 0x0C;
+constexpr std::uint16_t kBufferBytes = kFullScreenBufferBytes;
+constexpr std::uint16_t kPaletteBytes = kPcxPaletteBytes;
+constexpr std::uint8_t kPaletteMarker = kPcxPaletteMarker;
 constexpr std::uint16_t kVideoSegment = 0xA000;
 
 struct FullScreenPcxState {
@@ -85,14 +82,6 @@ void VideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
 
 void SetBiosMode(std::uint8_t mode) { VideoBios(mode); }
 
-// A line of nPlanes × bytesPerLine bytes (counted without 16-bit wrap) must leave room for the
-// overshoot of its last run, and must hold at least one byte.
-bool HeaderFitsBuffers() {
-  std::uint32_t trueScanLineBytes = std::uint32_t(state.header.nPlanes) * state.header.bytesPerLine;
-  return trueScanLineBytes > 0 && trueScanLineBytes <= kMaxScanLineBytes &&
-         state.header.bytesPerLine < 0x8000;
-}
-
 void ReadPictureHeader() {
   int result;
   {
@@ -105,8 +94,7 @@ void ReadPictureHeader() {
   std::array<std::uint8_t, kPcxHeaderBytes> block;
   BlockRead(state.file, block.data(), kPcxHeaderBytes);
   state.header = ReadPcxHeader(block.data());
-  state.is256Colour =
-      state.header.nPlanes == 1 && state.header.version == 5 && state.header.bitsPerPixel == 8;
+  state.is256Colour = IsFullScreen256Colour(state.header);
   state.palette256Read = false;
   if (state.is256Colour) {
     Seek(state.file, FileSize(state.file) - (kPaletteBytes + 1));
@@ -121,7 +109,7 @@ void ReadPictureHeader() {
   state.pictureWidth = state.header.Width();
   state.pictureHeight = state.header.Height();
   state.scanLineBytes = std::uint16_t(state.header.nPlanes * state.header.bytesPerLine);
-  if (!HeaderFitsBuffers()) FileFault("Fehler in Datei ");
+  if (!FullScreenLineFits(state.header)) FileFault("Fehler in Datei ");
 }
 
 // A 256-colour picture without the marker keeps the palette of the mode set (mode 13h's default).
@@ -141,24 +129,15 @@ void SetPicturePalette() {
   VideoBios(0x1012, 0, 16, dac.data());
 }
 
+// The mode of step 3 stays unless the header asks for another; a mode set resets the palette,
+// so the picture's is loaded again (none for two colours).
 void ChooseMode() {
-  bool version5 = state.header.version == 5;
-  if (state.header.nPlanes == 1 && state.header.bitsPerPixel == 1) {
-    SetBiosMode(0x11);
-  } else if (state.header.hRes == 640 && state.header.vRes <= 350 && state.header.nPlanes == 4) {
-    state.rowLimit = 350;
-    SetBiosMode(0x10);
-    if (version5) SetPicturePalette();
-  } else if (state.header.hRes == 320 && state.header.vRes == 200 && state.header.nPlanes == 4) {
-    state.rowLimit = 200;
-    state.screenRowBytes = 40;
-    SetBiosMode(0x0D);
-    if (version5) SetPicturePalette();
-  } else if (state.is256Colour) {
-    state.rowLimit = 200;
-    SetBiosMode(0x13);
-    SetPicturePalette();
-  }
+  const FullScreenMode mode = FullScreenModeOf(state.header);
+  if (mode.biosMode == kFullScreenLibraryMode) return;
+  state.rowLimit = mode.rows;
+  state.screenRowBytes = std::uint16_t(mode.width / 8);
+  SetBiosMode(mode.biosMode);
+  if (mode.biosMode != kFullScreenTwoColourMode && state.header.version == 5) SetPicturePalette();
 }
 
 void GetDacColour(std::uint8_t i, std::array<std::uint8_t, 3>& colour) {
@@ -289,9 +268,14 @@ void DecodeToScreen() {
 
 }  // namespace
 
+String255 FullScreenPcxName(const String255& fileName) {
+  String255 name = fileName;
+  if (Pos('.', name) == 0) name += ".PCX";
+  return name;
+}
+
 void ShowFullScreenPcx(const String255& fileName) {
-  state.name = fileName;
-  if (Pos('.', state.name) == 0) state.name += ".PCX";
+  state.name = FullScreenPcxName(fileName);
   ReadPictureHeader();
   state.rowLimit = 480;
   state.screenRowBytes = 80;
@@ -313,5 +297,7 @@ void ShowFullScreenPcx(const String255& fileName) {
     SetDacColour(i, state.savedDac[i][0], state.savedDac[i][1], state.savedDac[i][2]);
   }
 }
+
+void ResetFullScreenPcx() { state = FullScreenPcxState{}; }
 
 }  // namespace pictures

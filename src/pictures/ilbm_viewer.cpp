@@ -17,6 +17,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
@@ -32,10 +34,10 @@ constexpr std::uint16_t kScreenWidth = 320;
 constexpr std::uint16_t kScreenRows = 200;
 constexpr int kPlanes = 8;
 constexpr int kPlaneRowBytes = 40;
-constexpr std::uint32_t kSpareBytes = 30;
-// The largest file image that fits one heap block together with its spare bytes; the bytes of a
-// larger file past this point are treated as missing.
-constexpr std::uint32_t kMaxImageBytes = kMaxBlockBytes - kSpareBytes;
+constexpr std::uint32_t kSpareBytes = kIlbmSpareBytes;
+constexpr std::uint32_t kMaxImageBytes = kIlbmLargestFileBytes;
+constexpr std::size_t kChunkHeaderBytes = 8;  // the id and the length before a chunk's data
+constexpr std::size_t kPaletteBytes = 768;
 
 struct IlbmPaletteEntry {
   std::uint8_t red, green, blue;
@@ -46,7 +48,7 @@ struct IlbmState {
   std::uint32_t imageBytes = 0;   // bytes of the file held in the image
   std::uint32_t blockBytes = 0;   // size of the heap block
   std::int32_t fileSize = 0;
-  std::int32_t scanPosition = 0;
+  std::int32_t scanPosition = 0;                // where the picture data are read next
   std::array<IlbmPaletteEntry, 256> palette{};  // 6-bit values, from the CMAP
   std::array<std::uint8_t, 1000> planeRow{};    // one plane row; a run may pass byte 39
   std::array<std::uint8_t, kScreenWidth> screenRow{};
@@ -54,37 +56,9 @@ struct IlbmState {
 
 IlbmState state;
 
-struct ChunkSearch {
-  bool found = false;
-  std::uint16_t dataOffset = 0;
-};
-
 std::uint8_t ImageByte(std::int64_t offset) {
   if (offset < 0 || offset >= state.imageBytes) return 0;
   return state.image[offset];
-}
-
-std::uint8_t NextScanByte() { return ImageByte(state.scanPosition++); }
-
-ChunkSearch FindChunk(const char (&id)[5]) {
-  ChunkSearch search;
-  state.scanPosition = 0;
-  // Past the image every byte reads 0 and no id can match, so the scan may stop there.
-  std::int32_t lastPosition =
-      std::min<std::int32_t>(state.fileSize, std::int32_t(state.imageBytes));
-  while (!search.found && state.scanPosition <= lastPosition) {
-    bool match = true;
-    for (int i = 0; i < 4 && match; ++i) {
-      match = ImageByte(state.scanPosition + i) == std::uint8_t(id[i]);
-    }
-    if (match) {
-      search.found = true;
-      search.dataOffset = std::uint16_t(state.scanPosition + 8);
-    } else {
-      state.scanPosition += 2;
-    }
-  }
-  return search;
 }
 
 void ReadCmap(std::uint16_t offset) {
@@ -92,24 +66,6 @@ void ReadCmap(std::uint16_t offset) {
     std::int64_t at = std::int64_t(offset) + 3 * i;
     state.palette[i] = {std::uint8_t(ImageByte(at) >> 2), std::uint8_t(ImageByte(at + 1) >> 2),
                         std::uint8_t(ImageByte(at + 2) >> 2)};
-  }
-}
-
-// ByteRun1: n ≥ 0 copies n + 1 literal bytes, n = −128 is a no-op, other negative n repeat the
-// next byte 1 − n times. A run may end past byte 39; the overshoot lands in the buffer's spare
-// room and is not used.
-void DecodePlaneRow() {
-  int k = 0;
-  while (k < kPlaneRowBytes) {
-    auto n = std::int8_t(NextScanByte());
-    if (n >= 0) {
-      for (int i = 0; i <= n; ++i) state.planeRow[k + i] = NextScanByte();
-      k += n + 1;
-    } else if (n != -128) {
-      std::uint8_t value = NextScanByte();
-      std::fill_n(state.planeRow.begin() + k, 1 - n, value);
-      k += 1 - n;
-    }
   }
 }
 
@@ -136,7 +92,8 @@ constexpr BitSpread kBitSpread = MakeBitSpread();
 void BuildScreenRow() {
   std::array<std::uint64_t, kPlaneRowBytes> pixels{};
   for (int p = 0; p < kPlanes; ++p) {
-    DecodePlaneRow();
+    state.scanPosition = std::int32_t(DecodeByteRun1Row(
+        state.image, state.imageBytes, std::size_t(state.scanPosition), state.planeRow.data()));
     for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[p][state.planeRow[k]];
   }
   // Pixel 8k + i is byte i of pixels[k].
@@ -193,25 +150,98 @@ void LoadPalette() {
   }
 }
 
+std::string Number(std::size_t value) { return std::to_string(value); }
+
 }  // namespace
+
+std::optional<std::size_t> FindIlbmId(const std::uint8_t* bytes, std::size_t size, const char* id) {
+  for (std::size_t at = 0; at + 4 <= size; at += 2) {
+    if (std::memcmp(bytes + at, id, 4) == 0) return at;
+  }
+  return std::nullopt;
+}
+
+std::size_t DecodeByteRun1Row(const std::uint8_t* bytes, std::size_t size, std::size_t at,
+                              std::uint8_t* row) {
+  auto next = [&] { return at < size ? bytes[at++] : (++at, std::uint8_t(0)); };
+  for (int k = 0; k < kPlaneRowBytes;) {
+    const auto n = std::int8_t(next());
+    if (n >= 0) {
+      for (int i = 0; i <= n; ++i) {
+        const std::uint8_t value = next();
+        if (row) row[k + i] = value;
+      }
+      k += n + 1;
+    } else if (n != -128) {
+      const std::uint8_t value = next();
+      if (row) std::fill_n(row + k, 1 - n, value);
+      k += 1 - n;
+    }
+  }
+  return at;
+}
+
+// The ids are looked for in the part of the file that the viewer's block holds.
+PictureProbe ProbeIlbm(const PictureSample& sample) {
+  const FileBytes& file = sample.head;
+  PictureProbe probe;
+  if (sample.sizeBytes > kIlbmLargestFileBytes) {
+    probe.problems.push_back(Number(sample.sizeBytes) + " bytes: the ILBM viewer holds at most " +
+                             Number(kIlbmLargestFileBytes) + " bytes");
+  }
+  bool allFound = true;
+  for (const char* id : {"FORM", "ILBM", "BMHD", "CMAP", "BODY"}) {
+    if (!FindIlbmId(file.data(), file.size(), id)) {
+      probe.problems.push_back(std::string("no ") + id +
+                               " at an even offset: the picture would stay black");
+      allFound = false;
+    }
+  }
+  if (!allFound) return probe;
+  const std::size_t bmhd = *FindIlbmId(file.data(), file.size(), "BMHD") + kChunkHeaderBytes;
+  if (bmhd + 11 <= file.size()) {
+    probe.readable = true;
+    probe.width = std::uint32_t(file[bmhd] << 8 | file[bmhd + 1]);
+    probe.height = std::uint32_t(file[bmhd + 2] << 8 | file[bmhd + 3]);
+    probe.colours = file[bmhd + 8] < 32 ? 1u << file[bmhd + 8] : 0;
+  }
+  if (!probe.readable || probe.width != kScreenWidth || probe.height != kScreenRows ||
+      file[bmhd + 8] != kPlanes || file[bmhd + 9] != 0 || file[bmhd + 10] != 1) {
+    probe.problems.push_back(
+        "not a picture of 320 x 200 pixels in 8 planes, without mask, ByteRun1-"
+        "packed: it would show distorted");
+  }
+  if (*FindIlbmId(file.data(), file.size(), "CMAP") + kChunkHeaderBytes + kPaletteBytes >
+      file.size()) {
+    probe.problems.push_back(
+        "CMAP of fewer than 256 colours at the end of the file: wrong colours");
+  }
+  std::size_t at = *FindIlbmId(file.data(), file.size(), "BODY") + kChunkHeaderBytes;
+  for (int planeRow = 0; planeRow < kScreenRows * kPlanes; ++planeRow)
+    at = DecodeByteRun1Row(file.data(), file.size(), at, nullptr);
+  if (at > file.size()) probe.problems.push_back("the picture data (BODY) end before row 200");
+  return probe;
+}
 
 void ShowIlbm(const platform::String255& fileName, IlbmParts parts) {
   state = IlbmState{};
   LoadFileImage(fileName);
 
-  bool allFound = FindChunk("FORM").found;
-  allFound = FindChunk("ILBM").found && allFound;
-  allFound = FindChunk("BMHD").found && allFound;
-  ChunkSearch cmap = FindChunk("CMAP");
-  ReadCmap(cmap.dataOffset);
-  ChunkSearch body = FindChunk("BODY");
+  bool allFound = true;
+  for (const char* id : {"FORM", "ILBM", "BMHD"})
+    allFound = FindIlbmId(state.image, state.imageBytes, id).has_value() && allFound;
+  const std::optional<std::size_t> cmap = FindIlbmId(state.image, state.imageBytes, "CMAP");
+  ReadCmap(cmap ? std::uint16_t(*cmap + kChunkHeaderBytes) : 0);
+  const std::optional<std::size_t> body = FindIlbmId(state.image, state.imageBytes, "BODY");
 
-  if (allFound && cmap.found && body.found) {
-    if (parts != IlbmParts::PaletteOnly) DrawPicture(body.dataOffset);
+  if (allFound && cmap && body) {
+    if (parts != IlbmParts::PaletteOnly) DrawPicture(std::uint16_t(*body + kChunkHeaderBytes));
     if (parts != IlbmParts::PictureOnly) LoadPalette();
   }
   FreeMem(state.image, state.blockBytes);
   state.image = nullptr;
 }
+
+void ResetIlbmViewer() { state = IlbmState{}; }
 
 }  // namespace pictures

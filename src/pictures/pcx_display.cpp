@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "pictures/pcx_viewer.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/memory.h"
@@ -60,11 +61,11 @@ std::uint32_t LineCount(std::uint32_t rowLimit) {
 template <typename Use>
 void WithFilePalette(Use use) {
   std::int32_t resumeAt = FilePos(pcxViewer.file);
-  auto* palette = static_cast<std::uint8_t*>(GetMem(768));
+  auto* palette = static_cast<std::uint8_t*>(GetMem(kPcxPaletteBytes));
   Seek(pcxViewer.file, FileSize(pcxViewer.file) - 768);
   BlockRead(pcxViewer.file, palette, 768);
   use(palette);
-  FreeMem(palette, 768);
+  FreeMem(palette, kPcxPaletteBytes);
   Seek(pcxViewer.file, resumeAt);
 }
 
@@ -283,6 +284,11 @@ void DrawHercules16() {
   }
   FreeMem(display.monoLineBuffer, display.monoLineBytes);
   display.monoLineBuffer = nullptr;
+}
+
+void ResetPcxDisplay() {
+  plotProc = nullptr;
+  display = PcxDisplayState{};
 }
 
 }  // namespace pictures

@@ -39,4 +39,6 @@ void DrawHercules16();
 inline constexpr std::array<std::uint8_t, 12> HerculesCrtcTable = {
     0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
 
+// Back to the start state: no plot procedure, no display set up.
+void ResetPcxDisplay();
 }  // namespace pictures

@@ -24,7 +24,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint16_t kReadBufferBytes = 4097;
+constexpr std::uint16_t kReadBufferBytes = kPcxReadBufferBytes;
 constexpr std::uint16_t kBufferUsedUp = 65535;
 
 [[noreturn]] void FatalMessage(std::string_view text) {
@@ -70,9 +70,7 @@ void OpenPcx(const String255& fileName) {
 }
 
 void CheckFormat() {
-  bool is256Colour = pcxViewer.header.nPlanes == 1 && pcxViewer.header.bitsPerPixel == 8;
-  bool is16Colour = pcxViewer.header.nPlanes == 4 && pcxViewer.header.bitsPerPixel == 1;
-  if (is256Colour || is16Colour) return;
+  if (IsViewer256Colour(pcxViewer.header) || IsViewer16Colour(pcxViewer.header)) return;
   String255 line(Cp437("Nicht unterstütztes PCX-Format: "));
   line += IntToStr(pcxViewer.header.bitsPerPixel);
   line += Cp437(" Bit pro Pixel, ");
@@ -136,5 +134,7 @@ void ShowPcx(const String255& fileName) {
   pcxViewer.readBuffer = pcxViewer.headerBlock = nullptr;
   WaitForKeystroke();
 }
+
+void ResetPcxViewer() { pcxViewer = PcxViewerState{}; }
 
 }  // namespace pictures

@@ -11,12 +11,14 @@
 #include "music/music_control.h"
 #include "pictures/full_screen_pcx.h"
 #include "pictures/ilbm_viewer.h"
+#include "pictures/pcx_display.h"
 #include "pictures/pcx_viewer.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/graph.h"
 #include "platform/runtime/runtime.h"
+#include "shell/menu_catalogue.h"
 #include "shell/menu_screen.h"
 
 namespace shell {
@@ -118,6 +120,17 @@ void ViewSingleFile(std::uint8_t action, const String255& fileName) {
   if (action == GraphicsLister) StartGraphics(kVgaDriver, kVgaHi);
   RunViewer(action, fileName);
   ExitShell();
+}
+
+void ResetProgram() {
+  shellState = ShellState{};
+  catalogue = MenuCatalogue{};
+  pictures::ResetPcxDisplay();
+  pictures::ResetPcxViewer();
+  pictures::ResetFullScreenPcx();
+  pictures::ResetIlbmViewer();
+  music::ResetMusic();
+  listers::ResetTextLister();
 }
 
 }  // namespace shell

@@ -28,4 +28,7 @@ void WaitForKey();
 // the program with exit code 0.
 [[noreturn]] void ExitShell();
 
+// The program's own state records, of every module, back at their start as when the program
+// starts (the machine's reset does not reach them). Every run calls it after the machine's.
+void ResetProgram();
 }  // namespace shell

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "pictures/ilbm_viewer.h"
+#include "pictures/pcx_probe.h"
 #include "platform/runtime/heap.h"
 #include "platform/runtime/short_string.h"
 
@@ -24,20 +28,50 @@ enum ActionCode : std::uint8_t {
   NoAction = 255,
 };
 
-// The entry kinds: the letter in column 1 of a menu line and the action it stands for.
+// The entry kinds: the letter in column 1 of a menu line, the action it stands for, the file
+// extensions that `diskmag view` and `convert` take for it, and the probe of its picture viewer.
 struct EntryKind {
   char letter;
   ActionCode action;
+  std::array<std::string_view, 2> extensions = {};  // lower case, with the dot
+  pictures::ProbeFunction probe = nullptr;
 };
 inline constexpr std::array<EntryKind, 7> kEntryKinds{{
     {'n', PlainLine},
     {'a', TextLister},
     {'g', GraphicsLister},
-    {'p', FullScreenPicture},
-    {'q', PcxViewer},
-    {'l', IlbmViewer},
+    {'p', FullScreenPicture, {}, pictures::ProbeFullScreenPcx},
+    {'q', PcxViewer, {".pcx"}, pictures::ProbePcxViewer},
+    {'l', IlbmViewer, {".lbm", ".iff"}, pictures::ProbeIlbm},
     {'x', Quit},
 }};
+
+// Every kind letter, in the table's order, with a blank between two ("n a g p q l x").
+inline std::string KindLetters() {
+  std::string letters;
+  for (const EntryKind& kind : kEntryKinds) {
+    if (!letters.empty()) letters += ' ';
+    letters += kind.letter;
+  }
+  return letters;
+}
+
+// The kind of `action`; null for NoAction.
+constexpr const EntryKind* KindOfAction(std::uint8_t action) {
+  for (const EntryKind& kind : kEntryKinds) {
+    if (kind.action == action) return &kind;
+  }
+  return nullptr;
+}
+
+// The kind whose extensions hold `extension` (lower case, with the dot); null for none.
+constexpr const EntryKind* KindOfExtension(std::string_view extension) {
+  for (const EntryKind& kind : kEntryKinds) {
+    for (std::string_view known : kind.extensions)
+      if (!known.empty() && known == extension) return &kind;
+  }
+  return nullptr;
+}
 
 // Whether `action` has a viewer of its own (the kinds that `diskmag view` can run).
 constexpr bool HasViewer(std::uint8_t action) {

@@ -21,6 +21,7 @@
 #include "platform/runtime/runtime.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
+#include "shell/menu_layout.h"
 
 namespace shell {
 
@@ -33,10 +34,7 @@ using namespace platform;
 constexpr std::uint16_t kMouseReset = 0, kMouseShow = 1, kMouseHide = 2, kMouseState = 3,
                         kMouseXRange = 7, kMouseYRange = 8;
 
-constexpr std::uint8_t kListColour = 7, kPlainLineColour = 1, kTitleColour = 12;
-constexpr int kListFirstRowY = 220, kRowHeight = 15;
 constexpr std::uint8_t kLastRow = kListRows - 1;
-constexpr std::uint16_t kButtonRowTop = 180, kButtonRowBottom = 205;
 constexpr std::uint16_t kListClickTop = 206, kListClickBottom = 479;
 constexpr std::uint16_t kListClickLeft = 40, kListClickRight = 600;
 constexpr std::uint32_t kPressedLookMs = 100;
@@ -45,26 +43,7 @@ constexpr std::uint16_t kSampleRateHz = 8000;
 constexpr std::uint8_t kKeyUp = 72, kKeyPageUp = 73, kKeyDown = 80, kKeyPageDown = 81,
                        kKeyEnter = 13;
 
-struct Outline {
-  int x1, y1, x2, y2;
-};
-
-enum class ButtonId { Exit, ScrollUp, ScrollDown, MusicOff, Music1, Music2 };
-
-struct ButtonPlace {
-  ButtonId id;
-  std::uint16_t clickFirstX, clickLastX;
-  Outline outline;
-};
-
-constexpr ButtonPlace kButtons[] = {
-    {ButtonId::Exit, 1, 65, {3, 184, 64, 206}},
-    {ButtonId::ScrollUp, 70, 275, {69, 184, 275, 206}},
-    {ButtonId::ScrollDown, 276, 484, {278, 184, 483, 206}},
-    {ButtonId::MusicOff, 489, 583, {488, 184, 582, 206}},
-    {ButtonId::Music1, 588, 610, {587, 184, 609, 206}},
-    {ButtonId::Music2, 615, 636, {614, 184, 635, 206}},
-};
+using Outline = Rectangle;
 
 Registers MouseCall(std::uint16_t function, std::uint16_t cx = 0, std::uint16_t dx = 0) {
   Registers regs;
@@ -233,7 +212,7 @@ void ShowMenuScreen() {
 
 void RedrawListArea() {
   SetFillStyle(kSolidFill, kListColour);
-  Bar(3, 210, 636, 476);
+  Bar(kListArea.x1, kListArea.y1, kListArea.x2, kListArea.y2);
   DrawEntryPage(shellState.topIndex);
 }
 
@@ -251,8 +230,8 @@ void DrawEntryPage(std::uint16_t top) {
 void ToggleHighlight() {
   SetWriteMode(kXorPut);
   HidePointer();
-  int top = 217 + kRowHeight * shellState.highlightRow;
-  for (int y = top; y <= top + 14; ++y) Line(40, y, 600, y);
+  int top = kHighlightFirstY + kRowHeight * shellState.highlightRow;
+  for (int y = top; y < top + kHighlightLines; ++y) Line(kHighlightLeft, y, kHighlightRight, y);
   SetWriteMode(kCopyPut);
   ShowPointer();
 }

@@ -12,8 +12,13 @@
 
 #include "app/check_command.h"
 #include "app/demo_disk_source.h"
+#include "listers/text_lister_internal.h"
 #include "platform/runtime/cp437.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/machine_reset.h"
+#include "shell/menu_catalogue.h"
 #include "support/diskmag_process.h"
+#include "support/pcx_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -49,6 +54,7 @@ struct SpoiltDisk {
   std::function<void(const fs::path& disk)> spoil;
   const char* report;  // a part of the line that names the problem (UTF-8)
   bool note = false;   // a note: reported, but the status stays 0
+  std::uint32_t memoryKb = 400;
 };
 
 const SpoiltDisk kCases[] = {
@@ -99,7 +105,8 @@ const SpoiltDisk kCases[] = {
        for (int i = 0; i < 3000; ++i) menu += "n\r\n";
        WriteText(d / "menu.dat", menu);
      },
-     "menu.dat: the program stops here with run-time error 203: the memory is not enough"},
+     "menu.dat:776:1: the program stops here with run-time error 203 (memory): the catalogue "
+     "outgrows the heap at this entry (each entry takes 528 bytes, 400 KB hold 775)"},
     {"BareLineFeedInAGraphicsText",
      [](const fs::path& d) { Append(d / "CHRONIK.TXT", "eine Zeile\nund noch eine\r\n"); },
      "(g CHRONIK.TXT): line ends without CR"},
@@ -151,6 +158,88 @@ const SpoiltDisk kCases[] = {
        Append(d / "menu.dat", "qkugeln.pcxx Kugeln, die andere Datei\r\n");
      },
      "(q kugeln.pcxx): DOS opens KUGELN.PCX under this name, not kugeln.pcxx"},
+    {"MenuTitlesOnTheirBackgroundUnreadable",
+     [](const fs::path& d) {
+       std::string pcx = ReadText(d / "bestmenu.pcx");
+       pcx.replace(16 + 3 * 12, 3, "\xAA\xAA\xB4");  // slot 12 light grey, like the list
+       WriteText(d / "bestmenu.pcx", pcx);
+     },
+     "bestmenu.pcx: the titles are hard to read: palette slot 12 (text, #AAAAB6) on slot 7 "
+     "(background, #B2B2BA)"},
+    {"ModuleEffectsThePlayerPassesOver",
+     [](const fs::path& d) {
+       std::string mod = ReadText(d / "mod1.mod");
+       ASSERT_EQ(mod.substr(1080, 4), "M.K.");
+       const std::size_t cells = 1084 + 1024 * std::size_t(std::uint8_t(mod[952]));
+       const auto setEffect = [&](int cell, int effect, int parameter) {
+         char* bytes = &mod[cells + 4 * cell];
+         bytes[2] = char((bytes[2] & 0xF0) | effect);
+         bytes[3] = char(parameter);
+       };
+       setEffect(0, 0x4, 0x44);
+       setEffect(1, 0xE, 0x93);
+       setEffect(2, 0x3, 0x10);
+       setEffect(3, 0x3, 0x10);
+       WriteText(d / "mod1.mod", mod);
+     },
+     "note: mod1.mod (music button 1): the player passes over these effects (it plays 1, 2, A, B, "
+     "C, D and F): 3 in 2 cells, 4 in 1 cell, E9 in 1 cell",
+     true},
+    // Pictures that do not suit their entry.
+    {"FullScreenPhotoTooLargeFor256Colours",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Linear256Picture(
+           640, 427, [](int x, int y) { return std::uint8_t(x ^ y); },
+           std::array<std::uint8_t, 768>{}));
+       WriteText(d / "FOTO.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "pFOTO.PCX     Foto\r\n");
+     },
+     "(p FOTO.PCX): a 640 x 427 picture in 256 colours is shown on a 320 x 200 screen: the reader "
+     "sees only its top-left 320 x 199 pixels; make one that fits with: diskmag convert --for p "
+     "--colours 256 IN.png FOTO.PCX"},
+    {"FullScreenPictureSmallInTheCorner",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Planar16Picture(
+           302, 200, 302, 200, [](int x, int) { return std::uint8_t(x); }));
+       WriteText(d / "KLEIN.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "pKLEIN.PCX    Klein\r\n");
+     },
+     "(p KLEIN.PCX): a 302 x 200 picture in 16 colours is shown on a 640 x 480 screen: it sits "
+     "small in the top-left corner"},
+    {"ViewerPictureCut",
+     [](const fs::path& d) {
+       const fixtures::Bytes pcx = fixtures::MakePcxFile(fixtures::Planar16Picture(
+           800, 600, 800, 600, [](int x, int) { return std::uint8_t(x); }));
+       WriteText(d / "GROSS.PCX", std::string(pcx.begin(), pcx.end()));
+       Append(d / "menu.dat", "qGROSS.PCX    Gross\r\n");
+     },
+     "(q GROSS.PCX): a 800 x 600 picture in 16 colours is shown on a 640 x 480 screen: the reader "
+     "sees only its top-left 640 x 480 pixels; make one that fits with: diskmag convert --for q "
+     "--colours 16"},
+    // Memory.
+    {"ArticleCutAtTheMemory",
+     [](const fs::path& d) {
+       std::string article = "LANG\r\n";
+       for (int i = 0; i < 399; ++i) article += "Zeile\r\n";
+       Prepend(d / "artikel.dat", article + "*Ende*\r\n");
+       Append(d / "menu.dat", "aLANG         Lang\r\n");
+     },
+     "menu.dat line 22 (a LANG): the article is cut after 249 of its 400 lines", false, 64},
+    {"TextFileStopsAtTheMemory",
+     [](const fs::path& d) {
+       std::string text;
+       for (int i = 0; i < 1000; ++i) text += "Zeile\r\n";
+       WriteText(d / "LANG.TXT", text);
+       Append(d / "menu.dat", "gLANG.TXT     Lang\r\n");
+     },
+     "menu.dat line 22 (g LANG.TXT): the program stops with run-time error 203 (memory): the 1000 "
+     "lines take 88000 bytes",
+     false, 64},
+    {"BudgetLine", [](const fs::path&) {},
+     "note: memory: 400 KB: the catalogue takes 11088 bytes, the largest entry (menu.dat line 14 "
+     "(a "
+     "FORMATE)) 16416 bytes",
+     true},
     // Text encodings.
     {"MenuSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "menu.dat"); },
      "menu.dat:1:14: the file seems to be UTF-8"},
@@ -234,7 +323,9 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemWithItsStatus) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(app::WriteBuiltInDemoDisk(disk));
   GetParam().spoil(disk);
-  const int status = app::RunCheckCommand(disk);
+  platform::MachineConfig machine;
+  machine.memoryKb = GetParam().memoryKb;
+  const int status = app::RunCheckCommand(disk, {}, machine);
   const std::string output = testing::internal::GetCapturedStdout();
   fs::remove_all(disk);
   EXPECT_EQ(status, GetParam().note ? 0 : 1) << output;
@@ -260,7 +351,7 @@ TEST(CheckCommand, GoesOnAfterAStopInTheCatalogue) {
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 1);
   for (const char* report :
-       {"menu.dat: the program stops here with run-time error 203",
+       {"menu.dat:776:1: the program stops here with run-time error 203",
         "bestmenu.pcx: shorter than a PCX header", "mod2.mod (music button 2): missing"})
     EXPECT_NE(output.find(report), std::string::npos) << report << "\n" << output;
 }
@@ -287,6 +378,36 @@ TEST(CheckCommand, NotesHostNamesDosDoesNotSeeAsWrittenWithoutCountingThem) {
                            "GLÄNZTSE.PCX"})
     EXPECT_NE(output.find(note), std::string::npos) << output;
   EXPECT_NE(output.find("no problems found"), std::string::npos) << output;
+}
+
+// The check's figure for where an article is cut is the lister's own: loaded with the catalogue
+// on the heap at 64 KB, the lister keeps as many lines as the check says.
+TEST(CheckCommand, CutsAnArticleWhereTheListerDoes) {
+  const support::TempFolder folder("check-memory");
+  const fs::path disk = folder.path() / "disk";
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(app::WriteBuiltInDemoDisk(disk));
+  std::string article = "LANG\r\n";
+  for (int i = 0; i < 999; ++i) article += "Zeile\r\n";
+  Prepend(disk / "artikel.dat", article + "*Ende*\r\n");
+  Append(disk / "menu.dat", "aLANG         Lang\r\n");
+  platform::MachineConfig machine;
+  machine.memoryKb = 80;
+  app::RunCheckCommand(disk, {}, machine);
+  const std::string output = testing::internal::GetCapturedStdout();
+
+  platform::MountDirectory(disk);
+  platform::ResetMachine(machine);
+  shell::ReadMenuCatalogue();
+  listers::ArticleView view;
+  view.name = "LANG";
+  listers::LoadArticle(view);
+  EXPECT_NE(output.find("the article is cut after " + std::to_string(view.lineCount) +
+                        " of its 1000 lines"),
+            std::string::npos)
+      << output;
+  shell::catalogue = {};
+  platform::ResetMachine({});
 }
 
 TEST(CheckCommand, RefusesAPathThatIsNoFolder) {

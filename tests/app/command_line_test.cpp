@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -266,5 +268,63 @@ TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   EXPECT_TRUE(read.run.machine.mousePresent);
   EXPECT_EQ(read.run.machine.adapter, platform::Adapter::Vga);
 }
+
+// Config files that are no plain text of settings are refused before anything else happens: a
+// pipe or a device at once (without waiting for a writer), a file beyond 64 KB, and a bad value
+// is quoted no longer than a message line can show.
+struct ConfigRefusal {
+  const char* name;
+  void (*make)(const std::filesystem::path& file);  // makes diskmag.ini
+  std::string message;                              // a part of the refusal
+};
+
+void PrintTo(const ConfigRefusal& c, std::ostream* out) { *out << c.name; }
+
+class ConfigFileRefusal : public ConfigFileTest,
+                          public testing::WithParamInterface<ConfigRefusal> {};
+
+TEST_P(ConfigFileRefusal, IsAUsageErrorNamingTheReason) {
+  const std::filesystem::path file = home_ / "diskmag" / "diskmag.ini";
+  GetParam().make(file);
+  try {
+    Parse({});
+    FAIL() << "accepted";
+  } catch (const app::UsageError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
+    EXPECT_LT(message.size(), 240u) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigFileRefusal,
+    testing::Values(
+        ConfigRefusal{"Pipe", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+                      "is a pipe"},
+        ConfigRefusal{"LinkToAPipe",
+                      [](const auto& file) {
+                        ASSERT_EQ(::mkfifo((file.string() + ".fifo").c_str(), 0600), 0);
+                        std::filesystem::create_symlink(file.string() + ".fifo", file);
+                      },
+                      "is a pipe"},
+        ConfigRefusal{"Device",
+                      [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+                      "is a device"},
+        ConfigRefusal{"Folder", [](const auto& file) { std::filesystem::create_directory(file); },
+                      "is a folder"},
+        ConfigRefusal{"LargerThan64KB",
+                      [](const auto& file) {
+                        std::ofstream(file) << "adapter = ega\n" << std::string(64 * 1024, '#');
+                      },
+                      "larger than 64 KB"},
+        ConfigRefusal{"LongValueQuotedShort",
+                      [](const auto& file) {
+                        std::ofstream(file) << "adapter = " << std::string(50'000, 'x') << "\n";
+                      },
+                      "\"" + std::string(80, 'x') + "…\" is not"},
+        ConfigRefusal{"UnknownName",
+                      [](const auto& file) { std::ofstream(file) << "turbo = on\n"; },
+                      "which is no option"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(ConvertRefusal, AnIlbmLargerThan320By200KeptAtItsSize) {
   const auto [status, message] = Run(321, 200, "out.lbm", {.keepSize = true});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("321 x 200"), std::string::npos) << message;
-  EXPECT_NE(message.find("höchstens 320 x 200"), std::string::npos) << message;
+  EXPECT_NE(message.find("at most 320 x 200"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(folder_.path() / "out.lbm"));
 }
 
@@ -406,7 +406,7 @@ class ConvertFit : public testing::Test {
 TEST_F(ConvertFit, APcxLargerThanItsScreenIsScaledDownWithALine) {
   const std::string said = Convert(1280, 960, "out.pcx", {256});
   ASSERT_EQ(status_, 0);
-  EXPECT_NE(said.find("auf 320 x 200 Punkte verkleinert"), std::string::npos) << said;
+  EXPECT_NE(said.find("down to 320 x 200 pixels"), std::string::npos) << said;
   const platform::Frame shown = Shown("out.pcx", 4);
   ASSERT_EQ(shown.width, 320);
   for (const auto& [x, y, quarter] :
@@ -417,9 +417,9 @@ TEST_F(ConvertFit, APcxLargerThanItsScreenIsScaledDownWithALine) {
 TEST_F(ConvertFit, KeepSizeKeepsItAndSaysWhatTheViewersCut) {
   const std::string said = Convert(800, 600, "out.pcx", {16, false, true});
   ASSERT_EQ(status_, 0);
-  EXPECT_EQ(said.find("verkleinert"), std::string::npos) << said;
-  EXPECT_NE(said.find("800 x 600 Punkte"), std::string::npos) << said;
-  EXPECT_NE(said.find("abgeschnitten"), std::string::npos) << said;
+  EXPECT_EQ(said.find("scaled down"), std::string::npos) << said;
+  EXPECT_NE(said.find("800 x 600 pixels"), std::string::npos) << said;
+  EXPECT_NE(said.find("cut off"), std::string::npos) << said;
 }
 
 // The ILBM viewer reads 320 × 200 only: a smaller picture (or one scaled down to less) lies in
@@ -427,7 +427,7 @@ TEST_F(ConvertFit, KeepSizeKeepsItAndSaysWhatTheViewersCut) {
 TEST_F(ConvertFit, AnIlbmIsPaddedTo320By200) {
   const std::string said = Convert(160, 100, "out.lbm", {256});
   ASSERT_EQ(status_, 0);
-  EXPECT_NE(said.find("in der Mitte"), std::string::npos) << said;
+  EXPECT_NE(said.find("in the middle"), std::string::npos) << said;
   const platform::Frame shown = Shown("out.lbm", 5);
   ASSERT_EQ(shown.width, 320);
   ASSERT_EQ(shown.height, 200);

@@ -238,8 +238,7 @@ std::string ReadText(const fs::path& path) {
 }
 
 TEST(DemoDiskTour, VisitsEveryEntryAndEndsThroughTheExitEntry) {
-  const fs::path tour =
-      fs::path(__FILE__).parent_path().parent_path().parent_path() / "disk" / "tour.txt";
+  const fs::path tour = fs::path(DISKMAG_SOURCE_DIR) / "disk" / "tour.txt";
   const std::string script = ReadText(tour);
   ASSERT_FALSE(script.empty()) << tour;
   support::MountTestDisk(DemoDiskFiles());

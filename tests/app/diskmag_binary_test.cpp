@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 #include "support/menu_fixture.h"
 #include "support/pcx_fixture.h"
 
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingDiskDir", "--headless nowhere", "nowhere does not exist", ""},
         UsageCase{"ExportMissingDisk", "export nowhere out", "nowhere does not exist", ""},
         UsageCase{"SubdirWithAFolder", "--headless --subdir X folder", "--subdir picks", ""},
-        UsageCase{"ExportDiskIsAPipe", "export /dev/stdin out", "neither a folder nor an archive",
-                  ""},
+        UsageCase{"ExportDiskIsAPipe", "export /dev/stdin out",
+                  "neither a folder, an archive nor a disk image", ""},
         UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file", ""},
         UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article", ""},
         UsageCase{"NoDisplay", "", "no display", ""},
@@ -156,6 +156,24 @@ TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
   EXPECT_EQ(image.height, 480u);
   png_image_free(&image);
 }
+
+// A disk's menu.dat, named in any case, opens its folder as the disk (a file manager's
+// double-click hands over the file).
+class DiskmagMenuFileTest : public DiskmagBinaryTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiskmagMenuFileTest, OpensTheFolderAsTheDisk) {
+  WriteSmallDisk(folder_ / "disk");
+  fs::rename(folder_ / "disk" / "menu.dat", folder_ / "disk" / GetParam());
+  std::ofstream(folder_ / "s.txt") << "wait 2s\nshot menu.png\nclose\n";
+  const Outcome outcome =
+      Run("--headless --script s.txt --shot-dir . disk/" + std::string(GetParam()));
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(fs::exists(folder_ / "menu.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DiskmagMenuFileTest,
+                         ::testing::Values("menu.dat", "MENU.DAT", "Menu.Dat"));
 
 // A folder without menu.dat: one line of diskmag's that names the folder and the commands that
 // help, then the program's own report and exit code (run-time error 2).

@@ -4,6 +4,8 @@
 // opened in a headless Chromium.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -502,6 +504,13 @@ const RefusedOutput kRefusedOutputs[] = {
        return scratch / "out";
      },
      "is a file"},
+    {"ADanglingLink",
+     [](const fs::path&, const fs::path& scratch) {
+       fs::create_directories(scratch);
+       fs::create_symlink(scratch / "nowhere", scratch / "out");
+       return scratch / "out";
+     },
+     "is a link that leads nowhere"},
     {"InsideTheDisk", [](const fs::path& disk, const fs::path&) { return disk / "export"; },
      "lies inside the disk"},
     {"TheDiskItself", [](const fs::path& disk, const fs::path&) { return disk / "."; },
@@ -589,3 +598,84 @@ TEST(ExportedMusic, StopsAtTenMinutesWhenTheSongIsLonger) {
   EXPECT_EQ(piece["end"], "limit");
   EXPECT_EQ(samples, 600ull * platform::kPitHz / 149 + 1);
 }
+
+namespace {
+
+// What an export writes goes in new beneath the output folder's descriptor: a link or file put
+// there in its way is neither followed nor replaced, and the write fails naming the file.
+struct PlantedCase {
+  const char* name;
+  const char* planted;  // a link to the victim file, made once the folder is open
+  const char* written;  // the path then written
+};
+
+class PlantedInTheOutput : public testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedInTheOutput, IsNeitherFollowedNorReplaced) {
+  const fs::path scratch = UniqueFolder(std::string("planted-") + GetParam().name);
+  fs::create_directories(scratch);
+  const fs::path victim = scratch / "victim.txt", out = scratch / "out";
+  std::ofstream(victim) << "kept";
+  app::ExportFolder folder(out);
+  fs::create_symlink(victim, out / GetParam().planted);
+  try {
+    folder.Write(GetParam().written, "planted over");
+    ADD_FAILURE() << "written";
+  } catch (const app::ExportWriteError& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().written), std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find("File exists"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadText(victim), "kept");
+  EXPECT_TRUE(fs::is_symlink(out / GetParam().planted));
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedInTheOutput,
+    testing::Values(PlantedCase{"AtTheName", "index.html", "index.html"},
+                    PlantedCase{"AtTheStagingName", ".index.html.part", "index.html"},
+                    PlantedCase{"InFiles", "files/MENU.DAT", "files/MENU.DAT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The demo disk with a menu of `entries` lines, all of one picture: an export that takes a while.
+fs::path LongDisk(const std::string& name, int entries) {
+  const fs::path disk = DemoDisk(name);
+  std::ofstream menu(disk / "menu.dat", std::ios::binary);
+  for (int i = 0; i < entries; ++i) menu << "pFRAKTAL.PCX Bild " << i << "\r\n";
+  return disk;
+}
+
+// SIGINT or SIGTERM ends an export cleanly: what it wrote is taken back (OUT too, when it made
+// it), so that no half export and no catalogue.json claiming a whole one stays, and a second run
+// into the same OUT starts afresh. The signal then ends the process as it would have.
+class ExportInterrupted : public testing::TestWithParam<int> {};
+
+TEST_P(ExportInterrupted, TakesBackWhatItWroteAndEndsBySignal) {
+  const char* binary = std::getenv("DISKMAG_BINARY");
+  if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
+  const std::string name = "interrupted-" + std::to_string(GetParam());
+  const fs::path disk = LongDisk(name, 600), out = UniqueFolder(name + "-out");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+    ::execl(binary, binary, "export", disk.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Under way once its first entry's page is there.
+  for (int waited = 0; waited < 3000 && !fs::exists(out / "e000.html"); ++waited) ::usleep(10'000);
+  EXPECT_TRUE(fs::exists(out / "e000.html"));
+  ::kill(child, GetParam());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+  EXPECT_FALSE(fs::exists(out)) << "left behind: " << out;
+  fs::remove_all(out);
+  fs::remove_all(disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted, testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace

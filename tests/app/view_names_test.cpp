@@ -1,6 +1,6 @@
 // diskmag view of host files whose names DOS cannot hold as written: each is shown under the 8.3
-// name the rule gives it; a file whose 8.3 name opens another one, or that no DOS name reaches,
-// is refused with status 2.
+// name the rule gives it, also when a sibling reduces to the same 8.3 name (the user named the
+// file); a file that no DOS name reaches is refused with status 2.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 struct ViewCase {
   const char* name;
   const char* hostName;  // UTF-8; the picture to view, beside TITELBIL.PCX
+  const char* sibling;   // another file beside it, no picture
   int status;
   const char* message;  // a part of standard error, for a refusal
 };
@@ -57,6 +58,7 @@ TEST_P(ViewNames, ShownUnderTheirDosNameOrRefused) {
       folder_ / "disk" / fs::path(std::u8string(c.hostName, c.hostName + std::strlen(c.hostName)));
   WritePicture(host);
   WritePicture(folder_ / "disk" / "TITELBIL.PCX");
+  std::ofstream(folder_ / "disk" / c.sibling) << "not a picture";
   std::ofstream(folder_ / "s.txt") << "wait 1s\nshot v.png\nkey Esc\nwait 1s\n";
   const support::ProcessOutcome outcome =
       support::RunInFolder(folder_, "'" + binary_ + "' view --headless --kind p --script s.txt " +
@@ -75,14 +77,16 @@ TEST_P(ViewNames, ShownUnderTheirDosNameOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewNames,
-    testing::Values(ViewCase{"Euro", "Preis €.pcx", 0, ""}, ViewCase{"Colon", "a:b.pcx", 0, ""},
-                    ViewCase{"Star", "stern*.pcx", 0, ""},
-                    ViewCase{"Blanks", "mit Blanks.pcx", 0, ""},
-                    ViewCase{"LongName", "Ein sehr langer Name.pcx", 0, ""},
-                    ViewCase{"LongExtension", "bild.pcxx", 0, ""},
-                    ViewCase{"HiddenByAnEightThreeName", "Titelbild.pcx", 2,
-                             "opens TITELBIL.PCX, not Titelbild.pcx"},
-                    ViewCase{"NoDosName", ".versteckt.pcx", 2, "has no DOS name"}),
+    testing::Values(ViewCase{"Euro", "Preis €.pcx", "b.pcx", 0, ""},
+                    ViewCase{"Colon", "a:b.pcx", "b.pcx", 0, ""},
+                    ViewCase{"Star", "stern*.pcx", "b.pcx", 0, ""},
+                    ViewCase{"Blanks", "mit Blanks.pcx", "b.pcx", 0, ""},
+                    ViewCase{"LongName", "Ein sehr langer Name.pcx", "b.pcx", 0, ""},
+                    ViewCase{"LongExtension", "bild.pcxx", "b.pcx", 0, ""},
+                    ViewCase{"ItsEightThreeNameIsASibling", "Titelbild.pcx", "b.pcx", 0, ""},
+                    ViewCase{"TwoLongNamesClash", "deb-allegro5_mask.pcx",
+                             "deb-allegro5_allegro.pcx", 0, ""},
+                    ViewCase{"NoDosName", ".versteckt.pcx", "b.pcx", 2, "has no DOS name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <locale.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_fixture.h"
 #include "support/diskmag_process.h"
 
 namespace {
@@ -24,61 +24,21 @@ namespace fs = std::filesystem;
 using Outcome = support::ProcessOutcome;
 using support::ReadText;
 
-struct ArchiveEntry {
-  std::string path;
-  std::string bytes;
-  unsigned type = AE_IFREG;
-  std::string link;  // symbolic link target
-  // A sparse file of this size, `bytes` at its start and a hole after them (0: not sparse).
-  la_int64_t sparseSize = 0;
-};
+using fixtures::ArchiveEntry;
+using fixtures::File;
+using fixtures::NoFilter;
+using Format = fixtures::ArchiveFormat;
 
-ArchiveEntry File(std::string path, std::string bytes) {
-  return {std::move(path), std::move(bytes), AE_IFREG, ""};
+ArchiveEntry Typed(std::string path, unsigned type, std::string link = "") {
+  ArchiveEntry entry = File(std::move(path), "");
+  entry.type = type;
+  entry.link = std::move(link);
+  return entry;
 }
 
-struct Format {
-  const char* name;
-  int (*setFormat)(struct archive*);
-  int (*setFilter)(struct archive*);
-  const char* options;
-};
-
-int NoFilter(struct archive* a) { return archive_write_add_filter_none(a); }
-
-// Writes `entries` as an archive; names are UTF-8 and the writer converts them as `options` say.
-void WriteArchive(const fs::path& path, const Format& format,
-                  const std::vector<ArchiveEntry>& entries, const char* passphrase = nullptr) {
-  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  locale_t previous = uselocale(utf8);
-  struct archive* a = archive_write_new();
-  ASSERT_EQ(format.setFormat(a), ARCHIVE_OK);
-  ASSERT_EQ(format.setFilter(a), ARCHIVE_OK);
-  if (format.options != nullptr) {
-    ASSERT_EQ(archive_write_set_options(a, format.options), ARCHIVE_OK);
-  }
-  if (passphrase != nullptr) archive_write_set_passphrase(a, passphrase);
-  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-  for (const ArchiveEntry& item : entries) {
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, item.path.c_str());
-    archive_entry_set_filetype(entry, item.type);
-    archive_entry_set_perm(entry, item.type == AE_IFDIR ? 0755 : 0644);
-    archive_entry_set_mtime(entry, 946684800, 0);
-    if (item.type == AE_IFLNK) archive_entry_set_symlink(entry, item.link.c_str());
-    if (item.type == AE_IFREG) archive_entry_set_size(entry, la_int64_t(item.bytes.size()));
-    if (item.sparseSize > 0) {
-      archive_entry_set_size(entry, item.sparseSize);
-      archive_entry_sparse_add_entry(entry, 0, la_int64_t(item.bytes.size()));
-    }
-    archive_write_header(a, entry);
-    if (!item.bytes.empty()) archive_write_data(a, item.bytes.data(), item.bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  uselocale(previous);
-  freelocale(utf8);
+void WriteOrFail(const fs::path& path, const Format& format,
+                 const std::vector<ArchiveEntry>& entries, const char* passphrase = nullptr) {
+  ASSERT_TRUE(fixtures::WriteArchive(path, format, entries, passphrase));
 }
 
 class ArchiveDiskTest : public ::testing::Test {
@@ -151,7 +111,7 @@ TEST_F(ArchiveDiskTest, TourGivesTheFoldersScreensAndMusicFromEveryFormat) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
     const fs::path archive = root_ / (std::string("mag.") + format.name);
-    WriteArchive(archive, format, DemoIn(""));
+    WriteOrFail(archive, format, DemoIn(""));
     EXPECT_EQ(Tour(archive), expected);
   }
 }
@@ -164,7 +124,7 @@ TEST_F(ArchiveDiskTest, CabinetFromGcabAndADiskInItsOnlyFolder) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Tour(cab), expected);
   const fs::path nested = root_ / "nested.zip";
-  WriteArchive(nested, kFormats[1], DemoIn("AUSGABE1/"));
+  WriteOrFail(nested, kFormats[1], DemoIn("AUSGABE1/"));
   EXPECT_EQ(Tour(nested), expected);
 }
 
@@ -172,7 +132,7 @@ TEST_F(ArchiveDiskTest, NamesWithoutTheUtf8FlagAreCodePage437UnderAnyLocale) {
   std::vector<ArchiveEntry> entries = DemoIn("");
   entries.push_back(File("ÜBER.TXT", "Über die Ausgabe\r\n"));
   const fs::path archive = root_ / "umlaut.zip";
-  WriteArchive(archive, kFormats[1], entries);
+  WriteOrFail(archive, kFormats[1], entries);
   const std::string stored = ReadText(archive);
   ASSERT_NE(stored.find("\x9A"
                         "BER.TXT"),
@@ -226,8 +186,8 @@ TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
   const HostileCase cases[] = {
       {"dotdot", File("../ESCAPE.TXT", "x"), 1, "../ESCAPE.TXT"},
       {"absolute", File("/tmp/ESCAPE.TXT", "x"), 1, "/tmp/ESCAPE.TXT"},
-      {"link-out", {"OUT.PCX", "", AE_IFLNK, "../../etc/passwd"}, 1, "OUT.PCX"},
-      {"device", {"NULL", "", AE_IFCHR, ""}, 1, "NULL"},
+      {"link-out", Typed("OUT.PCX", AE_IFLNK, "../../etc/passwd"), 1, "OUT.PCX"},
+      {"device", Typed("NULL", AE_IFCHR), 1, "NULL"},
   };
   const auto listing = [this] {
     std::vector<std::string> names;
@@ -240,8 +200,8 @@ TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
     std::vector<ArchiveEntry> entries = DemoIn("");
     entries.push_back(hostile.extra);
     const fs::path archive = root_ / (std::string(hostile.name) + ".tar");
-    WriteArchive(archive, {"tar", archive_write_set_format_pax_restricted, NoFilter, nullptr},
-                 entries);
+    WriteOrFail(archive, {"tar", archive_write_set_format_pax_restricted, NoFilter, nullptr},
+                entries);
     const auto before = listing();
     const Outcome run = Run({"--headless", "--time-limit", "1", archive.string()});
     EXPECT_EQ(run.status, 124) << run.err;
@@ -257,10 +217,11 @@ TEST_F(ArchiveDiskTest, BombEntryIsErrorFiveWithOneLineNamingIt) {
   std::vector<ArchiveEntry> entries = DemoIn("");
   entries.push_back(File("BOMB.TXT", std::string(64 << 20, '\0')));
   const fs::path archive = root_ / "bomb.tar.xz";
-  WriteArchive(archive, kFormats[5], entries);
+  WriteOrFail(archive, kFormats[5], entries);
   const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
                              archive.string(), "BOMB.TXT"});
-  EXPECT_NE(shown.err.find("BOMB.TXT in the archive is not read: it expands more than 1000 : 1"),
+  EXPECT_NE(shown.err.find(
+                "BOMB.TXT in the archive is not read: it expands too far (more than 1000 : 1)"),
             std::string::npos)
       << shown.err;
   EXPECT_EQ(shown.status, 5);
@@ -275,11 +236,12 @@ TEST_F(ArchiveDiskTest, EntryOfTwoGibibytesIsErrorFiveWithOneLineNamingIt) {
   huge.sparseSize = la_int64_t(1) << 31;
   entries.push_back(huge);
   const fs::path archive = root_ / "huge.tar";
-  WriteArchive(archive, {"tar", archive_write_set_format_pax, NoFilter, nullptr}, entries);
+  WriteOrFail(archive, {"tar", archive_write_set_format_pax, NoFilter, nullptr}, entries);
   ASSERT_LT(fs::file_size(archive), 1u << 20);
   const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
                              archive.string(), "HUGE.TXT"});
-  EXPECT_EQ(shown.err, "diskmag: HUGE.TXT in the archive is not read: it holds 2 GiB or more\n");
+  EXPECT_EQ(shown.err,
+            "diskmag: HUGE.TXT in the archive is not read: it is too large (2 GiB or more)\n");
   EXPECT_EQ(shown.status, 5);
   EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
   EXPECT_EQ(Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
@@ -290,15 +252,14 @@ TEST_F(ArchiveDiskTest, EntryOfTwoGibibytesIsErrorFiveWithOneLineNamingIt) {
 
 TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {
   const fs::path encrypted = root_ / "encrypted.zip";
-  WriteArchive(encrypted,
-               {"zip", archive_write_set_format_zip, NoFilter, "zip:encryption=zipcrypt"},
-               DemoIn(""), "secret");
+  WriteOrFail(encrypted, {"zip", archive_write_set_format_zip, NoFilter, "zip:encryption=zipcrypt"},
+              DemoIn(""), "secret");
   const fs::path twoDisks = root_ / "two.zip";
   std::vector<ArchiveEntry> both = DemoIn("EINS/");
   for (ArchiveEntry& entry : DemoIn("ZWEI/")) both.push_back(entry);
-  WriteArchive(twoDisks, kFormats[1], both);
+  WriteOrFail(twoDisks, kFormats[1], both);
   const fs::path truncated = root_ / "truncated.tar.gz";
-  WriteArchive(truncated, kFormats[3], DemoIn(""));
+  WriteOrFail(truncated, kFormats[3], DemoIn(""));
   fs::resize_file(truncated, fs::file_size(truncated) / 2);
 
   const struct {
@@ -312,6 +273,8 @@ TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(refused.archive.filename().string()), std::string::npos) << run.err;
+    // The command line was right: no pointer to the options.
+    EXPECT_EQ(run.err.find("--help"), std::string::npos) << run.err;
     EXPECT_EQ(fs::last_write_time(refused.archive), before);
   }
   const Outcome picked =

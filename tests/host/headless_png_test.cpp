@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/common/png_writer.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "host/common/exit_status.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -40,7 +41,7 @@ class HeadlessRunTest : public ::testing::Test {
 TEST_F(HeadlessRunTest, TimeLimitStopsTheProgramAfterTheScriptWith124) {
   options_.timeLimitSeconds = 2;
   const support::ScriptRun run = support::RunScript(options_, "wait 1s\n", WaitForever);
-  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  EXPECT_EQ(run.exitCode, host::Code(host::ExitStatus::TimeLimit));
   EXPECT_NE(run.errors.find("time limit reached"), std::string::npos);
   EXPECT_TRUE(stopHookRan);
   EXPECT_GE(platform::Now(), MsToTicks(3000));
@@ -51,7 +52,7 @@ TEST_F(HeadlessRunTest, LastShotIsTakenEvenWithATimeLimitOfZero) {
   options_.timeLimitSeconds = 0;
   const support::ScriptRun run =
       support::RunScript(options_, "wait 1s\nshot last.png\n", WaitForever);
-  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  EXPECT_EQ(run.exitCode, host::Code(host::ExitStatus::TimeLimit));
   EXPECT_NE(run.Shot("last.png"), nullptr);
 }
 
@@ -112,7 +113,7 @@ TEST_F(HeadlessRunTest, WaitIdleHoldsTheScriptUntilTheProgramWaitsForInput) {
         }
         WaitForever();
       });
-  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  EXPECT_EQ(run.exitCode, host::Code(host::ExitStatus::TimeLimit));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].code, 'a');
   EXPECT_GE(seen[0].at, MsToTicks(300));
@@ -197,7 +198,7 @@ TEST_F(HeadlessRunTest, AVirtualRunRepeatsExactly) {
       support::RunScript(options_, script, NoisyProgram, support::Wav::Record);
   const support::ScriptRun second =
       support::RunScript(options_, script, NoisyProgram, support::Wav::Record);
-  EXPECT_EQ(first.exitCode, host::kTimeLimitExitCode);
+  EXPECT_EQ(first.exitCode, host::Code(host::ExitStatus::TimeLimit));
   EXPECT_EQ(second.exitCode, first.exitCode);
   ASSERT_EQ(first.shots.size(), 2u);
   ASSERT_EQ(second.shots.size(), 2u);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/wav_writer.h"
+#include "host/common/wav_writer.h"
 #include "platform/pc/ports.h"
 #include "support/run_script.h"
 

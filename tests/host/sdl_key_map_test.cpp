@@ -10,8 +10,8 @@
 
 namespace {
 
-using host::sdl::BiosKey;
-using host::sdl::KeyAction;
+using host::BiosKey;
+using host::KeyAction;
 using host::sdl::MapKeyDown;
 using host::sdl::MapTextInput;
 
@@ -28,7 +28,7 @@ class KeyDownTest : public ::testing::TestWithParam<KeyDownCase> {};
 
 TEST_P(KeyDownTest, MapsToTheBiosKeystroke) {
   const KeyDownCase& c = GetParam();
-  host::sdl::KeyDownResult result = MapKeyDown(c.keycode, c.scancode, c.modifiers);
+  host::KeyDownResult result = MapKeyDown(c.keycode, c.scancode, c.modifiers);
   EXPECT_EQ(result.action, c.action);
   if (c.action == KeyAction::Bios) {
     EXPECT_EQ(result.key, c.key);

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "authoring/png_reader.h"
-#include "host/front_end.h"
+#include "host/common/exit_status.h"
+#include "host/common/front_end.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -388,7 +389,7 @@ TEST_F(WindowTest, AWavThatCannotBeWrittenTurnsTheProgramsZeroInto74) {
     CloseAndWait();
   });
   const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(exitCode, host::kOutputFailureExitCode);
+  EXPECT_EQ(exitCode, host::Code(host::ExitStatus::OutputFailed));
   EXPECT_NE(message.find("cannot write /dev/full: No space left on device"), std::string::npos)
       << message;
 }

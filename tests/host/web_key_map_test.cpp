@@ -9,9 +9,9 @@
 
 namespace {
 
-using host::web::BiosKey;
-using host::web::KeyAction;
-using host::web::KeyModifiers;
+using host::BiosKey;
+using host::KeyAction;
+using host::KeyModifiers;
 
 struct KeyDownCase {
   const char* name;
@@ -26,7 +26,7 @@ class WebKeyDownTest : public ::testing::TestWithParam<KeyDownCase> {};
 
 TEST_P(WebKeyDownTest, MapsToTheBiosKeystroke) {
   const KeyDownCase& c = GetParam();
-  const host::web::KeyDownResult result = host::web::MapKeyDown(c.code, c.key, c.modifiers);
+  const host::KeyDownResult result = host::web::MapKeyDown(c.code, c.key, c.modifiers);
   EXPECT_EQ(result.action, c.action);
   if (c.action == KeyAction::Bios) {
     EXPECT_EQ(result.key, c.bios);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a staging prefix and checks what a user gets: exactly the expected files,
 # a binary that runs from there (its version, a headless tour of the demo disk, its modules found
-# beside it), a valid desktop entry and metainfo, and a manual page that renders without warnings.
-#   check_install.sh BUILD_DIR SOURCE_DIR
+# beside it), a valid desktop entry and metainfo, a MIME type that claims a disk's menu.dat and
+# nothing else, and a manual page that renders without warnings.
+#   check_install.sh BUILD_DIR SOURCE_DIR WEB (WEB: ON when the build makes the web page)
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+web=$3
 stage=$(mktemp -d "${TMPDIR:-/tmp}/diskmag-install-XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 failures=0
@@ -18,8 +20,10 @@ cmake --install "$build" --prefix "$stage/usr" >/dev/null
 
 # Exactly these files, and the modules in lib/diskmag.
 expected=(bin/diskmag share/applications/diskmag.desktop share/man/man1/diskmag.1.gz
-  share/metainfo/org.diskmag.diskmag.metainfo.xml share/icons/hicolor/scalable/apps/diskmag.svg
-  share/doc/diskmag/README.md share/doc/diskmag/copyright share/doc/diskmag/changelog.gz)
+  share/mime/packages/diskmag.xml share/metainfo/org.diskmag.diskmag.metainfo.xml
+  share/icons/hicolor/scalable/apps/diskmag.svg share/doc/diskmag/README.md
+  share/doc/diskmag/LICENSE)
+[ "$web" = ON ] && expected+=(share/diskmag/index.html)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/diskmag.png")
 done
@@ -56,8 +60,32 @@ if [ -e "$stage/usr/lib/diskmag/diskmag-window.so" ] && command -v xvfb-run >/de
 fi
 
 desktop-file-validate "$stage/usr/share/applications/diskmag.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$stage/usr/share/metainfo/org.diskmag.diskmag.metainfo.xml" >/dev/null ||
+appstreamcli validate --pedantic --no-net "$stage/usr/share/metainfo/org.diskmag.diskmag.metainfo.xml" >/dev/null ||
   fail "AppStream metainfo"
+
+# The desktop as it sees the installed tree alone: a disk's menu.dat in any case is diskmag's own
+# type, which diskmag opens; no archive type names diskmag.
+desktop="$stage/desktop"
+mkdir -p "$desktop/config" "$desktop/disk"
+cp -r "$stage/usr/share" "$desktop/share"
+rm -rf "$desktop/share/doc"
+update-mime-database "$desktop/share/mime"
+update-desktop-database "$desktop/share/applications"
+in_desktop() {
+  env PATH="$stage/usr/bin:$PATH" XDG_DATA_HOME="$desktop/none" XDG_DATA_DIRS="$desktop/share" \
+    XDG_CONFIG_HOME="$desktop/config" XDG_CONFIG_DIRS="$desktop/config" "$@"
+}
+for name in menu.dat MENU.DAT Menu.Dat; do
+  printf 'a artikel.dat Titel\r\n' >"$desktop/disk/$name"  # an empty file is text/plain
+  type=$(in_desktop gio info -a standard::content-type "$desktop/disk/$name" | sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = application/x-diskmag-menu ] || fail "$name is of type '$type', not application/x-diskmag-menu"
+  rm "$desktop/disk/$name"
+done
+in_desktop gio mime application/x-diskmag-menu | grep -q "^Default application.*: diskmag.desktop" ||
+  fail "diskmag is not the default application of a disk's menu.dat"
+for type in application/zip application/x-tar application/x-cd-image application/x-7z-compressed; do
+  ! in_desktop gio mime "$type" | grep -q diskmag || fail "diskmag claims $type"
+done
 warnings=$(zcat "$stage/usr/share/man/man1/diskmag.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 page=$(MANWIDTH=100 man -l "$stage/usr/share/man/man1/diskmag.1.gz" 2>/dev/null)

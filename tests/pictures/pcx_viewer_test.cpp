@@ -113,13 +113,12 @@ class PcxViewerTest : public support::TestMachine {
     Boot(adapter);
     platform::MountMemory({{"pic.pcx", file}});
     platform::PushKey(' ', 0x39);
-    try {
-      pictures::ShowPcx("PIC.PCX");
-    } catch (const platform::ProgramStop& stop) {
-      return stop.exitCode;
-    }
-    return -1;
+    const support::Stop stop = support::CatchStop([] { pictures::ShowPcx("PIC.PCX"); });
+    output = stop.output;
+    return stop.stopped ? stop.exitCode : -1;
   }
+
+  std::string output;  // what the program handed over in the last Show
 
   static std::uint8_t PlanarPixel(int x, int y) {
     std::uint8_t colour = 0;
@@ -157,9 +156,7 @@ TEST_P(PcxRefusalTest, StopsWithItsMessage) {
   const RefusalCase& c = GetParam();
   Bytes file = Header(c.bitsPerPixel, c.planes, 16, 16, 16);
   file.resize(2000, 0);
-  testing::internal::CaptureStdout();
   int exitCode = Show(file, c.adapter);
-  std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(exitCode, 1);
   EXPECT_NE(output.find(c.message), std::string::npos) << output;
 }
@@ -181,9 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PcxViewerTest, ShortFileStopsWithTheReadErrorLines) {
-  testing::internal::CaptureStdout();
   int exitCode = Show(Bytes(100, 0));
-  std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(exitCode, 1);
   EXPECT_NE(output.find("Fehler beim Lesen von PIC.PCX"), std::string::npos) << output;
   EXPECT_NE(output.find("Programm abgebrochen!"), std::string::npos) << output;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/pc/host_link.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/test_machine.h"
@@ -22,7 +25,19 @@ using platform::MemAvail;
 using support::CatchStop;
 using support::HasRuntimeErrorLine;
 
-class HeapTest : public support::TestMachine {};
+// The run-time's diagnostics reach the host link installed.
+class HeapTest : public support::TestMachine {
+ protected:
+  void SetUp() override {
+    support::TestMachine::SetUp();
+    support::DiagnosticsSeen().clear();
+    platform::SetHostLink(&link_);
+  }
+  void TearDown() override { platform::SetHostLink(nullptr); }
+
+ private:
+  support::QuietLink link_;
+};
 
 TEST_F(HeapTest, TheDefaultBudgetIs400Kilobytes) {
   EXPECT_EQ(MemAvail(), 400u * 1024);
@@ -81,10 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, HeapOverflowTest,
 
 TEST_F(HeapTest, AWrongSizeIsCountedAndTheBlockFreedWithItsOwnSize) {
   void* block = GetMem(100);
-  testing::internal::CaptureStderr();
   FreeMem(block, 50);
-  std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(report.empty());
+  EXPECT_EQ(support::DiagnosticsSeen(), "heap: FreeMem of a 100-byte block with the size 50\n");
   EXPECT_EQ(GetHeapStats().wrongSizeFrees, 1u);
   EXPECT_EQ(GetHeapStats().blocksInUse, 0u);
   EXPECT_EQ(MemAvail(), 400u * 1024);
@@ -94,11 +107,12 @@ TEST_F(HeapTest, FreeingWhatIsNoBlockIsCountedAndIgnored) {
   void* block = GetMem(64);
   FreeMem(block, 64);
   int local = 0;
-  testing::internal::CaptureStderr();
   FreeMem(block, 64);  // twice
   FreeMem(&local, 4);  // never obtained
   FreeMem(nullptr, 8);
-  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  const std::string& seen = support::DiagnosticsSeen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 3) << seen;
+  EXPECT_NE(seen.find("heap: FreeMem of 4 bytes at "), std::string::npos) << seen;
   EXPECT_EQ(GetHeapStats().unknownFrees, 3u);
   EXPECT_EQ(GetHeapStats().wrongSizeFrees, 0u);
   EXPECT_EQ(MemAvail(), 400u * 1024);
@@ -130,9 +144,7 @@ TEST_F(HeapTest, AReleasedBlockIsUnknownToFreeMem) {
   platform::HeapMark mark = platform::Mark();
   void* block = GetMem(32);
   platform::Release(mark);
-  testing::internal::CaptureStderr();
   FreeMem(block, 32);
-  testing::internal::GetCapturedStderr();
   EXPECT_EQ(GetHeapStats().unknownFrees, 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/host_link.h"
 #include "platform/runtime/machine_reset.h"
 #include "support/test_machine.h"
 
@@ -24,7 +25,7 @@ std::vector<char> hookCalls;
 
 void HookA() {
   hookCalls.push_back('A');
-  std::printf("hook A\n");
+  platform::SendProgramOutput("hook A\n");
 }
 void HookB() { hookCalls.push_back('B'); }
 void HookC() { hookCalls.push_back('C'); }

@@ -1,22 +1,82 @@
 #!/usr/bin/env bash
-# Fails when an include in src/platform runs against the rooms' order (runtime → video → pc):
-# from pc to video or runtime, from video to runtime, or from any room to the program or a host.
-set -u
-platform="${1:?usage: check_room_includes.sh SRC_PLATFORM_DIR}"
-status=0
+# Fails when a source of src/ or tools/ includes a room above its own. The rooms, each with the
+# rooms below it that it may include (its own is always allowed):
+#
+#   platform/pc · platform/video → pc · platform/runtime → video, pc   (the emulated PC)
+#   listers, pictures, music → platform · shell → listers, pictures, music, platform (the program)
+#   authoring, archive → platform · demo_disk → authoring, shell and what the shell reaches
+#   host/common → platform · host/headless, host/sdl → host/common, platform
+#   host/web → host/headless, host/common, platform
+#   tools → every room but app · app → every room
+#
+# A folder of src/ that is no room of the table fails too, so that a new room gets its place.
 # Any spelling of an include counts: quotes or angle brackets, blanks after '#', paths climbing
 # with "../".
-report() {  # room, pattern of headers it must not include
-  local hits
-  hits=$(grep -rnE "#[[:space:]]*include[[:space:]]*[<\"](\.\./)*($2)/" "$platform/$1" \
-    --include='*.h' --include='*.cpp')
-  if [ -n "$hits" ]; then
-    echo "platform/$1 includes what lies above it:"
-    echo "$hits"
-    status=1
-  fi
+set -u
+root="${1:?usage: check_room_includes.sh SOURCE_DIR}"
+cd "$root" || exit 2
+
+platform='platform/pc platform/video platform/runtime'
+program="listers pictures music shell $platform"
+host_common="host/common $platform"
+declare -A below=(
+  [platform/pc]=''
+  [platform/video]='platform/pc'
+  [platform/runtime]='platform/video platform/pc'
+  [listers]="$platform"
+  [pictures]="$platform"
+  [music]="$platform"
+  [shell]="listers pictures music $platform"
+  [authoring]="$platform"
+  [archive]="$platform"
+  [demo_disk]="authoring $program"
+  [host/common]="$platform"
+  [host/headless]="$host_common"
+  [host/sdl]="$host_common"
+  [host/web]="host/headless $host_common"
+  [tools]="demo_disk authoring archive host/headless host/sdl host/web $host_common $program"
+  [app]="demo_disk authoring archive host/headless host/sdl host/web $host_common $program"
+)
+
+# The room a source or an included path belongs to: its first folder, or its first two under
+# platform/ and host/; empty for a path of no room (system and library headers).
+room_of() {
+  local path="${1#src/}" first second
+  first="${path%%/*}"
+  [ "$first" = "$path" ] && return
+  case "$first" in
+    platform | host)
+      second="${path#*/}"
+      second="${second%%/*}"
+      echo "$first/$second"
+      ;;
+    *) [ -n "${below[$first]+set}" ] && echo "$first" ;;
+  esac
 }
-report pc '(platform/)?video|(platform/)?runtime|shell|pictures|music|listers|host|app'
-report video '(platform/)?runtime|shell|pictures|music|listers|host|app'
-report runtime 'shell|pictures|music|listers|host|app'
+
+status=0
+for folder in src/*/ src/platform/*/ src/host/*/; do
+  folder="${folder%/}"
+  case "$folder" in src/platform | src/host) continue ;; esac
+  [ -n "$(room_of "$folder/x")" ] || {
+    echo "${folder#src/} is no room of the include check: give it its place in $0"
+    status=1
+  }
+done
+
+while IFS= read -r file; do
+  case "$file" in tools/*) own=tools ;; *) own=$(room_of "$file") ;; esac
+  [ -n "$own" ] || continue
+  while IFS= read -r included; do
+    target=$(room_of "$included")
+    [ -z "$target" ] || [ "$target" = "$own" ] && continue
+    case " ${below[$own]} " in
+      *" $target "*) ;;
+      *)
+        echo "$file includes $included: $target lies above $own"
+        status=1
+        ;;
+    esac
+  done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](\.\./)*([^">]+)[">].*@\2@p' "$file")
+done < <(find src tools -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort)
 exit $status

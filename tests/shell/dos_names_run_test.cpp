@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "shell/menu_screen.h"
 #include "support/menu_machine.h"
 #include "support/run_script.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
+#include "host/common/exit_status.h"
+#include "host/common/front_end.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"
 #include "support/menu_machine.h"
@@ -162,7 +163,7 @@ TEST_P(HeldEndClick, RelaunchesOnlyWhenHeldThroughTheRebuild) {
                        "mouse 530 470\ndown left\nwait " +
                            std::to_string(c.holdMs) + "ms\nup left\nwait idle\nshot after.png\n",
                        c.pace);
-  EXPECT_EQ(run.exitCode, host::kTimeLimitExitCode);
+  EXPECT_EQ(run.exitCode, host::Code(host::ExitStatus::TimeLimit));
   ASSERT_NE(run.Shot("after.png"), nullptr);
   const platform::Frame& after = *run.Shot("after.png");
   ASSERT_EQ(after.width, 640);
@@ -208,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"MissingMenu", false, true, 'a', "wait 100ms\n", 2, "Runtime error 2"},
         ExitCase{"MissingBackground", true, false, 'a', "wait 100ms\n", 1,
                  "Lesefehler in Datei: bestmenu.pcx"},
-        ExitCase{"TimeLimit", true, true, 'a', "wait 100ms\n", host::kTimeLimitExitCode, ""}),
+        ExitCase{"TimeLimit", true, true, 'a', "wait 100ms\n",
+                 host::Code(host::ExitStatus::TimeLimit), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/video/video.h"
 #include "shell/launch.h"
 #include "support/pcx_fixture.h"

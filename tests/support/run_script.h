@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/front_end.h"
+#include "host/common/front_end.h"
 #include "platform/video/video.h"
 #include "support/test_machine.h"
 

@@ -9,17 +9,19 @@
 #include <functional>
 #include <vector>
 
+#include "host/common/exit_status.h"
 #include "platform/pc/host_link.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/runtime.h"
+#include "support/test_machine.h"
 
 namespace support {
 
 // Plays its steps, each `delayMs` of machine time after the one before, from the first poll on.
 // A step runs inside a host poll, where it may push input or read the machine's memory.
-class ScriptHost : public platform::HostLink {
+class ScriptHost : public OutputLink {
  public:
   ScriptHost& Then(std::uint32_t delayMs, std::function<void()> step) {
     steps_.push_back({delayMs, std::move(step)});
@@ -57,12 +59,12 @@ class ScriptHost : public platform::HostLink {
       steps_[next_++].step();
     }
     if (next_ < steps_.size()) return due_ + platform::MsToTicks(steps_[next_].delayMs);
-    if (now > due_ + platform::MsToTicks(kGraceMs)) platform::Halt(kTimeLimitExitCode);
+    if (now > due_ + platform::MsToTicks(kGraceMs))
+      platform::Halt(host::Code(host::ExitStatus::TimeLimit));
     return now + platform::MsToTicks(10);
   }
 
   static constexpr std::uint32_t kGraceMs = 2000;
-  static constexpr int kTimeLimitExitCode = 124;
 
  private:
   struct Step {
@@ -92,7 +94,7 @@ bool RunWithHost(ScriptHost& host, Body body) {
 
 // Ends a test that would wait for ever (a key nobody sends) through the program stop with exit
 // code 124 after a minute of machine time. Watchers derive from it and override Watch.
-class GuardedHost : public platform::HostLink {
+class GuardedHost : public OutputLink {
  public:
   platform::Ticks Poll(platform::Ticks now) override {
     if (now > platform::MsToTicks(60'000)) platform::Halt(124);

@@ -23,16 +23,30 @@ void ResetTestMachine(const platform::MachineConfig& config, DiskFiles files) {
   platform::ResetMachine(config);
 }
 
+std::string& ProgramOutputSeen() {
+  static std::string text;
+  return text;
+}
+
+std::string& DiagnosticsSeen() {
+  static std::string text;
+  return text;
+}
+
 Stop CatchStop(const std::function<void()>& body) {
   Stop result;
-  testing::internal::CaptureStdout();
+  ProgramOutputSeen().clear();
+  QuietLink quiet;
+  const bool linked = platform::CurrentHostLink() != nullptr;
+  if (!linked) platform::SetHostLink(&quiet);
   try {
     body();
   } catch (const platform::ProgramStop& stop) {
     result.stopped = true;
     result.exitCode = stop.exitCode;
   }
-  result.output = testing::internal::GetCapturedStdout();
+  if (!linked && platform::CurrentHostLink() == &quiet) platform::SetHostLink(nullptr);
+  result.output = ProgramOutputSeen();
   return result;
 }
 

@@ -1,7 +1,7 @@
 // The headless front end: the machine on the virtual clock, driven by a script (ScriptHost).
 // After the script's last command the program has the time limit; then the host stops it
-// through the program stop and the run ends with kTimeLimitExitCode. A screenshot or WAV that could
-// not be written turns a program's 0 into kOutputFailureExitCode.
+// through the program stop and the run ends with ExitStatus::TimeLimit. Screenshots go to PNG
+// files (or the shot sink), the converter's bytes to the WAV (and the byte sink).
 
 #include <algorithm>
 #include <cerrno>
@@ -10,31 +10,71 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/front_end.h"
+#include "host/common/exit_status.h"
+#include "host/common/front_end.h"
+#include "host/common/png_writer.h"
+#include "host/common/wav_writer.h"
 #include "host/headless/script.h"
 #include "host/headless/script_host.h"
-#include "host/png_writer.h"
-#include "host/wav_writer.h"
 #include "platform/runtime/disk.h"
-#include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
 namespace host {
 namespace {
 
-// The whole run's script: the program has the time limit after its last command, then the host
-// stops it.
 class HeadlessHost final : public ScriptHost {
  public:
-  using ScriptHost::ScriptHost;
-  bool TimeLimitReached() const { return timeLimitReached_; }
+  HeadlessHost(const RunOptions& options, std::optional<WavWriter>& wav)
+      : ScriptHost(
+            [this](const std::string& name, const platform::IndexedFrame& frame) {
+              Shot(name, frame);
+            },
+            [this](platform::Ticks machineTime, std::uint8_t value) { Byte(machineTime, value); }),
+        options_(options),
+        wav_(wav) {}
 
- private:
-  void ReachDeadline(platform::Ticks) override {
-    timeLimitReached_ = true;
-    platform::Halt(kTimeLimitExitCode);
+  void ProgramOutput(std::string_view utf8) override {
+    if (options_.onProgramOutput) {
+      options_.onProgramOutput(utf8);
+    } else {
+      ScriptHost::ProgramOutput(utf8);
+    }
   }
 
+  bool Finish(platform::Ticks machineNow) override {
+    if (wav_) {
+      wav_->Finish(machineNow);
+      if (!wav_->Failure().empty()) {
+        std::fprintf(stderr, "diskmag: %s\n", wav_->Failure().c_str());
+        outputFailed_ = true;
+      }
+    }
+    if (timeLimitReached_) std::fprintf(stderr, "diskmag: time limit reached\n");
+    return !outputFailed_;
+  }
+
+ private:
+  void Shot(const std::string& name, const platform::IndexedFrame& frame) {
+    if (options_.onShot) {
+      options_.onShot(name, frame);
+    } else if (!WritePng(options_.shotDir / name, frame)) {
+      outputFailed_ = true;
+    }
+  }
+
+  void Byte(platform::Ticks machineTime, std::uint8_t value) {
+    if (wav_) wav_->Byte(machineTime, value);
+    if (options_.onConverterByte) options_.onConverterByte(machineTime, value);
+  }
+
+  void ReachDeadline(platform::Ticks) override {
+    timeLimitReached_ = true;
+    platform::Halt(Code(ExitStatus::TimeLimit));
+  }
+
+  const RunOptions& options_;
+  std::optional<WavWriter>& wav_;
+  bool outputFailed_ = false;
   bool timeLimitReached_ = false;
 };
 
@@ -70,19 +110,9 @@ bool LiesInside(const std::filesystem::path& folder, const std::filesystem::path
   return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
-// Runs `program` until it stops; a program that returns ends as Halt(0) does.
-int RunToStop(const std::function<void()>& program) {
-  try {
-    program();
-    platform::Halt(0);
-  } catch (const platform::ProgramStop& stop) {
-    return stop.exitCode;
-  }
-}
-
 }  // namespace
 
-int RunHeadless(const RunOptions& options, const std::function<void()>& program) {
+int RunHeadless(const RunOptions& options, const Program& program) {
   const std::string scriptName =
       options.scriptPath.empty() ? std::string("script") : options.scriptPath.string();
   std::string failure;
@@ -90,14 +120,14 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
   if (!failure.empty()) {
     std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
                  failure.c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   Script script;
   try {
     script = ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
   // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
   const std::filesystem::path disk = platform::MountedFolder();
@@ -107,51 +137,24 @@ int RunHeadless(const RunOptions& options, const std::function<void()>& program)
                  "diskmag: the screenshots would be written into the disk folder %s; name a "
                  "folder for them with --shot-dir\n",
                  disk.string().c_str());
-    return 2;
+    return Code(ExitStatus::Refused);
   }
-
-  platform::MachineConfig config = options.machine;
-  config.clock = platform::ClockMode::Virtual;
-  platform::ResetMachine(config);
   std::optional<WavWriter> wav;
   if (!options.wavPath.empty()) {
     try {
       wav.emplace(options.wavPath);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "diskmag: %s\n", error.what());
-      return 2;
+      return Code(ExitStatus::Refused);
     }
   }
 
-  bool outputFailed = false;
-  HeadlessHost host(
-      [&options, &outputFailed](const std::string& name, const platform::IndexedFrame& frame) {
-        if (options.onShot) {
-          options.onShot(name, frame);
-        } else if (!WritePng(options.shotDir / name, frame)) {
-          outputFailed = true;
-        }
-      },
-      [&wav, &options](platform::Ticks machineTime, std::uint8_t value) {
-        if (wav) wav->Byte(machineTime, value);
-        if (options.onConverterByte) options.onConverterByte(machineTime, value);
-      });
+  HeadlessHost host(options, wav);
   host.SetDeadline(host.Append(script, 0) +
                    platform::Ticks(options.timeLimitSeconds * platform::kPitHz));
-  platform::SetHostLink(&host);
-  struct Unlink {
-    ~Unlink() { platform::SetHostLink(nullptr); }
-  } unlink;
-  const int exitCode = RunToStop(program);
-  if (wav) {
-    wav->Finish(platform::Now());
-    if (!wav->Failure().empty()) {
-      std::fprintf(stderr, "diskmag: %s\n", wav->Failure().c_str());
-      outputFailed = true;
-    }
-  }
-  if (host.TimeLimitReached()) std::fprintf(stderr, "diskmag: time limit reached\n");
-  return exitCode == 0 && outputFailed ? kOutputFailureExitCode : exitCode;
+  platform::MachineConfig config = options.machine;
+  config.clock = platform::ClockMode::Virtual;
+  return RunProgram(config, host, program);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/common/exit_status.h"
 #include "platform/pc/keyboard.h"
 #include "platform/runtime/runtime.h"
 
@@ -75,7 +76,7 @@ void ScriptHost::Perform(const ScriptAction& action) {
       break;
     }
     case ScriptAction::Kind::Close:
-      platform::Halt(0);
+      platform::Halt(host::Code(host::ExitStatus::Success));
     case ScriptAction::Kind::WaitIdle:
       waitingForIdle_ = true;
       idleFrom_ = action.time + shift_;

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "host/common/run_program.h"
 #include "host/headless/script.h"
-#include "platform/pc/host_link.h"
 #include "platform/video/video.h"
 
 namespace host {
 
-class ScriptHost : public platform::HostLink {
+class ScriptHost : public FrontEndLink {
  public:
   using ShotSink =
       std::function<void(const std::string& name, const platform::IndexedFrame& frame)>;

@@ -59,12 +59,20 @@ constexpr std::pair<SDL_Keycode, std::uint8_t> kKeypadNavigation[] = {
     {SDLK_KP_PERIOD, scan::Delete},
 };
 
-constexpr std::pair<SDL_Keycode, std::uint8_t> kHostActionKeys[] = {
-    {SDLK_F1, std::uint8_t(KeyAction::KeyHelp)},
-    {SDLK_F8, std::uint8_t(KeyAction::Mute)},
-    {SDLK_F9, std::uint8_t(KeyAction::VolumeDown)},
-    {SDLK_F10, std::uint8_t(KeyAction::VolumeUp)},
+// The keys of the host key table by the names it knows them by.
+constexpr std::pair<SDL_Keycode, std::string_view> kHostKeyNames[] = {
+    {SDLK_F1, "F1"},       {SDLK_F2, "F2"},        {SDLK_F3, "F3"},          {SDLK_F4, "F4"},
+    {SDLK_F5, "F5"},       {SDLK_F6, "F6"},        {SDLK_F7, "F7"},          {SDLK_F8, "F8"},
+    {SDLK_F9, "F9"},       {SDLK_F10, "F10"},      {SDLK_F11, "F11"},        {SDLK_F12, "F12"},
+    {SDLK_PAUSE, "Pause"}, {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"},
 };
+
+std::string_view HostKeyName(SDL_Keycode keycode) {
+  for (const auto& [k, name] : kHostKeyNames) {
+    if (k == keycode) return name;
+  }
+  return {};
+}
 
 template <typename Key, std::size_t N>
 std::uint8_t Find(const std::pair<Key, std::uint8_t> (&table)[N], Key key) {
@@ -86,10 +94,11 @@ KeyDownResult MapKeyDown(SDL_Keycode keycode, SDL_Scancode scancode, Uint16 modi
   bool ctrl = (modifiers & KMOD_CTRL) != 0, alt = (modifiers & KMOD_ALT) != 0;
   bool shift = (modifiers & KMOD_SHIFT) != 0, numLock = (modifiers & KMOD_NUM) != 0;
   bool enter = keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER;
-  if (keycode == SDLK_F11 || (alt && enter)) return {KeyAction::ToggleFullscreen, {}};
-  if (keycode == SDLK_F12) return {shift ? KeyAction::RawScreenshot : KeyAction::Screenshot, {}};
-  if (keycode == SDLK_PAUSE) return {ctrl ? KeyAction::CtrlBreak : KeyAction::Pause, {}};
-  if (std::uint8_t action = Find(kHostActionKeys, keycode)) return {KeyAction(action), {}};
+  if (keycode == SDLK_PAUSE && ctrl) return {KeyAction::CtrlBreak, {}};
+  if (const KeyAction action =
+          FindHostKey(HostKeyName(keycode), {ctrl, alt, shift}, KeyPlace::Window);
+      action != KeyAction::None)
+    return {action, {}};
   if (enter) return Push(0x0D, scan::Enter);
   if (keycode == SDLK_ESCAPE) return Push(0x1B, scan::Esc);
   if (keycode == SDLK_BACKSPACE) return Push(0x08, scan::Backspace);

@@ -1,6 +1,6 @@
 #pragma once
 // The host keyboard as BIOS keystrokes: pure functions from SDL key events and text input to
-// (character, scan code) pairs, and the keys the window keeps for itself.
+// (character, scan code) pairs, and the keys the window keeps for itself (host_keys.h).
 //
 // Keys that type nothing (arrows, Page Up/Down, Home, End, Insert, Delete, F1–F10, the keypad's
 // navigation keys with Num Lock off) give character 0 and their scan code, as the BIOS does; Esc,
@@ -15,33 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/host_keys.h"
+
 namespace host::sdl {
-
-struct BiosKey {
-  std::uint8_t character = 0;
-  std::uint8_t scanCode = 0;
-  bool operator==(const BiosKey&) const = default;
-};
-
-enum class KeyAction {
-  None,       // not a key of its own: it types through text input, or is ignored
-  Bios,       // push `key`
-  CtrlBreak,  // Ctrl+Break (Ctrl+Pause)
-  // The window's own keys (host/host_keys.h): they never reach the program.
-  KeyHelp,           // F1
-  Pause,             // Pause
-  Mute,              // F8
-  VolumeDown,        // F9
-  VolumeUp,          // F10
-  ToggleFullscreen,  // F11, Alt+Enter
-  Screenshot,        // F12: as the window shows it
-  RawScreenshot,     // Shift+F12: the screen's own frame
-};
-
-struct KeyDownResult {
-  KeyAction action = KeyAction::None;
-  BiosKey key;
-};
 
 KeyDownResult MapKeyDown(SDL_Keycode keycode, SDL_Scancode scancode, Uint16 modifiers);
 

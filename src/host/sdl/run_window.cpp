@@ -5,16 +5,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/front_end.h"
+#include "host/common/exit_status.h"
+#include "host/common/front_end.h"
 #include "host/sdl/window_host.h"
-#include "platform/runtime/machine_reset.h"
-#include "platform/runtime/runtime.h"
 
 namespace host {
 
-int RunWindow(const RunOptions& options, const std::function<void()>& program) {
-  platform::MachineConfig config = options.machine;
-  config.clock = platform::ClockMode::Real;
+int RunWindow(const RunOptions& options, const Program& program) {
   // The user's character set, through which X11 passes the UTF-8 window title.
   std::setlocale(LC_CTYPE, "");
   std::unique_ptr<sdl::WindowHost> window;
@@ -22,26 +19,16 @@ int RunWindow(const RunOptions& options, const std::function<void()>& program) {
     window = std::make_unique<sdl::WindowHost>(options);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());
-    return kNoWindowExitCode;
+    return Code(ExitStatus::Refused);
   }
-  platform::ResetMachine(config);
-  window->StartClock();
-  platform::SetHostLink(window.get());
-  int exitCode = 0;
-  try {
-    program();
-  } catch (const platform::ProgramStop& stop) {
-    exitCode = stop.exitCode;
-  }
-  const bool written = window->Finish(platform::Now());
-  platform::SetHostLink(nullptr);
-  return exitCode == 0 && !written ? kOutputFailureExitCode : exitCode;
+  platform::MachineConfig config = options.machine;
+  config.clock = platform::ClockMode::Real;
+  return RunProgram(config, *window, program);
 }
 
 }  // namespace host
 
 // The window module's entry, looked up by the binary with dlsym.
-extern "C" int diskmag_run_window(const host::RunOptions& options,
-                                  const std::function<void()>& program) {
+extern "C" int diskmag_run_window(const host::RunOptions& options, const host::Program& program) {
   return host::RunWindow(options, program);
 }

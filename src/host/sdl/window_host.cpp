@@ -13,8 +13,9 @@
 #include <system_error>
 #include <thread>
 
-#include "host/host_keys.h"
-#include "host/png_writer.h"
+#include "host/common/exit_status.h"
+#include "host/common/host_keys.h"
+#include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
 #include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
@@ -34,7 +35,6 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr Ticks kPollInterval = platform::MsToTicks(20);
 constexpr Ticks kNoteDuration = platform::MsToTicks(2000);
 constexpr int kAudioRateHz = 48000, kAudioBufferFrames = 1024;
-constexpr int kVolumeStepPercent = 10;
 constexpr int kPausedWaitMs = 250;
 // After this many frames without a change the screen is looked at every kIdleStride-th frame
 // only, until it changes or input comes.
@@ -216,7 +216,7 @@ void WindowHost::AudioCallback(void* self, Uint8* stream, int length) {
   host->stream_->Fill(reinterpret_cast<std::int16_t*>(stream), length / int(sizeof(std::int16_t)));
 }
 
-void WindowHost::StartClock() {
+void WindowHost::Start() {
   clockStart_ = std::chrono::steady_clock::now();
   nextPresent_ = 0;
 }
@@ -283,7 +283,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.
     stopping_ = true;
-    platform::Halt(0);
+    platform::Halt(host::Code(host::ExitStatus::Success));
   }
   Ticks untilPresent = nextPresent_ > now ? nextPresent_ - now : 0;
   const bool quiet = unchangedFrames_ >= kIdleFrames && !(stream_ && stream_->Started());
@@ -485,7 +485,8 @@ bool WindowHost::Present() {
   platform::MousePointerView pointer = platform::MousePointer();
   if (!note_.empty() && HostNow() >= noteUntil_) note_.clear();
   static const std::string kKeyHelp =
-      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn) + "F1: close this list");
+      platform::Cp437("Window keys:\n" + HostKeysText("", kKeyHelpColumn, KeyPlace::Window) +
+                      "F1: close this list");
   const std::string& note = keyHelpShown_ ? kKeyHelp : note_;
   const bool samePicture = !rendered || SamePicture(frame_, shown_);
   if (!redraw_ && samePicture && SamePointer(pointer, shownPointer_) && note == shownNote_)

@@ -19,16 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
-#include "host/sdl/converter_stream.h"
-#include "host/sdl/picture.h"
+#include "host/common/converter_stream.h"
+#include "host/common/front_end.h"
+#include "host/common/picture.h"
+#include "host/common/wav_writer.h"
 #include "host/sdl/sdl_handles.h"
-#include "host/wav_writer.h"
-#include "platform/pc/host_link.h"
 
 namespace host::sdl {
 
-class WindowHost final : public platform::HostLink {
+class WindowHost final : public FrontEndLink {
  public:
   // Opens the window (std::runtime_error when there is no display that shows one) and the audio
   // device (silent without one, with a line on standard error) and the WAV recording when asked
@@ -39,10 +38,10 @@ class WindowHost final : public platform::HostLink {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The host clock starts at 0 now (called right after the machine's reset).
-  void StartClock();
+  void Start() override;
   // After the program stopped: finishes the WAV recording at `machineNow`; false (with a message)
   // when it could not be written, or when a screenshot could not be.
-  bool Finish(platform::Ticks machineNow);
+  bool Finish(platform::Ticks machineNow) override;
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
   platform::Ticks HostNow() override;

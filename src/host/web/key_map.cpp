@@ -102,13 +102,6 @@ constexpr std::pair<std::string_view, std::uint8_t> kExtendedKeys[] = {
     {"Delete", scan::Delete},
 };
 
-// The page's own keys among the function keys.
-constexpr std::pair<std::string_view, std::uint8_t> kPageKeys[] = {
-    {"F1", std::uint8_t(KeyAction::KeyHelp)},           {"F8", std::uint8_t(KeyAction::Mute)},
-    {"F9", std::uint8_t(KeyAction::VolumeDown)},        {"F10", std::uint8_t(KeyAction::VolumeUp)},
-    {"F11", std::uint8_t(KeyAction::ToggleFullscreen)},
-};
-
 template <std::size_t N>
 std::uint8_t Find(const std::pair<std::string_view, std::uint8_t> (&table)[N],
                   std::string_view name) {
@@ -141,11 +134,12 @@ std::uint8_t PcScanCode(std::string_view code) { return Find(kScanCodes, code); 
 
 KeyDownResult MapKeyDown(std::string_view code, std::string_view key, KeyModifiers modifiers) {
   const bool enter = key == "Enter";
-  if (std::uint8_t action = Find(kPageKeys, key)) return {KeyAction(action), {}};
-  if (modifiers.alt && enter) return {KeyAction::ToggleFullscreen, {}};
-  if (key == "F12") return {modifiers.shift ? KeyAction::RawScreenshot : KeyAction::Screenshot, {}};
-  if (key == "Pause" || key == "Cancel")
-    return {modifiers.ctrl ? KeyAction::CtrlBreak : KeyAction::Pause, {}};
+  // Ctrl+Pause comes as "Cancel".
+  const bool pause = key == "Pause" || key == "Cancel";
+  if (pause && modifiers.ctrl) return {KeyAction::CtrlBreak, {}};
+  if (const KeyAction action = FindHostKey(pause ? "Pause" : key, modifiers, KeyPlace::Page);
+      action != KeyAction::None)
+    return {action, {}};
   if (enter) return Push(0x0D, scan::Enter);
   if (key == "Escape") return Push(0x1B, scan::Esc);
   if (key == "Backspace") return Push(0x08, scan::Backspace);

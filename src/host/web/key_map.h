@@ -15,37 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/common/host_keys.h"
+
 namespace host::web {
-
-struct BiosKey {
-  std::uint8_t character = 0;
-  std::uint8_t scanCode = 0;
-  bool operator==(const BiosKey&) const = default;
-};
-
-// The page's script knows these by number.
-enum class KeyAction {
-  None,
-  Bios,
-  CtrlBreak,
-  KeyHelp,
-  Pause,
-  Mute,
-  VolumeDown,
-  VolumeUp,
-  ToggleFullscreen,
-  Screenshot,     // as the page shows it
-  RawScreenshot,  // the screen's own frame
-};
-
-struct KeyDownResult {
-  KeyAction action = KeyAction::None;
-  BiosKey key;
-};
-
-struct KeyModifiers {
-  bool ctrl = false, alt = false, shift = false;
-};
 
 KeyDownResult MapKeyDown(std::string_view code, std::string_view key, KeyModifiers modifiers);
 

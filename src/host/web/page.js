@@ -9,20 +9,10 @@ const diskmagPage = (() => {
   const address = new URLSearchParams(location.search);
   const testMode = address.has("test"), fastPace = address.get("pace") === "fast";
   const converterRateHz = 8008;
-  // The card's output stage as the window models it: the converter's held steps, then a
-  // second-order Butterworth low-pass with its corner at 3.8 kHz (-0.24 dB at 1 kHz, -1.23 dB at
-  // 2 kHz, -3.53 dB at 3 kHz in all). Chromium interpolates an 8,008 Hz buffer linearly to its
-  // own rate, which loses more than the held steps (-1.8 dB at 2 kHz, -4.1 dB at 3 kHz); a
-  // low-pass at 4 kHz with a resonance of 0.9 gives the window's response within 0.1 dB up to
-  // 3 kHz on top of that.
-  const cardFilterHz = 4000, cardFilterResonance = 0.9;
+  // The card's output stage as the window models it, and the host keys: diskmagKit, generated
+  // from the C++ kit (card_output.h, host_keys.h) before this script.
+  const { cardFilterHz, cardFilterResonance, keyActions, volumeStep } = diskmagKit;
   const audioLatencyS = 0.08, audioAheadLimitS = 0.5, audioIdleS = 1;
-  // KeyAction of key_map.h.
-  const keyActions = {
-    none: 0, bios: 1, ctrlBreak: 2, keyHelp: 3, pause: 4, mute: 5, volumeDown: 6, volumeUp: 7,
-    toggleFullscreen: 8, screenshot: 9, rawScreenshot: 10,
-  };
-  const volumeStep = 0.1;
 
   const element = (id) => document.getElementById(id);
   const canvas = element("screen");

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/sdl/picture.h"
+#include "host/common/exit_status.h"
+#include "host/common/picture.h"
 #include "host/web/browser.h"
 #include "host/web/page_state.h"
 #include "platform/pc/keyboard.h"
@@ -35,7 +36,7 @@ bool SamePointer(const platform::MousePointerView& a, const platform::MousePoint
 PageHost::PageHost() : startMs_(PageNowMs()) {}
 
 Ticks PageHost::Poll(Ticks machineNow) {
-  if (Page().nextDisk) platform::Halt(0);
+  if (Page().nextDisk) platform::Halt(host::Code(host::ExitStatus::Success));
   DeliverInput(machineNow);
   if (machineNow >= nextPresent_) {
     PresentWhenChanged();
@@ -99,7 +100,7 @@ void PageHost::PresentWhenChanged() {
   framePresented_ = true;
   lastActivityMs_ = PageNowMs();
   composed_ = frame_;
-  sdl::DrawPointer(composed_, pointer);
+  host::DrawPointer(composed_, pointer);
   PresentFrame(composed_);
 }
 

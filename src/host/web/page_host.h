@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/converter_timeline.h"
-#include "platform/pc/host_link.h"
+#include "host/common/converter_timeline.h"
+#include "host/common/run_program.h"
 #include "platform/pc/mouse.h"
 #include "platform/video/video.h"
 
 namespace host::web {
 
-class PageHost final : public platform::HostLink {
+class PageHost final : public FrontEndLink {
  public:
   PageHost();
 

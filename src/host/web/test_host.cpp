@@ -1,5 +1,6 @@
 #include "host/web/test_host.h"
 
+#include "host/common/exit_status.h"
 #include "host/web/browser.h"
 #include "host/web/page_state.h"
 #include "platform/runtime/runtime.h"
@@ -28,7 +29,7 @@ void TestHost::ReachDeadline(platform::Ticks) {
   if (scriptRunning_) ScriptFinished();
   scriptRunning_ = false;
   while (!page.nextScript && !page.nextDisk) SleepOrInput(kWaitSleepMs);
-  if (page.nextDisk) platform::Halt(0);
+  if (page.nextDisk) platform::Halt(host::Code(host::ExitStatus::Success));
   // The script goes on from where the previous one was due to end, as the rest of one long
   // script would, even when the machine's last step took it past that time.
   SetDeadline(Append(*page.nextScript, Deadline()));

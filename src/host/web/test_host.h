@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/converter_timeline.h"
+#include "host/common/converter_timeline.h"
 #include "host/headless/script_host.h"
 
 namespace host::web {

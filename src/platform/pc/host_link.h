@@ -3,6 +3,7 @@
 // or drives it (the headless script runner, test hosts). The platform never knows which.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/pc/machine.h"
 
@@ -37,11 +38,23 @@ class HostLink {
     (void)machineTime;
     (void)value;
   }
+
+  // What the program leaves for the person who started it, as UTF-8 text: at a program stop the
+  // console's last lines and the run-time error line. The front end decides where it shows.
+  virtual void ProgramOutput(std::string_view utf8) { (void)utf8; }
+
+  // A fault the run-time noticed in the program's use of it (a FreeMem that matches no block):
+  // one line of English for the developer, without its line end.
+  virtual void Diagnostic(std::string_view line) { (void)line; }
 };
 
 // Installs the host (nullptr: none; polls then never happen and blocking waits only advance
 // time). The host outlives the machine's use of it.
 void SetHostLink(HostLink* host);
 HostLink* CurrentHostLink();
+
+// Hand text to the installed host link; without one it goes nowhere.
+void SendProgramOutput(std::string_view utf8);
+void SendDiagnostic(std::string_view line);
 
 }  // namespace platform

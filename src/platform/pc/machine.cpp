@@ -171,4 +171,12 @@ void SetHostLink(HostLink* host) {
 
 HostLink* CurrentHostLink() { return hostLink; }
 
+void SendProgramOutput(std::string_view utf8) {
+  if (hostLink != nullptr) hostLink->ProgramOutput(utf8);
+}
+
+void SendDiagnostic(std::string_view line) {
+  if (hostLink != nullptr) hostLink->Diagnostic(line);
+}
+
 }  // namespace platform

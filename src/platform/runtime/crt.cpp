@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc/host_link.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -325,10 +326,6 @@ void Delay(std::uint32_t ms) {
   WaitTicks(MsToTicks(ms));
 }
 
-void PrintConsoleTranscript() {
-  const std::string text = transcript::TakeUtf8();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+void SendConsoleTranscript() { SendProgramOutput(transcript::TakeUtf8()); }
 
 }  // namespace platform

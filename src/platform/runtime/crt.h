@@ -62,7 +62,7 @@ void CheckCtrlBreak();
 
 inline constexpr int kCtrlBreakExitCode = 255;
 
-// Prints the transcript on standard output and clears it (used by the program stop).
-void PrintConsoleTranscript();
+// Hands the transcript to the host link as UTF-8 and clears it (used by the program stop).
+void SendConsoleTranscript();
 
 }  // namespace platform

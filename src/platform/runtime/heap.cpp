@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "platform/pc/host_link.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
@@ -16,7 +18,7 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kUnitBytes = 8;
+constexpr std::uint32_t kUnitBytes = kHeapUnitBytes;
 
 struct Block {
   std::uint32_t sizeBytes;
@@ -73,14 +75,16 @@ void FreeMem(void* block, std::uint32_t sizeBytes) {
   auto found = state.blocks.find(static_cast<std::uint8_t*>(block));
   if (found == state.blocks.end()) {
     ++state.unknownFrees;
-    std::fprintf(stderr, "heap: FreeMem of %u bytes at %p, which is no block in use\n", sizeBytes,
-                 block);
+    char line[96];
+    std::snprintf(line, sizeof line, "heap: FreeMem of %u bytes at %p, which is no block in use",
+                  sizeBytes, block);
+    SendDiagnostic(line);
     return;
   }
   if (found->second.sizeBytes != sizeBytes) {
     ++state.wrongSizeFrees;
-    std::fprintf(stderr, "heap: FreeMem of a %u-byte block with the size %u\n",
-                 found->second.sizeBytes, sizeBytes);
+    SendDiagnostic("heap: FreeMem of a " + std::to_string(found->second.sizeBytes) +
+                   "-byte block with the size " + std::to_string(sizeBytes));
   }
   Discard(found);
 }

@@ -9,6 +9,12 @@
 namespace platform {
 
 inline constexpr std::uint32_t kMaxBlockBytes = 65'520;
+inline constexpr std::uint32_t kHeapUnitBytes = 8;
+
+// What a block of `sizeBytes` takes of the budget: whole 8-byte units.
+constexpr std::uint32_t ChargedBytes(std::uint32_t sizeBytes) {
+  return (sizeBytes + kHeapUnitBytes - 1) / kHeapUnitBytes * kHeapUnitBytes;
+}
 
 // A record the program keeps on the heap is charged at its size on the real-mode PC, whatever
 // this host makes of it: fields packed in order without padding, a byte 1, a short string of

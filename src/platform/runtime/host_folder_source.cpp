@@ -235,7 +235,42 @@ class HostFolderSource : public DiskSource {
   }
 };
 
+// A folder source seen through a keyhole: its root lists one host name and finds only that.
+class OneFileSource : public DiskSource {
+ public:
+  OneFileSource(std::unique_ptr<DiskSource> folder, std::string hostName)
+      : folder_(std::move(folder)), hostName_(std::move(hostName)) {}
+
+  std::shared_ptr<DiskFolder> Root() override { return folder_->Root(); }
+  std::vector<std::string> List(const DiskFolder&) override { return {hostName_}; }
+  std::optional<std::uint64_t> ChangeStamp(const DiskFolder&) override { return 0; }
+  DiskNode Find(const DiskFolder& folder, const std::string& hostName) override {
+    if (hostName != hostName_) return {};
+    return folder_->Find(folder, hostName);
+  }
+
+ private:
+  std::unique_ptr<DiskSource> folder_;
+  std::string hostName_;
+};
+
 }  // namespace
+
+std::unique_ptr<DiskSource> MakeHostFileSource(const std::filesystem::path& folder,
+                                               const std::string& hostName) {
+  std::unique_ptr<DiskSource> source = MakeHostFolderSource(folder);
+  if (source == nullptr) return nullptr;
+  return std::make_unique<OneFileSource>(std::move(source), hostName);
+}
+
+std::unique_ptr<DiskFileReader> OpenHostFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto reader = std::make_unique<HostReader>(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  return reader;
+}
 
 std::unique_ptr<DiskSource> MakeHostFolderSource(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

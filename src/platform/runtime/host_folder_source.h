@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/runtime/disk_source.h"
 
@@ -17,5 +18,14 @@ namespace platform {
 
 // nullptr when the folder cannot be opened as a folder.
 std::unique_ptr<DiskSource> MakeHostFolderSource(const std::filesystem::path& folder);
+
+// The same source with one entry only: the host file `hostName` at the folder's root, so that
+// its 8.3 name opens it whatever its siblings reduce to. nullptr as above.
+std::unique_ptr<DiskSource> MakeHostFileSource(const std::filesystem::path& folder,
+                                               const std::string& hostName);
+
+// A host file opened for reading (a disk image), read through that one descriptor from then on;
+// nullptr unless it is a regular file.
+std::unique_ptr<DiskFileReader> OpenHostFile(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -1,17 +1,18 @@
 // The program stop, Random and Round.
 //
-// A stop runs the stop hooks, prints the console transcript, for a run-time error writes its
-// line, and throws ProgramStop. A hook that stops the program itself starts a nested stop; that
-// one goes on with the hooks not yet run (each hook runs once) and throws in its turn.
+// A stop runs the stop hooks, hands the console transcript to the host link, for a run-time
+// error also its line, and throws ProgramStop. A hook that stops the program itself starts a nested
+// stop; that one goes on with the hooks not yet run (each hook runs once) and throws in its turn.
 
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "platform/pc/host_link.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/machine_reset.h"
 
@@ -46,11 +47,9 @@ enum class StopKind { Halt, RunError };
 
 [[noreturn]] void Stop(int exitCode, StopKind kind) {
   RunStopHooks();
-  PrintConsoleTranscript();
-  if (kind == StopKind::RunError) {
-    std::printf("Runtime error %d\n", exitCode);
-    std::fflush(stdout);
-  }
+  SendConsoleTranscript();
+  if (kind == StopKind::RunError)
+    SendProgramOutput("Runtime error " + std::to_string(exitCode) + "\n");
   throw ProgramStop{exitCode};
 }
 

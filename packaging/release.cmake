@@ -1,0 +1,17 @@
+# The release's version and date, read from debian/changelog: its first entry is the one record
+# of the release, for the package, the program's --version and the AppStream metainfo.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog release_lines REGEX "^diskmag \\(|^ -- ")
+list(GET release_lines 0 release_head)
+list(GET release_lines 1 release_trailer)
+string(REGEX REPLACE "^diskmag \\(([0-9.]+)\\).*" "\\1" DISKMAG_RELEASE_VERSION "${release_head}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT release_trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  message(FATAL_ERROR "debian/changelog: no date in \"${release_trailer}\"")
+endif()
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1")
+string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+set(DISKMAG_RELEASE_DATE ${year}-${month}-${day})

@@ -1,0 +1,14 @@
+#include "app/programs.h"
+
+#include "shell/launch.h"
+#include "shell/menu_screen.h"
+
+namespace app {
+
+host::Program ShellProgram() { return {shell::RunShell, shell::ResetProgram}; }
+
+host::Program ViewerProgram(std::uint8_t action, const platform::String255& fileName) {
+  return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, shell::ResetProgram};
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+// The programs that the binary and the web page run, each with the program's reset: the shell on
+// the mounted disk, or one viewer on one of its files.
+
+#include <cstdint>
+
+#include "host/common/run_program.h"
+#include "platform/runtime/short_string.h"
+
+namespace app {
+
+host::Program ShellProgram();
+host::Program ViewerProgram(std::uint8_t action, const platform::String255& fileName);
+
+}  // namespace app

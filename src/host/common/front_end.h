@@ -1,0 +1,57 @@
+#pragma once
+// The native front ends that run the emulated PC: the SDL window (real clock) and the headless
+// script runner (virtual clock), adapters of RunProgram (host/common/run_program.h) that return
+// its exit status.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/common/run_program.h"
+#include "platform/pc/machine.h"
+#include "platform/video/video.h"
+
+namespace host {
+
+// How the window scales the picture to its 4:3 rectangle: whole-factor nearest enlargement, then
+// linear to the rectangle (sharp); whole factors only, with borders (integer); linear (smooth).
+enum class ScalingMode { Sharp, Integer, Smooth };
+
+// What the window's sound goes through on the way to the speakers: the card's analog output
+// low-pass and band-limited resampling (card), or the converter's held steps as they are (none).
+enum class AudioFilter { Card, None };
+
+struct RunOptions {
+  platform::MachineConfig machine;
+  std::filesystem::path scriptPath;  // headless: the script file
+  std::string scriptText;            // headless: the script itself, used when scriptPath is empty
+  std::filesystem::path shotDir;     // screenshots (headless "shot", window F12)
+  std::filesystem::path wavPath;     // record the converter's stream; empty: none
+  double timeLimitSeconds = 10.0;    // headless: machine time allowed after the script's end
+  int scale = 0;                     // window: initial integer scale, 0 picks one that fits
+  ScalingMode scaling = ScalingMode::Sharp;
+  AudioFilter audioFilter = AudioFilter::Card;
+  int volumePercent = 100;  // window: the sound's volume, 0 to 100
+  bool fullscreen = false;
+  std::string windowTitle = "diskmag";
+  // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
+  std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;
+  // Headless: when set, receives every byte that reaches the sound card's converter, besides the
+  // WAV. Called from the program's timer interrupt: it must not stop the program.
+  std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;
+  // Headless: when set, receives the program's output (the console's last lines and the
+  // run-time error line at its stop) instead of standard output.
+  std::function<void(std::string_view utf8)> onProgramOutput;
+};
+
+int RunHeadless(const RunOptions& options, const Program& program);
+// In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
+// through kRunWindowSymbol; tests link it directly.
+int RunWindow(const RunOptions& options, const Program& program);
+
+using RunWindowFunction = int(const RunOptions& options, const Program& program);
+inline constexpr const char* kWindowModule = "window";
+inline constexpr const char* kRunWindowSymbol = "diskmag_run_window";
+
+}  // namespace host

@@ -1,0 +1,213 @@
+#include "host/common/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/video/fonts/bios_fonts.h"
+#include "platform/video/video.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+constexpr int kMaxUpscaledSide = 8192;  // within every renderer's texture limit
+
+// The arrow: 'X' outline, 'o' fill, '.' transparent; the tip is the top-left pixel.
+constexpr std::array<std::string_view, 16> kArrow{
+    "X.........", "XX........", "XoX.......", "XooX......", "XoooX.....", "XooooX....",
+    "XoooooX...", "XooooooX..", "XoooooooX.", "XoooooXXXX", "XooXooX...", "XoX.XooX..",
+    "XX..XooX..", "X....XooX.", ".....XooX.", "......XX..",
+};
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+void Put(platform::Frame& frame, int x, int y, std::uint32_t colour) {
+  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
+  frame.pixels[std::size_t(y) * frame.width + x] = colour;
+}
+
+void DrawArrow(platform::Frame& frame, int tipX, int tipY) {
+  int columnsPerPixel = frame.width < 640 ? 2 : 1;
+  for (int row = 0; row < int(kArrow.size()); ++row) {
+    for (int column = 0; column < int(kArrow[row].size()); column += columnsPerPixel) {
+      char cell = kArrow[row][column];
+      if (cell == '.') continue;
+      Put(frame, tipX + column / columnsPerPixel, tipY + row, cell == 'X' ? kBlack : kWhite);
+    }
+  }
+}
+
+void InvertCell(platform::Frame& frame, int left, int top) {
+  constexpr int kCellWidth = 9, kCellHeight = 16;
+  for (int y = std::max(top, 0); y < std::min(top + kCellHeight, frame.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(left + kCellWidth, frame.width); ++x)
+      frame.pixels[std::size_t(y) * frame.width + x] ^= kWhite;
+  }
+}
+
+// Whole factors in both directions, the height's nearest to 4:3, the largest that fits; nothing
+// when not even one does.
+std::optional<PictureLayout> IntegerLayout(int frameWidth, int frameHeight, int outputWidth,
+                                           int outputHeight) {
+  for (int factor = outputWidth / frameWidth; factor >= 1; --factor) {
+    const int width = factor * frameWidth;
+    const double wantedHeight =
+        double(width) * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth;
+    const int heightFactor = std::max(1, int(std::lround(wantedHeight / frameHeight)));
+    const int height = heightFactor * frameHeight;
+    if (height > outputHeight) continue;
+    PictureLayout layout;
+    layout.destination = {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    layout.upscaleX = factor;
+    layout.upscaleY = heightFactor;
+    return layout;
+  }
+  return std::nullopt;
+}
+
+// The colour of a frame enlarged by whole factors with nearest sampling, at a position of the
+// enlarged picture (in its pixels, centres at .5), blended linearly between its neighbours.
+struct Sampler {
+  const platform::Frame& frame;
+  int factorX, factorY;
+
+  std::uint32_t At(double x, double y) const {
+    const int width = frame.width * factorX, height = frame.height * factorY;
+    const auto [x0, x1, tx] = Neighbours(x, width);
+    const auto [y0, y1, ty] = Neighbours(y, height);
+    const std::uint32_t a = Pixel(x0, y0), b = Pixel(x1, y0), c = Pixel(x0, y1), d = Pixel(x1, y1);
+    std::uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      auto channel = [shift](std::uint32_t colour) { return double((colour >> shift) & 0xFF); };
+      const double top = channel(a) + (channel(b) - channel(a)) * tx;
+      const double bottom = channel(c) + (channel(d) - channel(c)) * tx;
+      result |= std::uint32_t(std::lround(top + (bottom - top) * ty)) << shift;
+    }
+    return result;
+  }
+
+ private:
+  struct Pair {
+    int low, high;
+    double weight;
+  };
+  static Pair Neighbours(double position, int size) {
+    const double centre = std::clamp(position - 0.5, 0.0, double(size - 1));
+    const int low = int(centre);
+    return {low, std::min(low + 1, size - 1), centre - low};
+  }
+  std::uint32_t Pixel(int x, int y) const {
+    return frame.pixels[std::size_t(y / factorY) * frame.width + std::size_t(x / factorX)];
+  }
+};
+
+}  // namespace
+
+PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
+                            ScalingMode mode) {
+  PictureLayout layout;
+  if (frameWidth <= 0 || frameHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return layout;
+  if (mode == ScalingMode::Integer) {
+    if (auto whole = IntegerLayout(frameWidth, frameHeight, outputWidth, outputHeight))
+      return *whole;
+  }
+  int w = std::min(outputWidth,
+                   outputHeight * platform::kDisplayAspectWidth / platform::kDisplayAspectHeight);
+  int h = w * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth;
+  layout.destination = {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+  if (mode == ScalingMode::Smooth) return layout;
+  layout.upscaleX = std::clamp(CeilDiv(w, frameWidth), 1, kMaxUpscaledSide / frameWidth);
+  layout.upscaleY = std::clamp(CeilDiv(h, frameHeight), 1, kMaxUpscaledSide / frameHeight);
+  return layout;
+}
+
+int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight) {
+  if (frameWidth <= 0) return 1;
+  const int byWidth = outputWidth / frameWidth;
+  const int byHeight =
+      outputHeight * platform::kDisplayAspectWidth / (frameWidth * platform::kDisplayAspectHeight);
+  return std::max(1, std::min(byWidth, byHeight));
+}
+
+platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, ScalingMode mode) {
+  platform::Frame scaled;
+  if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return scaled;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.pixels.resize(std::size_t(width) * std::size_t(height));
+  const bool nearest = mode == ScalingMode::Integer;
+  const int factorX = mode == ScalingMode::Sharp ? CeilDiv(width, frame.width) : 1;
+  const int factorY = mode == ScalingMode::Sharp ? CeilDiv(height, frame.height) : 1;
+  const Sampler sampler{frame, factorX, factorY};
+  const double stepX = double(frame.width) * factorX / width;
+  const double stepY = double(frame.height) * factorY / height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t& out = scaled.pixels[std::size_t(y) * width + x];
+      if (nearest) {
+        out = frame.pixels[std::size_t(y * frame.height / height) * frame.width +
+                           std::size_t(x * frame.width / width)];
+      } else {
+        out = sampler.At((x + 0.5) * stepX, (y + 0.5) * stepY);
+      }
+    }
+  }
+  return scaled;
+}
+
+bool InsidePicture(const PictureLayout& layout, int outputX, int outputY) {
+  const Rect& d = layout.destination;
+  return outputX >= d.x && outputX < d.x + d.w && outputY >= d.y && outputY < d.y + d.h;
+}
+
+FramePoint FramePointAt(const PictureLayout& layout, int frameWidth, int frameHeight, int outputX,
+                        int outputY) {
+  const Rect& d = layout.destination;
+  if (d.w <= 0 || d.h <= 0) return {};
+  int x = int((std::int64_t(outputX) - d.x) * frameWidth / d.w);
+  int y = int((std::int64_t(outputY) - d.y) * frameHeight / d.h);
+  return {std::clamp(x, 0, frameWidth - 1), std::clamp(y, 0, frameHeight - 1)};
+}
+
+void DrawPointer(platform::Frame& frame, const platform::MousePointerView& pointer) {
+  if (!pointer.visible) return;
+  if (pointer.textMode) {
+    InvertCell(frame, pointer.frameX, pointer.frameY);
+  } else {
+    DrawArrow(frame, pointer.frameX, pointer.frameY);
+  }
+}
+
+void DrawNote(platform::Frame& frame, std::string_view text) {
+  constexpr int kMargin = 4, kPad = 2, kGlyph = 8;
+  std::vector<std::string_view> lines;
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start || end < text.size()) lines.push_back(text.substr(start, end - start));
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  const int right = kMargin + 2 * kPad + kGlyph * int(longest);
+  const int bottom = kMargin + 2 * kPad + kGlyph * int(lines.size());
+  for (int y = kMargin; y < bottom; ++y) {
+    for (int x = kMargin; x < right; ++x) Put(frame, x, y, kBlack);
+  }
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const int top = kMargin + kPad + kGlyph * int(line);
+    for (std::size_t i = 0; i < lines[line].size(); ++i) {
+      const int left = kMargin + kPad + kGlyph * int(i);
+      for (int row = 0; row < kGlyph; ++row) {
+        std::uint8_t bits = platform::BiosGlyphRow(std::uint8_t(lines[line][i]), row, kGlyph);
+        for (int column = 0; column < kGlyph; ++column) {
+          if (bits & (0x80 >> column)) Put(frame, left + column, top + row, kWhite);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace host

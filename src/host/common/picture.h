@@ -1,0 +1,59 @@
+#pragma once
+// Where the emulated picture goes in the window, and what the window draws over it.
+//
+// In the sharp and smooth modes the picture fills the largest 4:3 rectangle that fits the window,
+// centred (320×200 and 640×350 frames stretched as a CRT shows them). Sharp first enlarges it by
+// whole factors with nearest sampling to at least that rectangle, then scales it down to it with
+// linear sampling: the pixels stay sharp and the last, fractional step blends at most
+// neighbouring pixels. Smooth scales linearly at once. Integer shows every pixel as a block of
+// whole numbers of output pixels, the height's factor the one nearest to 4:3, with borders.
+
+#include <string_view>
+
+#include "host/common/front_end.h"
+#include "platform/pc/mouse.h"
+#include "platform/video/video.h"
+
+namespace host {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct PictureLayout {
+  Rect destination;                // in output pixels
+  int upscaleX = 1, upscaleY = 1;  // whole factors of the nearest-sampled step
+  bool operator==(const PictureLayout&) const = default;
+};
+
+PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
+                            ScalingMode mode = ScalingMode::Sharp);
+
+// The screenshot "as seen": k·W × k·W·3/4 pixels for a frame of width W, k the largest whole
+// factor for which that fits the output (at least 1).
+int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight);
+
+// `frame` scaled to `width` × `height` as the window draws it in `mode` (pixel centres aligned,
+// edges clamped).
+platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, ScalingMode mode);
+
+bool InsidePicture(const PictureLayout& layout, int outputX, int outputY);
+
+struct FramePoint {
+  int x = 0, y = 0;
+  bool operator==(const FramePoint&) const = default;
+};
+// The frame pixel under an output pixel, clamped to the frame.
+FramePoint FramePointAt(const PictureLayout& layout, int frameWidth, int frameHeight, int outputX,
+                        int outputY);
+
+// The mouse pointer: an arrow with its tip at the position in graphics modes (drawn at half
+// width on 320-wide frames, as its 640-unit shape), the cell inverted in text mode.
+void DrawPointer(platform::Frame& frame, const platform::MousePointerView& pointer);
+
+// A short note of the window's own (CP437 text, lines split at '\n') in the top-left corner, in
+// the BIOS 8×8 font.
+void DrawNote(platform::Frame& frame, std::string_view text);
+
+}  // namespace host

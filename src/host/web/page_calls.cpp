@@ -1,0 +1,151 @@
+// The page script's calls into the program (exported to page.js). They only queue what they are
+// given (page_state.h), except the test mode's readings and the page's layout questions.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "host/common/host_keys.h"
+#include "host/common/picture.h"
+#include "host/headless/script.h"
+#include "host/web/browser.h"
+#include "host/web/page_state.h"
+#include "host/web/run_page.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/cp437.h"
+#include "platform/video/video.h"
+
+namespace host::web {
+namespace {
+
+// Input for the program; while the page is paused it is dropped, as the window drops it.
+void Queue(const PageInput& event) {
+  if (!Page().paused) Page().input.push_back(event);
+}
+
+std::vector<std::uint8_t> readingBuffer;
+platform::Frame readingFrame;
+
+}  // namespace
+}  // namespace host::web
+
+using host::web::Page;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {false, {}}; }
+
+EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* bytes, int size) {
+  Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
+}
+
+// Runs the disk filled since DiskBegin, or the built-in demo disk.
+EMSCRIPTEN_KEEPALIVE void DiskUse(int builtIn) {
+  host::web::ChosenDisk disk = std::move(Page().filling);
+  disk.builtIn = builtIn != 0;
+  Page().filling = {};
+  Page().nextDisk = std::move(disk);
+}
+
+// A zip entry's name stored in code page 437, as UTF-8; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
+  static std::string name;
+  name = platform::Utf8FromCp437(cp437);
+  return name.c_str();
+}
+
+// The picture's place on a canvas of `outputWidth` × `outputHeight` in a scaling mode (0 sharp,
+// 1 integer, 2 smooth), as the window lays it out: x, y, width, height, and the whole factors of
+// the nearest-sampled step.
+EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, int outputWidth,
+                                              int outputHeight, int mode) {
+  static int layout[6];
+  const host::PictureLayout placed = host::LayoutPicture(frameWidth, frameHeight, outputWidth,
+                                                         outputHeight, host::ScalingMode(mode));
+  const host::Rect& r = placed.destination;
+  const int values[6] = {r.x, r.y, r.w, r.h, placed.upscaleX, placed.upscaleY};
+  std::copy(std::begin(values), std::end(values), layout);
+  return layout;
+}
+
+// A key pressed on the page; the action it is (KeyAction), which the page carries out when it
+// is the page's own (fullscreen, screenshot).
+EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift) {
+  using host::KeyAction;
+  const host::KeyDownResult result =
+      host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
+  if (result.action == KeyAction::Bios) {
+    host::web::Queue({host::web::PageInput::Kind::Key, result.key});
+  } else if (result.action == KeyAction::CtrlBreak) {
+    host::web::Queue({host::web::PageInput::Kind::CtrlBreak});
+  }
+  return int(result.action);
+}
+
+EMSCRIPTEN_KEEPALIVE void MouseMove(int frameX, int frameY) {
+  host::web::PageInput event{host::web::PageInput::Kind::MouseMove};
+  event.frameX = frameX;
+  event.frameY = frameY;
+  host::web::Queue(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void MouseButton(int right, int down) {
+  host::web::PageInput event{host::web::PageInput::Kind::MouseButton};
+  event.button = right != 0 ? platform::MouseButton::Right : platform::MouseButton::Left;
+  event.down = down != 0;
+  host::web::Queue(event);
+}
+
+// Test mode: hands over the next script; "" when it parsed, else the reason it was refused.
+EMSCRIPTEN_KEEPALIVE const char* TestRun(const char* scriptText) {
+  static std::string error;
+  try {
+    Page().nextScript = host::ParseScript(scriptText);
+    error.clear();
+  } catch (const host::ScriptError& refused) {
+    error = refused.what();
+  }
+  return error.c_str();
+}
+
+// Pause and go on (the Pause key); whether the page is paused now.
+EMSCRIPTEN_KEEPALIVE int TogglePause() {
+  Page().paused = !Page().paused;
+  return Page().paused ? 1 : 0;
+}
+
+// The window's own keys as lines of text, for the page's key help.
+EMSCRIPTEN_KEEPALIVE const char* HostKeysText() {
+  static const std::string text =
+      host::HostKeysText("", host::kKeyHelpColumn, host::KeyPlace::Page);
+  return text.c_str();
+}
+
+// The screen's own frame (no pointer) as RGBA; FrameWidth and FrameHeight describe it. Also
+// a test mode reading.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* CurrentFrame() {
+  platform::RenderFrame(host::web::readingFrame);
+  host::web::ToRgba(host::web::readingFrame, host::web::readingBuffer);
+  return host::web::readingBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE int FrameWidth() { return host::web::readingFrame.width; }
+EMSCRIPTEN_KEEPALIVE int FrameHeight() { return host::web::readingFrame.height; }
+
+// The machine time in milliseconds (it stands still while the page is paused or hidden).
+EMSCRIPTEN_KEEPALIVE double MachineMs() {
+  return double(platform::Now()) * 1000.0 / platform::kPitHz;
+}
+
+// Test mode readings, taken while the machine stands still between scripts. Each returns the
+// bytes' address; TestReadingSize gives their count.
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* TestConverterBytes() {
+  host::web::readingBuffer.clear();
+  if (const host::web::TestHost* testHost = host::web::CurrentTestHost())
+    host::web::readingBuffer = testHost->ConverterSamples(platform::Now());
+  return host::web::readingBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE int TestReadingSize() { return int(host::web::readingBuffer.size()); }
+
+}  // extern "C"
