@@ -81,10 +81,14 @@ for name in menu.dat MENU.DAT Menu.Dat; do
   [ "$type" = application/x-diskmag-menu ] || fail "$name is of type '$type', not application/x-diskmag-menu"
   rm "$desktop/disk/$name"
 done
-in_desktop gio mime application/x-diskmag-menu | grep -q "^Default application.*: diskmag.desktop" ||
+# gio's answers are read whole before they are searched: grep -q stops at the first match, and gio
+# writing on into the closed pipe would fail the pipeline.
+handlers=$(in_desktop gio mime application/x-diskmag-menu)
+grep -q "^Default application.*: diskmag.desktop" <<<"$handlers" ||
   fail "diskmag is not the default application of a disk's menu.dat"
 for type in application/zip application/x-tar application/x-cd-image application/x-7z-compressed; do
-  ! in_desktop gio mime "$type" | grep -q diskmag || fail "diskmag claims $type"
+  handlers=$(in_desktop gio mime "$type" || true)
+  ! grep -q diskmag <<<"$handlers" || fail "diskmag claims $type"
 done
 warnings=$(zcat "$stage/usr/share/man/man1/diskmag.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
