@@ -83,7 +83,7 @@ for name in menu.dat MENU.DAT Menu.Dat; do
 done
 # gio's answers are read whole before they are searched: grep -q stops at the first match, and gio
 # writing on into the closed pipe would fail the pipeline.
-handlers=$(in_desktop gio mime application/x-diskmag-menu)
+handlers=$(in_desktop gio mime application/x-diskmag-menu || true)
 grep -q "^Default application.*: diskmag.desktop" <<<"$handlers" ||
   fail "diskmag is not the default application of a disk's menu.dat"
 for type in application/zip application/x-tar application/x-cd-image application/x-7z-compressed; do
