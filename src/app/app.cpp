@@ -22,9 +22,12 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "app/menu_template.h"
 #include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
+#include "host/headless/run_headless.h"
+#include "host/sdl/run_window.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/host_folder_source.h"
@@ -191,10 +194,12 @@ int Run(CommandLine& line) {
       return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
                                                : Code(ExitStatus::CommandFailed);
     case Command::Convert:
+      if (line.convert.menuTemplate) return WriteMenuTemplate(line.target, line.convert.force);
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
+      if (line.watch) return RunCheckWatch(line.target, line.subfolder, line.run.machine);
       return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
@@ -235,7 +240,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
-    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    std::fputs(host::kOutOfMemoryLine, stderr);
     return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());

@@ -33,16 +33,6 @@ using platform::Adapter;
 // Writing: both convert commands.
 enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly, Writing };
 
-struct OptionRow {
-  std::string_view name;      // without the leading dashes
-  std::string_view value;     // the value's name in the help; empty for a flag
-  std::string_view fallback;  // the default, applied before parsing; empty for none
-  std::string_view allowed;   // the values allowed, for the help; empty when free
-  std::string_view help;
-  Scope scope;
-  void (*apply)(const std::string& value, CommandLine& line);  // nullptr: handled by CLI11
-};
-
 [[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
   throw UsageError("--" + std::string(option) + ": " + Quoted(value) + " is not " +
                    std::string(allowed));
@@ -61,44 +51,104 @@ std::optional<long> Integer(const std::string& value, long low, long high, int b
   return number;
 }
 
-void ApplyAdapter(const std::string& value, CommandLine& line) {
-  static const std::map<std::string, Adapter> kAdapters{{"vga", Adapter::Vga},
-                                                        {"ega", Adapter::Ega},
-                                                        {"hercules", Adapter::Hercules},
-                                                        {"none", Adapter::None}};
-  const auto found = kAdapters.find(value);
-  if (found == kAdapters.end()) Bad("adapter", value, "vga, ega, hercules or none");
-  line.run.machine.adapter = found->second;
+// The values of a choice option, written once as the value's name in the help ("a|b|c"): the
+// allowed list and the refusal are made from it, and Choose answers the value's place in it.
+std::vector<std::string_view> Choices(std::string_view written) {
+  std::vector<std::string_view> choices;
+  for (std::size_t start = 0; start <= written.size();) {
+    const std::size_t bar = std::min(written.find('|', start), written.size());
+    choices.push_back(written.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return choices;
 }
 
-void ApplySbPort(const std::string& value, CommandLine& line) {
-  const std::optional<long> port = Integer(value, 0x210, 0x260, 16);
-  if (!port || *port % 0x10 != 0) Bad("sb-port", value, "one of 210, 220, 230, 240, 250, 260");
-  line.run.machine.soundBlasterBase = std::uint16_t(*port);
+// "a, b, c" (`last` ", ") or "a, b or c" (`last` " or ").
+std::string Listed(const std::vector<std::string>& items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : ", ";
+    text += items[i];
+  }
+  return text;
 }
+
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
+std::size_t Choose(std::string_view option, const std::string& value, std::string_view written) {
+  const std::vector<std::string_view> choices = Choices(written);
+  const auto found = std::find(choices.begin(), choices.end(), value);
+  if (found == choices.end()) Bad(option, value, Listed(Strings(choices), " or "));
+  return std::size_t(found - choices.begin());
+}
+
+// The values of a number option: whole numbers from `low` to `high` in steps of `step`, written in
+// `base` (hexadecimal may start with 0x).
+struct NumberRange {
+  long low = 0, high = -1;  // high < low: no range
+  long step = 1;
+  int base = 10;
+
+  bool Empty() const { return high < low; }
+  std::string Text(long number) const {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.begin(), digits.end(), number, base).ptr;
+    return std::string(digits.begin(), end);
+  }
+  std::vector<std::string> Steps() const {
+    std::vector<std::string> steps;
+    for (long number = low; number <= high; number += step) steps.push_back(Text(number));
+    return steps;
+  }
+  // For the help: "0 … 16", or every value when the steps are larger than 1.
+  std::string Allowed() const {
+    return step == 1 ? Text(low) + " … " + Text(high) : Listed(Steps(), ", ");
+  }
+  // For a refusal: what the value is not.
+  std::string Refusal() const {
+    return step == 1 ? "a whole number from " + Text(low) + " to " + Text(high)
+                     : "one of " + Listed(Steps(), ", ");
+  }
+};
+
+long Whole(std::string_view option, const std::string& value, const NumberRange& range) {
+  const std::optional<long> number = Integer(value, range.low, range.high, range.base);
+  if (!number || (*number - range.low) % range.step != 0) Bad(option, value, range.Refusal());
+  return *number;
+}
+
+constexpr std::string_view kAdapterChoices = "vga|ega|hercules|none";
+constexpr std::array<Adapter, 4> kAdapters{Adapter::Vga, Adapter::Ega, Adapter::Hercules,
+                                           Adapter::None};
+constexpr std::string_view kPaceChoices = "period|fast";
+constexpr std::array<platform::Pace, 2> kPaces{platform::Pace::Period, platform::Pace::Fast};
+constexpr std::string_view kScalingChoices = "sharp|integer|smooth";
+constexpr std::array<host::ScalingMode, 3> kScalingModes{
+    host::ScalingMode::Sharp, host::ScalingMode::Integer, host::ScalingMode::Smooth};
+constexpr std::string_view kAudioFilterChoices = "card|none";
+constexpr std::array<host::AudioFilter, 2> kAudioFilters{host::AudioFilter::Card,
+                                                         host::AudioFilter::None};
+const std::string kColourChoices =
+    std::to_string(kConvertColours[0]) + "|" + std::to_string(kConvertColours[1]);
+
+constexpr NumberRange kNoRange{};  // an option whose values are choices, or free
+constexpr NumberRange kSbPorts{0x210, 0x260, 0x10, 16};
+constexpr NumberRange kMemoryKb{64, 640};
+constexpr NumberRange kScales{0, 16};
+constexpr NumberRange kVolumePercent{0, 100};
+constexpr NumberRange kTimeLimitSeconds{0, 86400};
 
 void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   double seconds = -1;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (error != std::errc() || end != value.data() + value.size() || !(seconds >= 0) ||
-      seconds > 86400)
-    Bad("time-limit", value, "a number of seconds from 0 to 86400");
+  if (error != std::errc() || end != value.data() + value.size() ||
+      !(seconds >= double(kTimeLimitSeconds.low)) || seconds > double(kTimeLimitSeconds.high))
+    Bad("time-limit", value,
+        "a number of seconds from " + kTimeLimitSeconds.Text(kTimeLimitSeconds.low) + " to " +
+            kTimeLimitSeconds.Text(kTimeLimitSeconds.high));
   line.run.timeLimitSeconds = seconds;
-}
-
-void ApplyScaling(const std::string& value, CommandLine& line) {
-  static const std::map<std::string, host::ScalingMode> kModes{
-      {"sharp", host::ScalingMode::Sharp},
-      {"integer", host::ScalingMode::Integer},
-      {"smooth", host::ScalingMode::Smooth}};
-  const auto found = kModes.find(value);
-  if (found == kModes.end()) Bad("scaling", value, "sharp, integer or smooth");
-  line.run.scaling = found->second;
-}
-
-void ApplyAudioFilter(const std::string& value, CommandLine& line) {
-  if (value != "card" && value != "none") Bad("audio-filter", value, "card or none");
-  line.run.audioFilter = value == "card" ? host::AudioFilter::Card : host::AudioFilter::None;
 }
 
 // The kind letters of the shell's table that have a viewer, joined by `separator`.
@@ -112,112 +162,160 @@ std::string ViewerKindLetters(std::string_view separator) {
   return letters;
 }
 const std::string kViewerKindChoices = ViewerKindLetters("|");
-const std::string kViewerKindList = ViewerKindLetters(", ");
+
+// The help of --kind: the kinds that extensions stand for, from the shell's table.
+std::string KindHelp() {
+  std::string text =
+      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from "
+      "the extension:";
+  for (const shell::EntryKind& kind : shell::kEntryKinds) {
+    std::vector<std::string> extensions;
+    for (std::string_view extension : kind.extensions)
+      if (!extension.empty()) extensions.emplace_back(extension);
+    if (!extensions.empty()) text += " " + Listed(extensions, " and ") + " " + kind.letter + ",";
+  }
+  return text + " others " + shell::KindOfAction(shell::GraphicsLister)->letter;
+}
+const std::string kKindHelp = KindHelp();
 
 void ApplyKind(const std::string& value, CommandLine& line) {
-  if (value.size() != 1 || !shell::HasViewer(shell::ActionOfKind(value[0])))
-    Bad("kind", value, "one of " + kViewerKindList);
-  line.kind = value[0];
+  line.kind = Choices(kViewerKindChoices)[Choose("kind", value, kViewerKindChoices)][0];
 }
 
-const std::array<OptionRow, 28> kOptions{{
-    {"adapter", "vga|ega|hercules|none", "vga", "vga, ega, hercules, none",
-     "the display adapter of the emulated PC", Scope::Everywhere, ApplyAdapter},
-    {"no-mouse", "", "", "", "no mouse driver", Scope::Everywhere,
-     [](const std::string&, CommandLine& line) { line.run.machine.mousePresent = false; }},
-    {"sb-port", "HEX", "220", "210, 220, 230, 240, 250, 260", "the sound card's base port",
-     Scope::Everywhere, ApplySbPort},
-    {"no-sound-card", "", "", "", "no sound card", Scope::Everywhere,
-     [](const std::string&, CommandLine& line) { line.run.machine.soundCardPresent = false; }},
-    {"memory", "KB", "400", "64 … 640", "conventional memory for the program's heap",
+struct OptionRow {
+  std::string_view name;   // without the leading dashes
+  std::string_view value;  // the value's name in the help ("a|b|c" for choices); empty for a flag
+  std::string_view fallback;  // the default, applied before parsing; empty for none
+  NumberRange range;          // a number option's values; none for others
+  std::string_view help;
+  Scope scope;
+  void (*apply)(const std::string& value, CommandLine& line);  // nullptr: handled by CLI11
+};
+
+// The values allowed, for the help and the manual: the choices, the range, or empty when free.
+std::string Allowed(const OptionRow& row) {
+  if (row.value.find('|') != std::string_view::npos)
+    return Listed(Strings(Choices(row.value)), ", ");
+  return row.range.Empty() ? "" : row.range.Allowed();
+}
+
+const std::array<OptionRow, 32> kOptions{{
+    {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
-       const std::optional<long> kb = Integer(value, 64, 640);
-       if (!kb) Bad("memory", value, "a number of KB from 64 to 640");
-       line.run.machine.memoryKb = std::uint32_t(*kb);
+       line.run.machine.adapter = kAdapters[Choose("adapter", value, kAdapterChoices)];
      }},
-    {"pace", "period|fast", "period", "period, fast",
+    {"no-mouse", "", "", kNoRange, "no mouse driver", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.run.machine.mousePresent = false; }},
+    {"sb-port", "HEX", "220", kSbPorts, "the sound card's base port", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.machine.soundBlasterBase = std::uint16_t(Whole("sb-port", value, kSbPorts));
+     }},
+    {"no-sound-card", "", "", kNoRange, "no sound card", Scope::Everywhere,
+     [](const std::string&, CommandLine& line) { line.run.machine.soundCardPresent = false; }},
+    {"memory", "KB", "400", kMemoryKb, "conventional memory for the program's heap",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.machine.memoryKb = std::uint32_t(Whole("memory", value, kMemoryKb));
+     }},
+    {"pace", kPaceChoices, "period", kNoRange,
      "period: disk, video memory and block moves take the time they took on the PC of the "
      "time; fast: pictures at once",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
-       if (value != "period" && value != "fast") Bad("pace", value, "period or fast");
-       line.run.machine.pace = value == "period" ? platform::Pace::Period : platform::Pace::Fast;
+       line.run.machine.pace = kPaces[Choose("pace", value, kPaceChoices)];
      }},
-    {"scale", "N", "0", "0 … 16", "initial window scale; 0 picks the largest that fits",
+    {"scale", "N", "0", kScales, "initial window scale; 0 picks the largest that fits",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
-       const std::optional<long> scale = Integer(value, 0, 16);
-       if (!scale) Bad("scale", value, "a whole number from 0 to 16");
-       line.run.scale = int(*scale);
+       line.run.scale = int(Whole("scale", value, kScales));
      }},
-    {"scaling", "sharp|integer|smooth", "sharp", "sharp, integer, smooth",
+    {"scaling", kScalingChoices, "sharp", kNoRange,
      "window: whole-factor enlargement then linear to 4:3 (sharp), whole factors only with "
      "borders (integer), or linear (smooth)",
-     Scope::Everywhere, ApplyScaling},
-    {"fullscreen", "", "", "", "start the window in fullscreen", Scope::Everywhere,
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.scaling = kScalingModes[Choose("scaling", value, kScalingChoices)];
+     }},
+    {"fullscreen", "", "", kNoRange, "start the window in fullscreen", Scope::Everywhere,
      [](const std::string&, CommandLine& line) { line.run.fullscreen = true; }},
-    {"audio-filter", "card|none", "card", "card, none",
+    {"audio-filter", kAudioFilterChoices, "card", kNoRange,
      "window: the sound through the card's analog output low-pass (card), or the converter's "
      "held steps as they are (none); --wav always records the converter's bytes",
-     Scope::Everywhere, ApplyAudioFilter},
-    {"volume", "PERCENT", "100", "0 … 100", "window: the sound's volume", Scope::Everywhere,
+     Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
-       const std::optional<long> percent = Integer(value, 0, 100);
-       if (!percent) Bad("volume", value, "a whole number from 0 to 100");
-       line.run.volumePercent = int(*percent);
+       line.run.audioFilter = kAudioFilters[Choose("audio-filter", value, kAudioFilterChoices)];
      }},
-    {"headless", "", "", "", "run without a window on the virtual clock", Scope::CommandLineOnly,
-     [](const std::string&, CommandLine& line) { line.headless = true; }},
-    {"script", "FILE", "", "", "headless script to run (implies --headless)",
+    {"volume", "PERCENT", "100", kVolumePercent, "window: the sound's volume", Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.volumePercent = int(Whole("volume", value, kVolumePercent));
+     }},
+    {"headless", "", "", kNoRange, "run without a window on the virtual clock",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.headless = true; }},
+    {"script", "FILE", "", kNoRange, "headless script to run (implies --headless)",
      Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) {
        line.run.scriptPath = value;
        line.headless = true;
      }},
-    {"shot-dir", "DIR", "", "",
+    {"shot-dir", "DIR", "", kNoRange,
      "folder for screenshots (default: headless the current folder, window the pictures folder)",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) { line.run.shotDir = value; }},
-    {"wav", "FILE", "", "", "record the sound card's output as a WAV file", Scope::CommandLineOnly,
+    {"wav", "FILE", "", kNoRange, "record the sound card's output as a WAV file",
+     Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.run.wavPath = value; }},
-    {"time-limit", "S", "10", "0 … 86400",
+    {"time-limit", "S", "10", kTimeLimitSeconds,
      "headless: machine seconds the program gets after the script's end", Scope::CommandLineOnly,
      ApplyTimeLimit},
-    {"kind", kViewerKindChoices, "", kViewerKindList,
-     "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from the "
-     "extension: .pcx q, .lbm and .iff l, others g",
-     Scope::ViewOnly, ApplyKind},
-    {"article", "NAME", "", "", "view --kind a: the article in FILE to show", Scope::ViewOnly,
+    {"kind", kViewerKindChoices, "", kNoRange, kKindHelp, Scope::ViewOnly, ApplyKind},
+    {"article", "NAME", "", kNoRange, "view --kind a: the article in FILE to show", Scope::ViewOnly,
      [](const std::string& value, CommandLine& line) { line.article = value; }},
-    {"from", "ARCHIVE", "", "", "view: FILE is a name on the disk inside this archive",
+    {"from", "ARCHIVE", "", kNoRange, "view: FILE is a name on the disk inside this archive",
      Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
-    {"subdir", "NAME", "", "", "the folder inside an archive that is the disk, when several are",
-     Scope::CommandLineOnly,
+    {"watch", "", "", kNoRange,
+     "the window, or check: start again whenever a file of the disk changes (an author's preview)",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.watch = true; }},
+    {"subdir", "NAME", "", kNoRange,
+     "the folder inside an archive that is the disk, when several are", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
-    {"colours", "16|256", "256", "16, 256", "convert: the number of colours", Scope::ConvertOnly,
+    {"colours", kColourChoices, "256", kNoRange, "convert: the number of colours",
+     Scope::ConvertOnly,
      [](const std::string& value, CommandLine& line) {
-       if (value != "16" && value != "256") Bad("colours", value, "16 or 256");
-       line.convert.colours = std::stoi(value);
+       line.convert.colours = kConvertColours[Choose("colours", value, kColourChoices)];
      }},
-    {"dither", "", "", "", "convert: spread each pixel's colour error over its neighbours",
+    {"dither", "", "", kNoRange, "convert: spread each pixel's colour error over its neighbours",
      Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.convert.dither = true; }},
-    {"keep-size", "", "", "", "convert: keep a picture larger than its screen as large",
+    {"for", "p|q|l", "", kNoRange,
+     "convert: fill the whole screen of that entry kind's viewer, centred on black",
+     Scope::ConvertOnly,
+     [](const std::string& value, CommandLine& line) {
+       line.convert.forKind = Choices("p|q|l")[Choose("for", value, "p|q|l")][0];
+     }},
+    {"menu", "", "", kNoRange,
+     "convert: a menu background (bestmenu.pcx) that keeps the menu's colours", Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.menu = true; }},
+    {"menu-template", "", "", kNoRange,
+     "convert: write the menu's layout as a PNG to paint a background by (diskmag convert "
+     "--menu-template OUT.png)",
+     Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.menuTemplate = true; }},
+    {"keep-size", "", "", kNoRange, "convert: keep a picture larger than its screen as large",
      Scope::ConvertOnly,
      [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
-    {"force", "", "", "", "convert, convert-text: replace OUT (atomically) when it is there",
+    {"force", "", "", kNoRange, "convert, convert-text: replace OUT (atomically) when it is there",
      Scope::Writing, [](const std::string&, CommandLine& line) { line.convert.force = true; }},
-    {"config", "FILE", "", "",
+    {"config", "FILE", "", kNoRange,
      "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
      "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
      Scope::CommandLineOnly, nullptr},
-    {"write-config", "", "", "",
+    {"write-config", "", "", kNoRange,
      "print the current settings (config file and command line) as a commented config file",
      Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::WriteConfig; }},
-    {"version", "", "", "", "print the version and stop", Scope::CommandLineOnly,
+    {"version", "", "", kNoRange, "print the version and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Version; }},
-    {"help", "", "", "", "print this help and stop", Scope::CommandLineOnly,
+    {"help", "", "", kNoRange, "print this help and stop", Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::Help; }},
 }};
 
@@ -392,7 +490,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   convert->set_help_flag();
   Register(*convert, {Scope::ConvertOnly, Scope::Writing}, parsed);
   convert->add_option("IN", convertIn)->required()->configurable(false);
-  convert->add_option("OUT", convertOut)->required()->configurable(false);
+  convert->add_option("OUT", convertOut)->configurable(false);  // none with --menu-template
   CLI::App* convertText = app.add_subcommand("convert-text");
   convertText->fallthrough();
   convertText->set_help_flag();
@@ -437,6 +535,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     line.command = Command::Convert;
     line.target = convertIn;
     line.output = convertOut;
+    if (line.convert.menuTemplate != convertOut.empty())
+      throw UsageError(line.convert.menuTemplate ? "convert --menu-template takes one file: OUT.png"
+                                                 : "convert needs IN and OUT");
   } else if (convertText->parsed()) {
     line.command = Command::ConvertText;
     line.target = textIn;
@@ -475,8 +576,8 @@ std::string HelpText() {
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
     text += HelpLine(left, help);
-    if (!row.allowed.empty())
-      text += std::string(kHelpColumn, ' ') + "allowed: " + std::string(row.allowed) + "\n";
+    if (const std::string allowed = Allowed(row); !allowed.empty())
+      text += std::string(kHelpColumn, ' ') + "allowed: " + allowed + "\n";
   }
   text += "\nWindow keys (the program never sees them):\n" +
           host::HostKeysText("  ", kHelpColumn, host::KeyPlace::Window);
@@ -496,7 +597,7 @@ std::vector<OptionDescription> DescribeOptions() {
                                      : row.scope == Scope::ConvertOnly ? "convert"
                                      : row.scope == Scope::Writing     ? "convert, convert-text"
                                                                        : "";
-    options.push_back({row.name, row.value, row.fallback, row.allowed, row.help, command});
+    options.push_back({row.name, row.value, row.fallback, Allowed(row), row.help, command});
   }
   return options;
 }

@@ -40,6 +40,7 @@ struct CommandLine {
   Command command = Command::Shell;
   host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
   bool headless = false;         // --headless, or implied by --script
+  bool watch = false;            // --watch: the shell or check again after each change of the disk
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                  // export's DISK
   std::filesystem::path output;  // convert's and export's OUT
@@ -72,7 +73,7 @@ struct OptionDescription {
   std::string_view name;      // without the leading dashes
   std::string_view value;     // the value's name; empty for a flag
   std::string_view fallback;  // the default; empty for none
-  std::string_view allowed;   // the values allowed; empty when free
+  std::string allowed;        // the values allowed; empty when free
   std::string_view help;
   std::string_view command;  // the subcommand it belongs to; empty for every command
 };

@@ -3,6 +3,8 @@
 // through the program stop and the run ends with ExitStatus::TimeLimit. Screenshots go to PNG
 // files (or the shot sink), the converter's bytes to the WAV (and the byte sink).
 
+#include "host/headless/run_headless.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <optional>
 
 #include "host/common/exit_status.h"
-#include "host/common/front_end.h"
 #include "host/common/png_writer.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
@@ -25,13 +26,22 @@ namespace {
 class HeadlessHost final : public ScriptHost {
  public:
   HeadlessHost(const RunOptions& options, std::optional<WavWriter>& wav)
-      : ScriptHost(
-            [this](const std::string& name, const platform::IndexedFrame& frame) {
-              Shot(name, frame);
-            },
-            [this](platform::Ticks machineTime, std::uint8_t value) { Byte(machineTime, value); }),
+      : ScriptHost([this](const std::string& name,
+                          const platform::IndexedFrame& frame) { Shot(name, frame); },
+                   {}),
         options_(options),
-        wav_(wav) {}
+        wav_(wav),
+        forwardsBytes_(bool(options.onConverterByte)) {
+    SetTakesConverterBytes(wav_.has_value() || forwardsBytes_);
+  }
+
+  // Called only with a WAV or a byte sink. The WAV's common path makes no call, so the timer
+  // handler's byte costs it a few instructions; a byte sink goes the longer way.
+  void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override {
+    if (forwardsBytes_) [[unlikely]]
+      return ToBothSinks(machineTime, value);
+    wav_->Byte(machineTime, value);
+  }
 
   void ProgramOutput(std::string_view utf8) override {
     if (options_.onProgramOutput) {
@@ -62,9 +72,9 @@ class HeadlessHost final : public ScriptHost {
     }
   }
 
-  void Byte(platform::Ticks machineTime, std::uint8_t value) {
+  [[gnu::noinline]] void ToBothSinks(platform::Ticks machineTime, std::uint8_t value) {
+    options_.onConverterByte(machineTime, value);
     if (wav_) wav_->Byte(machineTime, value);
-    if (options_.onConverterByte) options_.onConverterByte(machineTime, value);
   }
 
   void ReachDeadline(platform::Ticks) override {
@@ -74,6 +84,7 @@ class HeadlessHost final : public ScriptHost {
 
   const RunOptions& options_;
   std::optional<WavWriter>& wav_;
+  const bool forwardsBytes_;
   bool outputFailed_ = false;
   bool timeLimitReached_ = false;
 };
