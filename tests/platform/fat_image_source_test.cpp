@@ -130,6 +130,7 @@ TEST(FatImageSourceTest, SubfolderIsTheRoot) {
   EXPECT_EQ(ReadText("MENU.DAT"), "second");
   EXPECT_EQ(platform::OpenDiskFile("..\\NR2\\MENU.DAT").dosError, 2);  // never above the root
   EXPECT_EQ(MountImage(image.bytes, "ausgaben/nr3").error, "it has no folder ausgaben/nr3");
+  EXPECT_EQ(MountImage(image.bytes, "ausgaben/..").error, "it has no folder ausgaben/..");
 }
 
 TEST(FatImageSourceTest, ReadsAtAnyOffsetAcrossAFragmentedChain) {
