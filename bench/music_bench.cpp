@@ -4,10 +4,14 @@
 // DSP status polls, DSP writes and the end of interrupt included.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "host/common/front_end.h"
 #include "music/mod_loader.h"
 #include "music/music_control.h"
 #include "music/sequencer.h"
@@ -24,11 +28,16 @@ namespace {
 constexpr std::size_t kSampleRateHz = 8008;  // the shell's 8,000 Hz request: divisor 149
 constexpr std::size_t kSongSeconds = 60;
 
-void ResetMusic() {
-  platform::ResetMachine({});
+// The music's modules as at the program's start, on the machine as it is.
+void ResetMusicState() {
   music::song = music::Song{};
   music::sequencer = music::SequencerState{};
   music::InitMusic();
+}
+
+void ResetMusic() {
+  platform::ResetMachine({});
+  ResetMusicState();
 }
 
 void StartMixerOnly() {
@@ -85,25 +94,36 @@ void BM_MixFourChannels(benchmark::State& state) {
 }
 DISKMAG_BENCHMARK(BM_MixFourChannels);
 
-// The handler as the machine runs it at 8,008 Hz on the virtual clock while the foreground
-// waits. One iteration: a machine second, 8,008 interrupts, each with its DSP ready polls, the
-// two DSP bytes and the end of interrupt.
+// The handler as the shipped program runs it at 8,008 Hz: under the headless front end, whose
+// host link takes every converter byte, without --wav (argument 0) and with it (1, into a
+// temporary file), on the virtual clock while the foreground waits. One iteration: a machine
+// second, 8,008 interrupts, each with its DSP ready polls, the two DSP bytes, the converter
+// byte's way to the host and the end of interrupt.
 void BM_HandlerPerSample(benchmark::State& state) {
   if (!bench::MountDemoFiles(state, {"mod1.mod"})) return;
-  ResetMusic();
-  const std::uint16_t port = music::DetectSoundBlaster();
-  if (port == 0 || music::PlayModule("mod1.mod", port, 8000) != 0)
-    return state.SkipWithError("no music");
+  host::RunOptions options;
+  options.timeLimitSeconds = 1e9;
+  const std::filesystem::path wav =
+      std::filesystem::temp_directory_path() /
+      ("diskmag-handler-bench-" + std::to_string(::getpid()) + ".wav");
+  if (state.range(0) != 0) options.wavPath = wav;
   std::uint64_t interrupts = 0;
-  for (auto _ : state) {
-    const std::uint64_t before = platform::DeliveredTimerInterrupts();
-    platform::WaitTicks(149 * kSampleRateHz);
-    interrupts += platform::DeliveredTimerInterrupts() - before;
-  }
+  host::RunHeadless(options, [&] {
+    ResetMusicState();
+    const std::uint16_t port = music::DetectSoundBlaster();
+    if (port == 0 || music::PlayModule("mod1.mod", port, 8000) != 0)
+      return state.SkipWithError("no music");
+    for (auto _ : state) {
+      const std::uint64_t before = platform::DeliveredTimerInterrupts();
+      platform::WaitTicks(149 * kSampleRateHz);
+      interrupts += platform::DeliveredTimerInterrupts() - before;
+    }
+    music::StopMusic();
+  });
+  std::filesystem::remove(wav);
   state.counters["samples"] = double(interrupts) / double(state.iterations());
   state.SetItemsProcessed(std::int64_t(interrupts));
-  music::StopMusic();
 }
-DISKMAG_BENCHMARK(BM_HandlerPerSample)->Unit(benchmark::kMillisecond);
+DISKMAG_BENCHMARK(BM_HandlerPerSample)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -88,6 +88,37 @@ DISKMAG_BENCHMARK(BM_ShowPcxEga16)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules256)->Unit(benchmark::kMicrosecond);
 DISKMAG_BENCHMARK(BM_ShowPcxHercules16)->Unit(benchmark::kMicrosecond);
 
+// A header that claims 480 lines of 65,535 bytes over 2 KB of data (256 colours for the
+// Hercules path, 16 for the others): the columns past the screen and the bytes past the file's
+// end, which change nothing on the screen.
+void BM_ShowPcxClaimingWideLines(benchmark::State& state) {
+  const auto adapter = Adapter(state.range(0));
+  const bool linear = adapter == Adapter::Hercules;
+  bench::Bytes file(128);
+  file[0] = 0x0A;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = linear ? 8 : 1;
+  file[10] = 0xDF, file[11] = 0x01;  // yMax 479
+  file[65] = linear ? 1 : 4;
+  file[66] = file[67] = 0xFF;
+  for (int i = 0; i < 2048; ++i) file.push_back(std::uint8_t(i % 3 ? i : 0xC0 | i % 64));
+  file.resize(file.size() + 769, 0x0C);
+  platform::MountMemory({{"WIDE.PCX", file}});
+  platform::MachineConfig config;
+  config.adapter = adapter;
+  platform::ResetMachine(config);
+  for (auto _ : state) {
+    platform::PushKey(' ', 0x39);
+    pictures::ShowPcx(platform::String255("WIDE.PCX"));
+  }
+}
+DISKMAG_BENCHMARK(BM_ShowPcxClaimingWideLines)
+    ->Arg(int(Adapter::Vga))
+    ->Arg(int(Adapter::Ega))
+    ->Arg(int(Adapter::Hercules))
+    ->Unit(benchmark::kMicrosecond);
+
 // 320×200, 8 planes, after the mode set the launch makes: the whole viewer, and the viewer
 // without the picture (the file read, the 256 colours turned black one a retrace, the chunk
 // search, the palette loaded).

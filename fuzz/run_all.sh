@@ -34,7 +34,7 @@ max_len() {
     menu_catalogue_fuzz) echo 4096 ;;
     article_fuzz | text_file_fuzz) echo 8192 ;;
     ilbm_fuzz) echo 12288 ;;
-    check_fuzz) echo 32768 ;;
+    check_fuzz | fat_image_fuzz) echo 32768 ;;
     *) echo 16384 ;;
   esac
 }

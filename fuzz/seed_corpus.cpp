@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "authoring/picture_writers.h"
+#include "support/fat_image_fixture.h"
 #include "support/menu_fixture.h"
 #include "support/mod_fixture.h"
 #include "support/pcx_fixture.h"
@@ -202,6 +204,31 @@ void CheckSeeds() {
   Write("check_fuzz", "every-kind", joined);
 }
 
+// Small FAT volumes: files in the root and a folder, a label, a long-name and a deleted entry; one
+// with a chain that loops, one whose folder contains itself.
+void FatImageSeeds() {
+  using fixtures::kRoot;
+  const auto build = [](const std::function<void(fixtures::FatImage&, std::uint32_t)>& damage) {
+    fixtures::FatImage image(fixtures::kTinyVolume);
+    image.AddEntry(kRoot, fixtures::DirectoryEntry("AUSGABE 3  ", 0x08, 0, 0));
+    image.AddEntry(kRoot, fixtures::DirectoryEntry("Amenu", 0x0F, 0, 0));
+    image.AddFile(kRoot, "MENU    DAT", "aARTIKEL     Ein Artikel\r\n");
+    const auto gone = image.AddFile(kRoot, "GONE    TXT", "gone");
+    image.bytes[gone.entryOffset] = 0xE5;
+    const auto folder = image.AddFolder(kRoot, "BILDER     ");
+    image.AddFile(folder.first, "LANG    TXT", std::string(1500, 'l'));
+    damage(image, folder.first);
+    return image.bytes;
+  };
+  Write("fat_image_fuzz", "sound", build([](fixtures::FatImage&, std::uint32_t) {}));
+  Write("fat_image_fuzz", "loop", build([](fixtures::FatImage& image, std::uint32_t folder) {
+          image.SetFat(folder + 2, folder + 1);
+        }));
+  Write("fat_image_fuzz", "self", build([](fixtures::FatImage& image, std::uint32_t folder) {
+          image.AddEntry(folder, fixtures::DirectoryEntry("SELF       ", 0x10, folder, 0));
+        }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,5 +244,6 @@ int main(int argc, char** argv) {
   IlbmSeeds();
   ModSeeds();
   CheckSeeds();
+  FatImageSeeds();
   return 0;
 }

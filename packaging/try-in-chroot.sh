@@ -32,7 +32,7 @@ mount -t proc proc "$root/proc"
 cp "$deb" "$root/tmp/"
 quietly in_root apt-get update -q
 quietly in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q man-db xvfb xauth \
-  x11-utils "/tmp/$(basename "$deb")"
+  x11-utils mailcap xdg-utils "/tmp/$(basename "$deb")"
 echo "installed: $(in_root diskmag --version | head -n 1)"
 
 in_root sh -c 'cd /tmp && diskmag --headless --script /dev/stdin --shot-dir /tmp <<SCRIPT && test -s menu.png
@@ -43,6 +43,10 @@ SCRIPT' && echo "headless run: menu screenshot written, status 0"
 echo "manual page: $(in_root sh -c 'MANWIDTH=80 man diskmag 2>/dev/null' | grep -m 1 '^ *diskmag - ' | sed 's/^ *//')"
 echo "menu entry: $(in_root grep '^Exec=' /usr/share/applications/diskmag.desktop)"
 echo "modules: $(in_root ls /usr/lib/diskmag | tr '\n' ' ')"
+# The desktop's types: diskmag opens a disk's menu.dat and claims no archive.
+echo "mailcap: $(in_root grep diskmag /etc/mailcap | cut -d';' -f1 | tr '\n' ' ')"
+echo "default for application/zip: '$(in_root xdg-mime query default application/zip)'," \
+  "for a disk's menu.dat: $(in_root xdg-mime query default application/x-diskmag-menu)"
 
 # The window on the demo disk under Xvfb, without a sound device.
 cat >"$root/tmp/window-check.sh" <<'CHECK'

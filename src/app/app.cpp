@@ -22,6 +22,7 @@
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
 #include "app/export_command.h"
+#include "app/menu_template.h"
 #include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
@@ -191,6 +192,7 @@ int Run(CommandLine& line) {
       return WriteBuiltInDemoDisk(line.target) ? Code(ExitStatus::Success)
                                                : Code(ExitStatus::CommandFailed);
     case Command::Convert:
+      if (line.convert.menuTemplate) return WriteMenuTemplate(line.target, line.convert.force);
       return RunConvertCommand(line.target, line.output, line.convert);
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
@@ -235,7 +237,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
     return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
-    std::fputs("diskmag: the host ran out of memory\n", stderr);
+    std::fputs(host::kOutOfMemoryLine, stderr);
     return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: %s\n", error.what());

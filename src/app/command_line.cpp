@@ -199,7 +199,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 28> kOptions{{
+const std::array<OptionRow, 31> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -283,6 +283,20 @@ const std::array<OptionRow, 28> kOptions{{
      }},
     {"dither", "", "", kNoRange, "convert: spread each pixel's colour error over its neighbours",
      Scope::ConvertOnly, [](const std::string&, CommandLine& line) { line.convert.dither = true; }},
+    {"for", "p|q|l", "", kNoRange,
+     "convert: fill the whole screen of that entry kind's viewer, centred on black",
+     Scope::ConvertOnly,
+     [](const std::string& value, CommandLine& line) {
+       line.convert.forKind = Choices("p|q|l")[Choose("for", value, "p|q|l")][0];
+     }},
+    {"menu", "", "", kNoRange,
+     "convert: a menu background (bestmenu.pcx) that keeps the menu's colours", Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.menu = true; }},
+    {"menu-template", "", "", kNoRange,
+     "convert: write the menu's layout as a PNG to paint a background by (diskmag convert "
+     "--menu-template OUT.png)",
+     Scope::ConvertOnly,
+     [](const std::string&, CommandLine& line) { line.convert.menuTemplate = true; }},
     {"keep-size", "", "", kNoRange, "convert: keep a picture larger than its screen as large",
      Scope::ConvertOnly,
      [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
@@ -473,7 +487,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   convert->set_help_flag();
   Register(*convert, {Scope::ConvertOnly, Scope::Writing}, parsed);
   convert->add_option("IN", convertIn)->required()->configurable(false);
-  convert->add_option("OUT", convertOut)->required()->configurable(false);
+  convert->add_option("OUT", convertOut)->configurable(false);  // none with --menu-template
   CLI::App* convertText = app.add_subcommand("convert-text");
   convertText->fallthrough();
   convertText->set_help_flag();
@@ -518,6 +532,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     line.command = Command::Convert;
     line.target = convertIn;
     line.output = convertOut;
+    if (line.convert.menuTemplate != convertOut.empty())
+      throw UsageError(line.convert.menuTemplate ? "convert --menu-template takes one file: OUT.png"
+                                                 : "convert needs IN and OUT");
   } else if (convertText->parsed()) {
     line.command = Command::ConvertText;
     line.target = textIn;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +16,10 @@
 
 #include "app/new_file.h"
 #include "app/picture_fit.h"
+#include "authoring/picture_reader.h"
 #include "authoring/picture_writers.h"
-#include "authoring/png_reader.h"
 #include "authoring/quantize.h"
+#include "demo_disk/demo_disk.h"
 #include "host/common/exit_status.h"
 #include "pictures/ilbm_viewer.h"
 #include "shell/menu_catalogue.h"
@@ -104,7 +106,7 @@ struct Picture {
 Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
                     const ConvertOptions& options) {
   try {
-    const PngSize source = authoring::ReadPngSize(input);
+    const PngSize source = authoring::ReadPictureSize(input);
     const std::string named = input.string() + " is " + SizeText(source) + " pixels; ";
     if (source.width > kLargestSide || source.height > kLargestSide)
       return {{}, named + "convert takes pictures up to " + SizeText({kLargestSide, kLargestSide})};
@@ -123,12 +125,81 @@ Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
           SizeText(source).c_str(), options.colours, SizeText(screen).c_str(),
           SizeText(size).c_str());
     }
-    return {ReadPngAtSize(input, source, size), {}};
+    return {ReadPictureAtSize(input, source, size), {}};
   } catch (const std::bad_alloc&) {
     throw;  // the host is out of memory; not a fault of the input
   } catch (const std::exception& error) {
-    return {{}, std::string("not a readable PNG: ") + error.what()};
+    return {{}, std::string("not a readable PNG or JPEG picture: ") + error.what()};
   }
+}
+
+// Palette colour 0 made the darkest colour (the borders' black), its pixels swapped with it.
+void DarkestFirst(authoring::IndexedImage& image) {
+  auto brightness = [](const authoring::Rgb& c) { return c.red * 3 + c.green * 6 + c.blue; };
+  const auto darkest =
+      std::min_element(image.palette.begin(), image.palette.end(),
+                       [&](const auto& a, const auto& b) { return brightness(a) < brightness(b); });
+  const auto index = std::uint8_t(darkest - image.palette.begin());
+  if (index == 0) return;
+  std::swap(image.palette[0], image.palette[index]);
+  for (std::uint8_t& pixel : image.pixels) {
+    if (pixel == 0) {
+      pixel = index;
+    } else if (pixel == index) {
+      pixel = 0;
+    }
+  }
+}
+
+// The size that covers `area` with the picture's aspect (a side may pass it).
+PngSize CoverSize(PngSize source, PngSize area) {
+  const double scale =
+      std::max(double(area.width) / source.width, double(area.height) / source.height);
+  return {std::max(area.width, int(std::lround(source.width * scale))),
+          std::max(area.height, int(std::lround(source.height * scale)))};
+}
+
+// The middle `area` of `image`.
+authoring::RgbImage Cropped(const authoring::RgbImage& image, PngSize area) {
+  authoring::RgbImage cut{area.width, area.height,
+                          std::vector<authoring::Rgb>(std::size_t(area.width) * area.height)};
+  const int left = (image.width - area.width) / 2, top = (image.height - area.height) / 2;
+  for (int y = 0; y < area.height; ++y)
+    std::copy_n(&image.at(left, top + y), area.width, &cut.at(0, y));
+  return cut;
+}
+
+int Written(const fs::path& output, const authoring::Bytes& bytes, bool force) {
+  if (const int failure = WriteOutputFile(output, bytes, force); failure != 0) {
+    return Fail(failure == EEXIST
+                    ? output.string() + " is in the way; --force replaces it"
+                    : "cannot write " + output.string() + ": " + std::strerror(failure));
+  }
+  return Code(host::ExitStatus::Success);
+}
+
+int ConvertMenuBackground(const fs::path& input, const fs::path& output,
+                          const ConvertOptions& options) {
+  if (FormatOf(output) != Format::Pcx) return Fail("--menu writes a PCX: OUT must end in .pcx");
+  const PngSize area{demo_disk::kMenuArtWidth, demo_disk::kMenuArtHeight};
+  authoring::RgbImage art;
+  try {
+    const PngSize source = authoring::ReadPictureSize(input);
+    if (source.width > kLargestSide || source.height > kLargestSide)
+      return Fail(input.string() + " is larger than " + SizeText({kLargestSide, kLargestSide}));
+    art = Cropped(ReadPictureAtSize(input, source, CoverSize(source, area)), area);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    return Fail(std::string("not a readable PNG or JPEG picture: ") + error.what());
+  }
+  const authoring::Bytes bytes = demo_disk::MenuPictureWithArt(art, options.dither);
+  if (const int status = Written(output, bytes, options.force); status != 0) return status;
+  std::printf(
+      "%s: menu background, 640 x 480 pixels, 16 colours, %zu bytes; the picture fills the %s "
+      "above the buttons in palette slots 2 3 4 5 6 9 10 15, the menu keeps 0 1 7 8 11 12 13 14\n",
+      output.string().c_str(), bytes.size(), SizeText(area).c_str());
+  return Code(host::ExitStatus::Success);
 }
 
 }  // namespace
@@ -144,10 +215,22 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
       kConvertColours.end())
     return Fail("--colours must be " + std::to_string(kConvertColours[0]) + " or " +
                 std::to_string(kConvertColours[1]));
+  if (options.menu) return ConvertMenuBackground(input, output, options);
+  if (options.forKind && (options.forKind == 'l') != (format == Format::Ilbm)) {
+    return Fail(std::string("--for ") + options.forKind + " writes " +
+                (options.forKind == 'l'
+                     ? "an ILBM picture: OUT must end in " + Extensions(shell::IlbmViewer)
+                     : std::string("a PCX picture: OUT must end in .pcx")));
+  }
   const PngSize screen = ScreenOf(format, options.colours);
   Picture picture = ReadPicture(input, format, screen, options);
   if (!picture.refusal.empty()) return Fail(picture.refusal);
   authoring::RgbImage& image = picture.image;
+  if (options.forKind && (image.width != screen.width || image.height != screen.height)) {
+    std::printf("Note: %s pixels in the middle of a black screen of %s pixels.\n",
+                SizeText({image.width, image.height}).c_str(), SizeText(screen).c_str());
+    image = Padded(image, screen);
+  }
   if (format == Format::Ilbm && (image.width != screen.width || image.height != screen.height)) {
     std::printf(
         "Note: %s pixels in the middle of a black picture of %s pixels, the only size the ILBM "
@@ -155,8 +238,8 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
         SizeText({image.width, image.height}).c_str(), SizeText(screen).c_str());
     image = Padded(image, screen);
   }
-  const authoring::IndexedImage indexed =
-      authoring::Quantize(image, {options.colours, options.dither});
+  authoring::IndexedImage indexed = authoring::Quantize(image, {options.colours, options.dither});
+  if (options.forKind) DarkestFirst(indexed);
   authoring::Bytes bytes;
   if (format == Format::Ilbm) {
     bytes = authoring::EncodeIlbm(indexed);
@@ -171,11 +254,7 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
     bytes =
         options.colours == 16 ? authoring::EncodePcx16(indexed) : authoring::EncodePcx256(indexed);
   }
-  if (const int failure = WriteOutputFile(output, bytes, options.force); failure != 0) {
-    return Fail(failure == EEXIST
-                    ? output.string() + " is in the way; --force replaces it"
-                    : "cannot write " + output.string() + ": " + std::strerror(failure));
-  }
+  if (const int status = Written(output, bytes, options.force); status != 0) return status;
   std::printf("%s: %d x %d pixels, %d colours, %zu bytes\n", output.string().c_str(), image.width,
               image.height, options.colours, bytes.size());
   return Code(host::ExitStatus::Success);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "authoring/picture_reader.h"
+
 namespace app {
 namespace {
 
@@ -43,8 +45,10 @@ PngSize FittedSize(PngSize source, PngSize screen) {
           std::clamp(int(std::lround(source.height * scale / aspect)), 1, screen.height)};
 }
 
-authoring::RgbImage ReadPngAtSize(const std::filesystem::path& path, PngSize source, PngSize size) {
-  if (size.width == source.width && size.height == source.height) return authoring::ReadPng(path);
+authoring::RgbImage ReadPictureAtSize(const std::filesystem::path& path, PngSize source,
+                                      PngSize size) {
+  if (size.width == source.width && size.height == source.height)
+    return authoring::ReadPicture(path);
   struct Sum {
     std::array<std::uint64_t, 3> colour{};
     std::uint64_t count = 0;
@@ -52,7 +56,7 @@ authoring::RgbImage ReadPngAtSize(const std::filesystem::path& path, PngSize sou
   std::vector<Sum> sums(std::size_t(size.width) * std::size_t(size.height));
   const std::vector<Span> columns = Spans(source.width, size.width);
   const std::vector<Span> rows = Spans(source.height, size.height);
-  authoring::ReadPngRows(
+  authoring::ReadPictureRows(
       path, source, [&](int y, int firstX, int stepX, const authoring::Rgb* pixels, int count) {
         for (int row = rows[std::size_t(y)].first; row < rows[std::size_t(y)].end; ++row) {
           Sum* line = &sums[std::size_t(row) * std::size_t(size.width)];

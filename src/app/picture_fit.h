@@ -1,7 +1,8 @@
 #pragma once
 // Fitting a picture to the screen it is shown on, for `diskmag convert`: the size a picture takes
 // when scaled down to fit with its aspect as the monitor displays it, and the picture read from a
-// PNG straight at that size, row by row, so that a large picture never lies whole in memory.
+// PNG or JPEG straight at that size, row by row, so that a large picture never lies whole in
+// memory.
 
 #include <filesystem>
 
@@ -17,8 +18,9 @@ using authoring::PngSize;
 // otherwise the largest size that fits with the same displayed aspect.
 PngSize FittedSize(PngSize source, PngSize screen);
 
-// The PNG of `source` size read at `size` (no larger): each pixel of the result is the average of
-// the source pixels that fall on it. Throws std::runtime_error as ReadPngRows does.
-authoring::RgbImage ReadPngAtSize(const std::filesystem::path& path, PngSize source, PngSize size);
+// The PNG or JPEG of `source` size read at `size` (no larger): each pixel of the result is the
+// average of the source pixels that fall on it. Throws std::runtime_error as ReadPictureRows does.
+authoring::RgbImage ReadPictureAtSize(const std::filesystem::path& path, PngSize source,
+                                      PngSize size);
 
 }  // namespace app

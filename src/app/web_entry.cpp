@@ -1,5 +1,6 @@
 // main() of the web page's program: the page's front end runs the program the binary runs, the
-// shell, on each disk the page chooses (its files, or the built-in demo disk).
+// shell, on each disk the page chooses (its files or the disk image among them, or the built-in
+// demo disk).
 
 #include <utility>
 
@@ -13,7 +14,7 @@ int main() {
     if (disk.builtIn) {
       app::MountBuiltInDemoDisk();
     } else {
-      platform::MountMemory(std::move(disk.files));
+      platform::MountSource(std::move(disk.source));
     }
     return app::ShellProgram();
   });

@@ -25,6 +25,12 @@ Bytes DosTextFile(const std::filesystem::path& source, TextKind kind);
 // "bestmenu.pcx": the title art and the six button faces, 640×480 in 16 colours.
 Bytes MenuPicture();
 
+// A menu background with `art` (kMenuArtWidth × kMenuArtHeight, true colour) above the demo's
+// panel of button faces: the art gets the palette slots the menu does not draw with, quantised
+// into them, and the slots of the list, its text and the panel keep the demo menu's colours.
+inline constexpr int kMenuArtWidth = 640, kMenuArtHeight = 178;
+Bytes MenuPictureWithArt(const authoring::RgbImage& art, bool dither);
+
 // The gallery, each picture showing one display path.
 Bytes FractalPicture();    // 640×480, 16 colours (full-screen display)
 Bytes PlasmaPicture();     // 320×200, 256 colours (full-screen display)

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "authoring/picture_writers.h"
+#include "authoring/quantize.h"
 #include "demo_disk/canvas.h"
 #include "demo_disk/demo_disk.h"
 #include "platform/runtime/cp437.h"
@@ -49,7 +50,7 @@ const std::vector<Rgb> kPalette = {
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kDisplayOffsetRows = 2;
-constexpr int kHorizonY = 154, kPanelTop = 178;
+constexpr int kHorizonY = 154, kPanelTop = kMenuArtHeight;
 
 struct Button {
   int x1, y1, x2, y2;   // the shell's outline rectangle
@@ -189,7 +190,32 @@ void DrawPanel(IndexedImage& image) {
   FillRect(image, 3, 210, 636, 476, Grey);  // under the shell's list area
 }
 
+// The palette slots the panel, the list and its text do not use: free for a picture's colours.
+constexpr std::uint8_t kArtSlots[] = {Green, SkyBlue, Orange, Purple, Gold2, Blue, Magenta, Cream};
+
+// Picture line n shows on screen row n + 2: the screen drawn moved up two lines.
+Bytes Encoded(const IndexedImage& screen) {
+  IndexedImage picture = BlankPicture(kScreenWidth, kScreenHeight, screen.palette);
+  std::copy(screen.pixels.begin() + kDisplayOffsetRows * kScreenWidth, screen.pixels.end(),
+            picture.pixels.begin());
+  return authoring::EncodePcx16(picture);
+}
+
 }  // namespace
+
+Bytes MenuPictureWithArt(const authoring::RgbImage& art, bool dither) {
+  IndexedImage screen = BlankPicture(kScreenWidth, kScreenHeight, kPalette);
+  const IndexedImage quantised = authoring::Quantize(art, {int(std::size(kArtSlots)), dither});
+  for (std::size_t i = 0; i < std::size(kArtSlots); ++i)
+    screen.palette[kArtSlots[i]] = quantised.palette[i];
+  for (int y = 0; y < std::min(art.height, kPanelTop); ++y) {
+    for (int x = 0; x < std::min(art.width, kScreenWidth); ++x)
+      screen.at(x, y) = kArtSlots[quantised.at(x, y)];
+  }
+  DrawPanel(screen);
+  FillRect(screen, 0, 0, kScreenWidth - 1, kDisplayOffsetRows - 1, Black);
+  return Encoded(screen);
+}
 
 Bytes MenuPicture() {
   IndexedImage screen = BlankPicture(kScreenWidth, kScreenHeight, kPalette);
@@ -201,11 +227,7 @@ Bytes MenuPicture() {
   DrawCentred(screen, 130, "Ausgabe 1  ·  Texte, Bilder und Musik", Cream);
   DrawPanel(screen);
   FillRect(screen, 0, 0, kScreenWidth - 1, kDisplayOffsetRows - 1, Black);
-  // Picture line n shows on screen row n + 2.
-  IndexedImage picture = BlankPicture(kScreenWidth, kScreenHeight, kPalette);
-  std::copy(screen.pixels.begin() + kDisplayOffsetRows * kScreenWidth, screen.pixels.end(),
-            picture.pixels.begin());
-  return authoring::EncodePcx16(picture);
+  return Encoded(screen);
 }
 
 }  // namespace demo_disk

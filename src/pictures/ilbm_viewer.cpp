@@ -39,6 +39,9 @@ constexpr std::uint32_t kMaxImageBytes = kIlbmLargestFileBytes;
 constexpr std::size_t kChunkHeaderBytes = 8;  // the id and the length before a chunk's data
 constexpr std::size_t kPaletteBytes = 768;
 
+// One plane row; a run may pass byte 39.
+using PlaneRow = std::array<std::uint8_t, 1000>;
+
 struct IlbmPaletteEntry {
   std::uint8_t red, green, blue;
 };
@@ -50,7 +53,7 @@ struct IlbmState {
   std::int32_t fileSize = 0;
   std::int32_t scanPosition = 0;                // where the picture data are read next
   std::array<IlbmPaletteEntry, 256> palette{};  // 6-bit values, from the CMAP
-  std::array<std::uint8_t, 1000> planeRow{};    // one plane row; a run may pass byte 39
+  std::array<PlaneRow, kPlanes> planeRows{};    // the eight plane rows of a screen row
   std::array<std::uint8_t, kScreenWidth> screenRow{};
 };
 
@@ -88,20 +91,24 @@ constexpr BitSpread MakeBitSpread() {
 }
 constexpr BitSpread kBitSpread = MakeBitSpread();
 
-// Plane p of the row lands in bit p of each pixel's colour index.
+// Plane p of the row lands in bit p of each pixel's colour index: the eight plane rows are
+// decoded first, then every eight pixels are one word of eight table loads.
 void BuildScreenRow() {
-  std::array<std::uint64_t, kPlaneRowBytes> pixels{};
-  for (int p = 0; p < kPlanes; ++p) {
+  for (PlaneRow& planeRow : state.planeRows) {
     state.scanPosition = std::int32_t(DecodeByteRun1Row(
-        state.image, state.imageBytes, std::size_t(state.scanPosition), state.planeRow.data()));
-    for (int k = 0; k < kPlaneRowBytes; ++k) pixels[k] |= kBitSpread[p][state.planeRow[k]];
+        state.image, state.imageBytes, std::size_t(state.scanPosition), planeRow.data()));
   }
-  // Pixel 8k + i is byte i of pixels[k].
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(state.screenRow.data(), pixels.data(), kScreenWidth);
-  } else {
-    for (int k = 0; k < kPlaneRowBytes; ++k) {
-      for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels[k] >> (8 * i));
+  const auto& rows = state.planeRows;
+  for (int k = 0; k < kPlaneRowBytes; ++k) {
+    const std::uint64_t pixels = kBitSpread[0][rows[0][k]] | kBitSpread[1][rows[1][k]] |
+                                 kBitSpread[2][rows[2][k]] | kBitSpread[3][rows[3][k]] |
+                                 kBitSpread[4][rows[4][k]] | kBitSpread[5][rows[5][k]] |
+                                 kBitSpread[6][rows[6][k]] | kBitSpread[7][rows[7][k]];
+    // Pixel 8k + i is byte i of the word.
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&state.screenRow[8 * k], &pixels, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) state.screenRow[8 * k + i] = std::uint8_t(pixels >> (8 * i));
     }
   }
 }
@@ -166,11 +173,14 @@ std::size_t DecodeByteRun1Row(const std::uint8_t* bytes, std::size_t size, std::
   auto next = [&] { return at < size ? bytes[at++] : (++at, std::uint8_t(0)); };
   for (int k = 0; k < kPlaneRowBytes;) {
     const auto n = std::int8_t(next());
-    if (n >= 0) {
-      for (int i = 0; i <= n; ++i) {
-        const std::uint8_t value = next();
-        if (row) row[k + i] = value;
+    if (n >= 0) {  // the literal bytes as a block: those the file holds, then zeros
+      const std::size_t count = std::size_t(n) + 1;
+      const std::size_t held = at < size ? std::min(count, size - at) : 0;
+      if (row) {
+        if (held > 0) std::memcpy(row + k, bytes + at, held);
+        std::fill_n(row + k + held, count - held, 0);
       }
+      at += count;
       k += n + 1;
     } else if (n != -128) {
       const std::uint8_t value = next();

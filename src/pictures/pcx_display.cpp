@@ -9,12 +9,16 @@
 //
 // DecodePcxLine hands every decoded byte to plotProc, runs reaching past the line's end
 // included. Columns past the screen's width are never drawn, and monoLineBuffer keeps only the
-// positions the Hercules screen can show, so no header can make a writer leave its memory.
+// positions the Hercules screen can show, so no header can make a writer leave its memory. The
+// codes of those columns are read without calling the writer (pcx_code_skip.h): what they do
+// to the screen (nothing) and to the file position stays the same, their cost goes.
 
 #include "pictures/pcx_display.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "pictures/pcx_code_skip.h"
 #include "pictures/pcx_viewer.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/interrupts.h"
@@ -88,12 +92,34 @@ void TakeGreyMaximum(std::uint8_t colour, std::uint8_t grey) {
 
 void ClearMonoLineBuffer() { std::fill_n(display.monoLineBuffer, display.monoLineBytes, 0); }
 
+// The columns 1 … `columns` that a writer can change; past them it only draws a random number
+// for every column where `drawsRandom` says so. A writer not known here reaches every column.
+struct WriterReach {
+  std::uint32_t columns = std::numeric_limits<std::uint32_t>::max();
+  bool drawsRandom = false;
+};
+
+WriterReach ReachOf(PlotProcedure writer) {
+  if (writer == PlotLinear) return {320};
+  if (writer == PlotPlanar) return {80};
+  if (writer == CollectMonoBits) return {(display.monoLineBytes + 7) / 8};
+  if (writer == PlotHerculesByte) return {kHerculesWidth, true};
+  return {};
+}
+
 }  // namespace
 
 void DecodePcxLine(std::uint16_t row) {
   std::uint16_t bytesPerLine = pcxViewer.header.bytesPerLine;
+  const WriterReach reach = ReachOf(plotProc);
   std::uint32_t x = 1;
   while (x <= bytesPerLine) {
+    if (x > reach.columns) {
+      const std::uint32_t from = x;
+      x = SkipPcxCodes(x, bytesPerLine);
+      if (reach.drawsRandom) SkipRandom(x - from);
+      if (x > bytesPerLine) break;
+    }
     std::uint8_t code = NextPcxByte();
     if (code >= 0xC0) {
       std::uint8_t count = code & 0x3F;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "pictures/pcx_code_skip.h"
 #include "pictures/pcx_display.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/interrupts.h"
@@ -111,19 +112,24 @@ void WaitForKeystroke() {
 
 }  // namespace
 
+void RefillPcxBuffer() {
+  pcxViewer.readPosition = 0;
+  std::uint32_t done = 0;
+  IoChecksOff unchecked;
+  BlockRead(pcxViewer.file, pcxViewer.readBuffer, kReadBufferBytes, done);
+  IOResult();
+  pcxViewer.lastRefillBytes = done;
+  if (done > 0) ForgetPcxSkipTables();
+}
+
 std::uint8_t NextPcxByte() {
-  if (pcxViewer.readPosition > kReadBufferBytes - 1) {
-    pcxViewer.readPosition = 0;
-    std::uint32_t done = 0;
-    IoChecksOff unchecked;
-    BlockRead(pcxViewer.file, pcxViewer.readBuffer, kReadBufferBytes, done);
-    IOResult();
-  }
+  if (pcxViewer.readPosition > kReadBufferBytes - 1) RefillPcxBuffer();
   return pcxViewer.readBuffer[pcxViewer.readPosition++];
 }
 
 void ShowPcx(const String255& fileName) {
   pcxViewer = PcxViewerState{};
+  ForgetPcxSkipTables();
   OpenPcx(fileName);
   pcxViewer.readPosition = kBufferUsedUp;
   CheckFormat();
@@ -135,6 +141,9 @@ void ShowPcx(const String255& fileName) {
   WaitForKeystroke();
 }
 
-void ResetPcxViewer() { pcxViewer = PcxViewerState{}; }
+void ResetPcxViewer() {
+  pcxViewer = PcxViewerState{};
+  ForgetPcxSkipTables();
+}
 
 }  // namespace pictures

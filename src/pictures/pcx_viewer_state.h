@@ -15,11 +15,15 @@ struct PcxViewerState {
   PcxHeader header;                     // the fields of headerBlock
   std::uint8_t* readBuffer = nullptr;   // 4097 bytes from the heap
   std::uint16_t readPosition = 0;       // above 4096: the buffer is used up
+  std::uint32_t lastRefillBytes = 0;    // what the last refill read (0: the buffer is as before)
 };
 
 extern PcxViewerState pcxViewer;
 
 // The next byte of the picture data.
 std::uint8_t NextPcxByte();
+// Reads the buffer's next 4097 bytes from the file, from position 0 of the buffer; bytes the
+// file no longer has leave the buffer's bytes as they were.
+void RefillPcxBuffer();
 
 }  // namespace pictures

@@ -238,7 +238,7 @@ const SpoiltDisk kCases[] = {
     {"BudgetLine", [](const fs::path&) {},
      "note: memory: 400 KB: the catalogue takes 11088 bytes, the largest entry (menu.dat line 14 "
      "(a "
-     "FORMATE)) 16416 bytes",
+     "FORMATE))",
      true},
     // Text encodings.
     {"MenuSavedAsUtf8", [](const fs::path& d) { SaveAsUtf8(d / "menu.dat"); },

@@ -2,6 +2,7 @@
 // headless machine, and by the netpbm decoders where they are installed, to the same pixels.
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -9,18 +10,26 @@
 #include <array>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 
+#include "app/check_menu_picture.h"
+#include "app/check_picture_fit.h"
 #include "app/convert_command.h"
+#include "app/menu_template.h"
 #include "app/picture_fit.h"
 #include "authoring/quantize.h"
 #include "platform/video/video.h"
 #include "shell/launch.h"
+#include "shell/menu_layout.h"
+#include "shell/menu_screen.h"
+#include "support/menu_fixture.h"
 #include "support/run_script.h"
 #include "support/temp_folder.h"
 
@@ -210,6 +219,62 @@ TEST_F(ConvertRefusal, ForceReplacesTheOutputAndALinkItself) {
   EXPECT_EQ(files, 4u);  // in.png, outside.txt, old.pcx, link.pcx
 }
 
+// A JPEG of `image` at quality 95.
+void WriteTestJpeg(const fs::path& path, const RgbImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = JDIMENSION(image.width);
+  info.image_height = JDIMENSION(image.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(image.width) * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb& c = image.at(x, y);
+      row[3 * x] = c.red, row[3 * x + 1] = c.green, row[3 * x + 2] = c.blue;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+}
+
+// A JPEG is read as a PNG is: a flat-coloured photograph comes out in its colour.
+TEST_F(ConvertRefusal, TakesAJpegPhotograph) {
+  const RgbImage flat{96, 64, std::vector<Rgb>(96 * 64, Rgb{200, 120, 40})};
+  WriteTestJpeg(folder_.path() / "photo.jpg", flat);
+  testing::internal::CaptureStdout();
+  const int status = app::RunConvertCommand(folder_.path() / "photo.jpg",
+                                            folder_.path() / "photo.pcx", {.colours = 16});
+  const std::string message = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_NE(message.find("96 x 64 pixels"), std::string::npos) << message;
+  const RgbImage read = app::ReadPictureAtSize(folder_.path() / "photo.jpg", {96, 64}, {1, 1});
+  EXPECT_NEAR(read.pixels[0].red, 200, 3);
+  EXPECT_NEAR(read.pixels[0].green, 120, 3);
+  EXPECT_NEAR(read.pixels[0].blue, 40, 3);
+}
+
+TEST_F(ConvertRefusal, AnInputThatIsNeitherPngNorJpeg) {
+  std::ofstream(folder_.path() / "in.gif") << "GIF89a and more";
+  testing::internal::CaptureStderr();
+  const int status = app::RunConvertCommand(folder_.path() / "in.gif", folder_.path() / "out.pcx",
+                                            {.colours = 16});
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("is neither a PNG nor a JPEG picture"), std::string::npos) << message;
+}
+
 TEST_F(ConvertRefusal, AnOutputThatIsNeitherPcxNorIlbm) {
   const auto [status, message] = Run(16, 16, "out.gif");
   EXPECT_EQ(status, 1);
@@ -347,7 +412,7 @@ TEST_P(PngRows, GiveTheWrittenPixels) {
     }
     EXPECT_EQ(wrong, 0);
     // Scaled while it is read: the same averages whatever order the rows come in.
-    const RgbImage plain = app::ReadPngAtSize(path, {width, height}, {1, 1});
+    const RgbImage plain = app::ReadPictureAtSize(path, {width, height}, {1, 1});
     Rgb mean;
     std::array<long, 3> sum{};
     for (const Rgb& p : got.pixels) sum = {sum[0] + p.red, sum[1] + p.green, sum[2] + p.blue};
@@ -436,6 +501,115 @@ TEST_F(ConvertFit, AnIlbmIsPaddedTo320By200) {
   EXPECT_EQ(at(315, 195), 0u);
   EXPECT_EQ(at(85, 55), Colour(kQuarters[0]));
   EXPECT_EQ(at(235, 145), Colour(kQuarters[3]));
+}
+
+}  // namespace
+
+namespace {
+
+// The colour the screen shows for a shot's pixel, as the contrast rule takes it.
+app::ShownColour Shown(platform::Frame::Pixel pixel) {
+  return {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)};
+}
+
+// A photograph made into a menu background with --menu: on the menu screen the list area is the
+// menu's grey, a title's letters the title colour and a heading's the heading colour, each at
+// least 3:1 against the grey, as a shot read back shows.
+TEST(ConvertMenu, KeepsTheListReadableOverAPhotograph) {
+  const support::TempFolder folder("convert-menu");
+  WriteTestPng(folder.path() / "photo.png", TestPicture(900, 600), PNG_COLOR_TYPE_RGB, 8,
+               PNG_INTERLACE_NONE);
+  testing::internal::CaptureStdout();
+  const int status = app::RunConvertCommand(folder.path() / "photo.png",
+                                            folder.path() / "bestmenu.pcx", {.menu = true});
+  const std::string message = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << message;
+  const support::Bytes menuPicture = ReadBytes(folder.path() / "bestmenu.pcx");
+  pictures::PictureSample sample{menuPicture.size(), menuPicture, {}};
+  EXPECT_TRUE(app::MenuContrastProblems(sample).empty());
+
+  support::MountTestDisk(
+      {{"menu.dat", fixtures::MenuFile({{'n', "", "UEBERSCHRIFT"}, {'x', "", "TITEL"}})},
+       {"bestmenu.pcx", menuPicture}});
+  const support::ScriptRun run =
+      support::RunScript({}, "wait 1s\nkey Down\nwait 200ms\nshot menu.png\n", shell::RunShell);
+  const platform::Frame* shot = run.Shot("menu.png");
+  ASSERT_NE(shot, nullptr);
+  auto at = [&](int x, int y) { return shot->pixels[std::size_t(y) * shot->width + x]; };
+  const platform::Frame::Pixel grey = at(20, 400);
+  // The letters in each row: the pixels of the row's text band that are not the background.
+  auto letters = [&](int row, platform::Frame::Pixel background) {
+    std::set<platform::Frame::Pixel> found;
+    const int top = shell::kListFirstRowY + shell::kRowHeight * row;
+    for (int y = top; y < top + 8; ++y)
+      for (int x = 260; x < 380; ++x)
+        if (at(x, y) != background) found.insert(at(x, y));
+    return found;
+  };
+  const std::set<platform::Frame::Pixel> heading = letters(0, grey);
+  ASSERT_EQ(heading.size(), 1u);
+  EXPECT_GE(app::ContrastRatio(Shown(*heading.begin()), Shown(grey)), 3.0);
+  // Row 1 carries the highlight bar: its letters are the title colour exclusive-or the bar's.
+  const platform::Frame::Pixel bar =
+      at(shell::kHighlightLeft + 2, shell::kListFirstRowY + shell::kRowHeight);
+  const std::set<platform::Frame::Pixel> highlighted = letters(1, bar);
+  ASSERT_EQ(highlighted.size(), 1u);
+  EXPECT_GE(app::ContrastRatio(Shown(*highlighted.begin()), Shown(bar)), 3.0);
+  EXPECT_NE(bar, grey);
+}
+
+struct ForKindCase {
+  char kind;
+  int colours;
+  const char* output;
+  int width, height;  // of the screen the result fills
+};
+
+// --for makes a photograph of another aspect fill the viewer's screen whole, on black with
+// colour 0 black: the check then finds nothing about its fit.
+TEST(ConvertFor, FillsTheViewersScreenCentredOnBlack) {
+  const support::TempFolder folder("convert-for");
+  WriteTestPng(folder.path() / "photo.png", TestPicture(640, 427), PNG_COLOR_TYPE_RGB, 8,
+               PNG_INTERLACE_NONE);
+  for (const ForKindCase& c :
+       {ForKindCase{'p', 16, "p16.pcx", 640, 480}, ForKindCase{'p', 256, "p256.pcx", 320, 200},
+        ForKindCase{'q', 16, "q16.pcx", 640, 480}, ForKindCase{'l', 256, "l.lbm", 320, 200}}) {
+    testing::internal::CaptureStdout();
+    const int status =
+        app::RunConvertCommand(folder.path() / "photo.png", folder.path() / c.output,
+                               {.colours = c.colours, .dither = true, .forKind = c.kind});
+    const std::string message = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << c.output << message;
+    EXPECT_NE(
+        message.find(std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels, "),
+        std::string::npos)
+        << message;
+    if (c.kind == 'l') continue;
+    const support::Bytes pcx = ReadBytes(folder.path() / c.output);
+    const pictures::PictureSample sample{
+        pcx.size(), pcx,
+        support::Bytes(pcx.end() - std::min<std::size_t>(769, pcx.size()), pcx.end())};
+    EXPECT_TRUE(app::PictureFitProblems(c.kind, sample, c.output).empty()) << c.output;
+    const std::uint8_t* black = c.colours == 16 ? &pcx[16] : &pcx[pcx.size() - 768];
+    EXPECT_EQ(black[0] + black[1] + black[2], 0) << c.output;  // colour 0 black
+  }
+}
+
+// The template names the picture's area and draws the list grey at its place.
+TEST(ConvertMenu, TemplateMarksTheListAndTheButtons) {
+  const support::TempFolder folder("menu-template");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(app::WriteMenuTemplate(folder.path() / "layout.png", false), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app::WriteMenuTemplate(folder.path() / "layout.png", false), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("in the way"), std::string::npos);
+  testing::internal::GetCapturedStdout();
+  const RgbImage layout = authoring::ReadPng(folder.path() / "layout.png");
+  EXPECT_EQ(layout.width, 640);
+  const Rgb list = layout.at(shell::kListArea.x1 + 1, 460);
+  EXPECT_EQ(list, (Rgb{176, 176, 184}));
+  const shell::Rectangle exit = shell::kButtons[0].outline;
+  EXPECT_NE(layout.at(exit.x1, exit.y1 + 5), layout.at(exit.x1 + 30, exit.y2 - 1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,42 +214,95 @@ TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
   }
 }
 
-TEST_F(ArchiveDiskTest, BombEntryIsErrorFiveWithOneLineNamingIt) {
-  std::vector<ArchiveEntry> entries = DemoIn("");
-  entries.push_back(File("BOMB.TXT", std::string(64 << 20, '\0')));
-  const fs::path archive = root_ / "bomb.tar.xz";
-  WriteOrFail(archive, kFormats[5], entries);
-  const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
-                             archive.string(), "BOMB.TXT"});
-  EXPECT_NE(shown.err.find(
-                "BOMB.TXT in the archive is not read: it expands too far (more than 1000 : 1)"),
-            std::string::npos)
-      << shown.err;
-  EXPECT_EQ(shown.status, 5);
-  EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 
-// A sparse tar entry of 2 GiB takes a few bytes of the archive but cannot be opened: DOS error 5
-// with its one line, while the rest of the disk mounts and reads as ever.
-TEST_F(ArchiveDiskTest, EntryOfTwoGibibytesIsErrorFiveWithOneLineNamingIt) {
-  std::vector<ArchiveEntry> entries = DemoIn("");
+// What a user sees of an archive's limits and of the host's: an entry refused for its size or
+// its expansion is DOS error 5 with one line, once, saying which, while the rest of the disk reads
+// as ever; an archive that expands past the mount's bound is refused with status 2 and one line;
+// a host out of memory is status 70 with its own line.
+struct LimitCase {
+  const char* name;
+  Format format;
+  std::vector<ArchiveEntry> (*extra)();  // beside the demo disk; nullptr: alone
+  std::vector<std::string> command;      // after the archive is put in as "ARCHIVE"
+  const char* limit;                     // prlimit's address-space limit, or ""
+  int status;
+  const char* line;  // the one line on standard error
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<ArchiveEntry> Bomb() { return {File("BOMB.TXT", std::string(64 << 20, '\0'))}; }
+std::vector<ArchiveEntry> Huge() {
   ArchiveEntry huge = File("HUGE.TXT", "Zeile 1\r\n");
   huge.sparseSize = la_int64_t(1) << 31;
-  entries.push_back(huge);
-  const fs::path archive = root_ / "huge.tar";
-  WriteOrFail(archive, {"tar", archive_write_set_format_pax, NoFilter, nullptr}, entries);
-  ASSERT_LT(fs::file_size(archive), 1u << 20);
-  const Outcome shown = Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
-                             archive.string(), "HUGE.TXT"});
-  EXPECT_EQ(shown.err,
-            "diskmag: HUGE.TXT in the archive is not read: it is too large (2 GiB or more)\n");
-  EXPECT_EQ(shown.status, 5);
-  EXPECT_NE(shown.out.find("Runtime error 5"), std::string::npos) << shown.out;
-  EXPECT_EQ(Run({"view", "--headless", "--time-limit", "1", "--kind", "g", "--from",
-                 archive.string(), "LIESMICH.TXT"})
-                .status,
-            124);
+  return {huge};
 }
+std::vector<ArchiveEntry> Large() { return {File("LARGE.TXT", std::string(60 << 20, '\0'))}; }
+
+const std::vector<std::string> kViewEntry = {"view", "--headless", "--time-limit", "1",    "--kind",
+                                             "g",    "--from",     "ARCHIVE",      "ENTRY"};
+
+std::vector<std::string> Viewing(const char* entry) {
+  std::vector<std::string> command = kViewEntry;
+  command.back() = entry;
+  return command;
+}
+
+const LimitCase kLimitCases[] = {
+    {"EntryExpandsTooFar", kFormats[5], Bomb, Viewing("BOMB.TXT"), "", 5,
+     "diskmag: BOMB.TXT in the archive is not read: it expands too far (more than 1000 : 1)\n"},
+    {"EntryTooLarge",
+     {"tar", archive_write_set_format_pax, NoFilter, nullptr},
+     Huge,
+     Viewing("HUGE.TXT"),
+     "",
+     5,
+     "diskmag: HUGE.TXT in the archive is not read: it is too large (2 GiB or more)\n"},
+    {"ArchiveExpandsPastItsBound",
+     kFormats[4],
+     nullptr,
+     {"--headless", "ARCHIVE"},
+     "",
+     2,
+     "cannot be opened as a disk: it expands to more than"},
+    {"HostOutOfMemory", kFormats[0], Large, Viewing("LARGE.TXT"), "--as=100000000", 70,
+     "diskmag: the host ran out of memory\n"},
+};
+
+class ArchiveLimits : public ArchiveDiskTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ArchiveLimits, EndWithTheirStatusAndOneLine) {
+  const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (*c.limit != '\0') GTEST_SKIP() << "AddressSanitizer reserves more address space than that";
+#endif
+  std::vector<ArchiveEntry> entries = c.extra != nullptr ? DemoIn("") : Bomb();
+  if (c.extra != nullptr)
+    for (ArchiveEntry& entry : c.extra()) entries.push_back(std::move(entry));
+  const fs::path archive = root_ / (std::string("limit.") + c.format.name);
+  WriteOrFail(archive, c.format, entries);
+  const auto on = [&](std::vector<std::string> command) {
+    std::replace(command.begin(), command.end(), std::string("ARCHIVE"), archive.string());
+    return command;
+  };
+  const Outcome run = Run(on(c.command), *c.limit != '\0' ? "prlimit " + std::string(c.limit) : "");
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(Occurrences(run.err, c.line), 1u) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "\n"), 1u) << run.err;
+  if (c.status == 5) {
+    EXPECT_NE(run.out.find("Runtime error 5"), std::string::npos) << run.out;
+    EXPECT_EQ(Run(on(Viewing("LIESMICH.TXT"))).status, 124);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveLimits, testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveDiskTest, UnmountableArchivesAreRefusedWithStatusTwo) {
   const fs::path encrypted = root_ / "encrypted.zip";

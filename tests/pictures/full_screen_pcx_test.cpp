@@ -411,8 +411,8 @@ void TracedDacWrite(std::uint16_t port, std::uint8_t value) {
 void TraceDacPorts() {
   dacTrace = DacTrace{};
   for (std::uint16_t port : {0x3C7, 0x3C8, 0x3C9, 0x3DA}) {
-    dacTrace.read[TraceSlot(port)] = platform::portBus.read[port];
-    dacTrace.write[TraceSlot(port)] = platform::portBus.write[port];
+    dacTrace.read[TraceSlot(port)] = platform::PortReader(port);
+    dacTrace.write[TraceSlot(port)] = platform::PortWriter(port);
     platform::ClaimPorts(port, port, {TracedDacRead, TracedDacWrite});
   }
 }

@@ -106,6 +106,17 @@ TEST_F(StopTest, RandomOfZeroAndOne) {
   EXPECT_GT(*std::max_element(wide.begin(), wide.end()), 60000);
 }
 
+TEST_F(StopTest, SkippedDrawsLeaveTheSequenceWhereTheDrawsWould) {
+  for (const int skipped : {0, 1, 2, 3, 64, 1000, 65537}) {
+    platform::ResetMachine(platform::MachineConfig{});
+    Draw(7, skipped);
+    const std::vector<std::uint16_t> drawn = Draw(1000, 20);
+    platform::ResetMachine(platform::MachineConfig{});
+    platform::SkipRandom(std::uint64_t(skipped));
+    EXPECT_EQ(Draw(1000, 20), drawn) << skipped << " draws skipped";
+  }
+}
+
 struct RoundCase {
   double value;
   std::int32_t expected;

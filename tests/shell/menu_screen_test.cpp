@@ -457,10 +457,10 @@ void StartTrace(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
   trace.buttons = buttons;
   trace.x = x;
   trace.y = y;
-  trace.status = platform::portBus.read[0x3DA];
-  trace.sequencer = platform::portBus.write[0x3C4];
-  platform::ClaimPorts(0x3DA, 0x3DA, {TracedStatus, platform::portBus.write[0x3DA]});
-  platform::ClaimPorts(0x3C4, 0x3C4, {platform::portBus.read[0x3C4], TracedSequencer});
+  trace.status = platform::PortReader(0x3DA);
+  trace.sequencer = platform::PortWriter(0x3C4);
+  platform::ClaimPorts(0x3DA, 0x3DA, {TracedStatus, platform::PortWriter(0x3DA)});
+  platform::ClaimPorts(0x3C4, 0x3C4, {platform::PortReader(0x3C4), TracedSequencer});
   platform::RegisterSoftwareInterrupt(0x33, TracedMouse);
 }
 

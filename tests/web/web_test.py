@@ -6,6 +6,7 @@ the same disk and script: the frames pixel for pixel, the converter's bytes byte
 Usage: web_test.py DISKMAG_BINARY PAGE PUBLISH_SCRIPT [unittest options]"""
 import base64
 import functools
+import glob
 import hashlib
 import http.server
 import io
@@ -149,6 +150,15 @@ class WebPageTest(unittest.TestCase):
         cls.old_names = os.path.join(site, "namen.zip")
         pathlib.Path(cls.old_names).write_bytes(
             packed.getvalue().replace(b"XXRGER", b"\xc3\x84RGER").replace(b"YRGER2", b"\x8eRGER2"))
+        # The own disk on a 1.44 MB floppy image made by mkfs.fat and filled by mcopy, alone (named
+        # as a file the page cannot know by its name) and inside a zip.
+        cls.image = os.path.join(site, "eigene.dat")
+        subprocess.run(["mkfs.fat", "-C", "-n", "EIGENE", cls.image, "1440"], check=True, capture_output=True)
+        subprocess.run(["mcopy", "-i", cls.image, *sorted(glob.glob(os.path.join(cls.own, "*"))), "::/"],
+                       check=True, capture_output=True)
+        cls.image_zip = os.path.join(site, "diskette.zip")
+        with zipfile.ZipFile(cls.image_zip, "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.write(cls.image, "DISK1.IMG")
         subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, os.path.join(site, "published")],
                        check=True, capture_output=True)
 
@@ -291,6 +301,27 @@ class WebPageTest(unittest.TestCase):
             with self.subTest(input=input_id):
                 self.open_test_page()
                 self.choose_file(input_id, path)
+                self.wait_for(f"return document.getElementById('disk-name').textContent === {json.dumps(name)}")
+                self.run_script("wait 2s")
+                self.assert_frame_equals(native)
+
+    def drop_file(self, site_name):
+        """Drops the site's file on the page as a user drops it from a file manager."""
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch(arguments[0]).then((r) => r.blob()).then((blob) => {"
+            "  const transfer = new DataTransfer();"
+            "  transfer.items.add(new File([blob], arguments[0]));"
+            "  document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));"
+            "  done();"
+            "});", site_name)
+
+    def test_disk_image_dropped_alone_or_in_a_zip_shows_its_menu(self):
+        native = native_run(self.work, "native-image", self.menu_script, disk=self.own)[0]["menu.png"]
+        for name in ("eigene.dat", "diskette.zip"):
+            with self.subTest(file=name):
+                self.open_test_page()
+                self.drop_file(name)
                 self.wait_for(f"return document.getElementById('disk-name').textContent === {json.dumps(name)}")
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)

@@ -6,31 +6,15 @@
 
 #include "host/common/converter_timeline.h"
 
-#include <algorithm>
-
 namespace host {
-namespace {
 
-constexpr std::uint64_t kSampleUnits = platform::kPitHz;
-
-}  // namespace
-
-void ConverterTimeline::Byte(platform::Ticks machineTime, std::uint8_t value,
-                             std::vector<std::uint8_t>& samples) {
-  const std::uint64_t at = machineTime * kConverterRateHz;
-  PadTo(machineTime, samples);
-  samples.push_back(value);
-  ++samplesEmitted_;
-  coveredUnits_ = std::max(coveredUnits_, at) + kSampleUnits;
-}
-
-void ConverterTimeline::PadTo(platform::Ticks machineTime, std::vector<std::uint8_t>& samples) {
+std::uint64_t ConverterTimeline::TakeSilence(platform::Ticks machineTime) {
   const std::uint64_t until = machineTime * kConverterRateHz;
-  if (until <= coveredUnits_) return;
+  if (until <= coveredUnits_) return 0;
   const std::uint64_t count = (until - coveredUnits_) / kSampleUnits;
-  samples.insert(samples.end(), count, kConverterSilence);
   samplesEmitted_ += count;
   coveredUnits_ += count * kSampleUnits;
+  return count;
 }
 
 }  // namespace host

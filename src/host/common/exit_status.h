@@ -23,6 +23,9 @@ enum class ExitStatus : int {
   TimeLimit = 124,
 };
 
+// The line on standard error for InternalFault when the host's memory ran out.
+inline constexpr const char* kOutOfMemoryLine = "diskmag: the host ran out of memory\n";
+
 // The number a process returns for `status`.
 constexpr int Code(ExitStatus status) { return static_cast<int>(status); }
 

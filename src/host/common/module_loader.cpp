@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "module_places.h"
+
 namespace host {
 namespace {
 
@@ -33,9 +35,10 @@ void* OpenModule(std::string_view name) {
 }  // namespace
 
 std::vector<fs::path> ModuleCandidates(std::string_view name) {
-  const std::string file = "diskmag-" + std::string(name) + ".so";
+  const std::string file =
+      std::string(kModulePrefix) + std::string(name) + std::string(kModuleSuffix);
   const fs::path folder = BinaryFolder();
-  return {folder / file, (folder / ".." / "lib" / "diskmag" / file).lexically_normal()};
+  return {folder / file, (folder / kModuleDirFromBinary / file).lexically_normal()};
 }
 
 void* ModuleFunction(std::string_view name, const char* symbol) {

@@ -3,7 +3,8 @@
 // needs one, so that a run without it never loads what it links (the window module and SDL).
 //
 // A module NAME is the file diskmag-NAME.so, looked for first beside the binary (the build
-// folder) and then in ../lib/diskmag/ from the binary's real path (an installed copy). Its
+// folder) and then in the installed modules' folder relative to the binary's real path
+// (../lib/diskmag/): the build's one definition of these names, module_places.h, says both. Its
 // functions are extern "C" and are found by name; the module stays loaded for the process.
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "host/common/exit_status.h"
 #include "platform/runtime/machine_reset.h"
@@ -17,6 +18,9 @@ int RunToStop(const Program& program) {
     platform::Halt(Code(ExitStatus::Success));
   } catch (const platform::ProgramStop& stop) {
     return stop.exitCode;
+  } catch (const std::bad_alloc&) {
+    std::fputs(host::kOutOfMemoryLine, stderr);
+    return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "diskmag: internal fault: %s\n", error.what());
     return Code(ExitStatus::InternalFault);

@@ -3,6 +3,7 @@
 
 #include "host/common/wav_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,6 @@ namespace host {
 namespace {
 
 constexpr long kHeaderBytes = 44;
-constexpr std::size_t kFlushBytes = 1 << 16;
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = std::uint8_t(value >> (8 * i));
@@ -55,18 +55,28 @@ WavWriter::~WavWriter() {
   if (!finished_) Finish(timeline_.CoveredTime());
 }
 
-void WavWriter::Byte(platform::Ticks machineTime, std::uint8_t value) {
+void WavWriter::Put(std::uint8_t value, std::uint64_t count) {
+  while (count != 0) {
+    const std::size_t part = std::size_t(std::min<std::uint64_t>(count, kBlockBytes - blockBytes_));
+    std::fill_n(block_.get() + blockBytes_, part, value);
+    blockBytes_ += part;
+    count -= part;
+    if (blockBytes_ == kBlockBytes) Flush();
+  }
+}
+
+void WavWriter::PutAfterSilence(std::uint64_t silence, std::uint8_t value) {
   if (finished_) return;
-  timeline_.Byte(machineTime, value, pending_);
-  FlushWhenFull();
+  Put(kConverterSilence, silence);
+  Put(value, 1);
 }
 
 void WavWriter::Finish(platform::Ticks machineTime) {
   if (finished_) return;
-  timeline_.PadTo(machineTime, pending_);
+  Put(kConverterSilence, timeline_.TakeSilence(machineTime));
   finished_ = true;
   const std::uint64_t samples = timeline_.SamplesEmitted();
-  if (samples & 1) pending_.push_back(0);
+  if (samples & 1) Put(0, 1);
   Flush();
   const auto header = Header(std::uint32_t(samples));
   Check(std::fseek(file_, 0, SEEK_SET) == 0);
@@ -75,13 +85,9 @@ void WavWriter::Finish(platform::Ticks machineTime) {
   file_ = nullptr;
 }
 
-void WavWriter::FlushWhenFull() {
-  if (pending_.size() >= kFlushBytes) Flush();
-}
-
 void WavWriter::Flush() {
-  Check(std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size());
-  pending_.clear();
+  Check(std::fwrite(block_.get(), 1, blockBytes_, file_) == blockBytes_);
+  blockBytes_ = 0;
 }
 
 // Keeps the first failure's reason; the writes after it go on without effect.

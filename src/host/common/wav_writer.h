@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/common/converter_timeline.h"
 #include "platform/pc/machine.h"
@@ -26,14 +26,25 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  void Byte(platform::Ticks machineTime, std::uint8_t value);
+  // Inline for the timer handler's path: a byte of a steady stream into a block it does not
+  // fill. After Finish a byte changes nothing in the file.
+  void Byte(platform::Ticks machineTime, std::uint8_t value) {
+    const std::uint64_t silence = timeline_.TakeByte(machineTime);
+    if (silence != 0 || blockBytes_ + 1 >= kBlockBytes) [[unlikely]]
+      return PutAfterSilence(silence, value);
+    block_[blockBytes_++] = value;
+  }
   // Pads with silence up to `machineTime` and writes the header's sizes.
   void Finish(platform::Ticks machineTime);
   // Why the file could not be written ("cannot write PATH: reason"); empty while all went well.
   const std::string& Failure() const { return failure_; }
 
  private:
-  void FlushWhenFull();
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+
+  // `count` samples of `value` into the block, written out whenever it is full.
+  void Put(std::uint8_t value, std::uint64_t count);
+  void PutAfterSilence(std::uint64_t silence, std::uint8_t value);
   void Flush();
   void Check(bool succeeded);
 
@@ -42,7 +53,8 @@ class WavWriter {
   std::string failure_;
   ConverterTimeline timeline_;
   bool finished_ = false;
-  std::vector<std::uint8_t> pending_;
+  std::unique_ptr<std::uint8_t[]> block_ = std::make_unique<std::uint8_t[]>(kBlockBytes);
+  std::size_t blockBytes_ = 0;
 };
 
 }  // namespace host

@@ -25,13 +25,22 @@ namespace {
 class HeadlessHost final : public ScriptHost {
  public:
   HeadlessHost(const RunOptions& options, std::optional<WavWriter>& wav)
-      : ScriptHost(
-            [this](const std::string& name, const platform::IndexedFrame& frame) {
-              Shot(name, frame);
-            },
-            [this](platform::Ticks machineTime, std::uint8_t value) { Byte(machineTime, value); }),
+      : ScriptHost([this](const std::string& name,
+                          const platform::IndexedFrame& frame) { Shot(name, frame); },
+                   {}),
         options_(options),
-        wav_(wav) {}
+        wav_(wav),
+        forwardsBytes_(bool(options.onConverterByte)) {
+    SetTakesConverterBytes(wav_.has_value() || forwardsBytes_);
+  }
+
+  // Called only with a WAV or a byte sink. The WAV's common path makes no call, so the timer
+  // handler's byte costs it a few instructions; a byte sink goes the longer way.
+  void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override {
+    if (forwardsBytes_) [[unlikely]]
+      return ToBothSinks(machineTime, value);
+    wav_->Byte(machineTime, value);
+  }
 
   void ProgramOutput(std::string_view utf8) override {
     if (options_.onProgramOutput) {
@@ -62,9 +71,9 @@ class HeadlessHost final : public ScriptHost {
     }
   }
 
-  void Byte(platform::Ticks machineTime, std::uint8_t value) {
+  [[gnu::noinline]] void ToBothSinks(platform::Ticks machineTime, std::uint8_t value) {
+    options_.onConverterByte(machineTime, value);
     if (wav_) wav_->Byte(machineTime, value);
-    if (options_.onConverterByte) options_.onConverterByte(machineTime, value);
   }
 
   void ReachDeadline(platform::Ticks) override {
@@ -74,6 +83,7 @@ class HeadlessHost final : public ScriptHost {
 
   const RunOptions& options_;
   std::optional<WavWriter>& wav_;
+  const bool forwardsBytes_;
   bool outputFailed_ = false;
   bool timeLimitReached_ = false;
 };

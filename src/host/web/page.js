@@ -367,7 +367,8 @@ const diskmagPage = (() => {
       callWithStrings("DiskAddFile", file.path, at, file.bytes.length);
       Module._free(at);
     }
-    Module._DiskUse(0);
+    const refusal = UTF8ToString(Module._DiskUse(0));
+    if (refusal) throw new Error(refusal);
     programRunning = true;
     wakeProgram();
     element("disk-name").textContent = name;
@@ -432,6 +433,16 @@ const diskmagPage = (() => {
     return { files: underPrefix(entries, prefix), leftOut };
   }
 
+  // A file chosen or dropped: a disk image by its content (the program's own probe), else a zip.
+  async function readFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    const image = Module._IsDiskImage(at, bytes.length);
+    Module._free(at);
+    return image ? { files: [{ path: file.name, bytes }], leftOut: [] } : readZip(file);
+  }
+
   // The chosen folder is the disk: its own name leads every path.
   async function readFolder(fileList) {
     const entries = [];
@@ -460,7 +471,7 @@ const diskmagPage = (() => {
   element("demo-disk").addEventListener("click", useBuiltInDisk);
   element("zip-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
-    if (file) choose(file.name, readZip(file));
+    if (file) choose(file.name, readFile(file));
     event.target.value = "";
   });
   element("folder-input").addEventListener("change", (event) => {
@@ -472,7 +483,7 @@ const diskmagPage = (() => {
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     const file = event.dataTransfer.files[0];
-    if (file) choose(file.name, readZip(file));
+    if (file) choose(file.name, readFile(file));
   });
 
   // A published page has its disk beside it: disk.json lists the files of disk/.

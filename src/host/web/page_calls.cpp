@@ -14,6 +14,8 @@
 #include "host/web/run_page.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/archive_rules.h"
+#include "platform/runtime/disk_choice.h"
+#include "platform/runtime/memory_source.h"
 #include "platform/video/video.h"
 
 namespace host::web {
@@ -41,12 +43,29 @@ EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* byte
   Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
 }
 
-// Runs the disk filled since DiskBegin, or the built-in demo disk.
-EMSCRIPTEN_KEEPALIVE void DiskUse(int builtIn) {
+// Runs the disk filled since DiskBegin (a disk image among its files when it holds one, chosen as
+// the binary chooses it), or the built-in demo disk. "" when it runs, else why the files are no
+// disk; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
+  static std::string refusal;
   host::web::ChosenDisk disk = std::move(Page().filling);
   disk.builtIn = builtIn != 0;
   Page().filling = {};
+  if (!disk.builtIn) {
+    platform::ContainerDisk chosen =
+        platform::DiskInContainer(platform::MakeMemorySource(std::move(disk.files)));
+    refusal = chosen.error;
+    if (!chosen.source) return refusal.c_str();
+    disk.source = std::move(chosen.source);
+  }
   Page().nextDisk = std::move(disk);
+  return "";
+}
+
+// 1 when the bytes are a disk image (a FAT volume by its content, whatever the file's name).
+EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* bytes, int size) {
+  auto file = platform::MakeMemorySource({{"DISK.IMG", {bytes, bytes + size}}});
+  return platform::IsFatImage(*file->Find(*file->Root(), "DISK.IMG").open()) ? 1 : 0;
 }
 
 // A zip entry's name stored without the UTF-8 flag, as UTF-8 (the archive rule the desktop

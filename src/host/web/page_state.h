@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "host/headless/script.h"
 #include "host/web/key_map.h"
 #include "platform/pc/mouse.h"
+#include "platform/runtime/disk_source.h"
 
 namespace host::web {
 
@@ -25,10 +27,12 @@ struct PageInput {
   bool down = false;                                           // MouseButton
 };
 
-// A disk chosen on the page: the built-in demo disk, or files by their paths in the disk.
+// A disk chosen on the page: the built-in demo disk, or files by their paths in the disk (while
+// filling) and then the disk chosen among them (a disk image they hold, or the files themselves).
 struct ChosenDisk {
   bool builtIn = true;
   std::map<std::string, std::vector<std::uint8_t>> files;
+  std::unique_ptr<platform::DiskSource> source;
 };
 
 struct PageState {

@@ -34,10 +34,10 @@ class HostLink {
   }
 
   // A byte reached the sound card's converter at `machineTime` (direct output command 10h).
-  virtual void ConverterByte(Ticks machineTime, std::uint8_t value) {
-    (void)machineTime;
-    (void)value;
-  }
+  // Called only while the host takes the bytes, so that a host that records none costs the
+  // timer handler no call.
+  virtual void ConverterByte(Ticks machineTime, std::uint8_t value);
+  bool TakesConverterBytes() const { return takesConverterBytes_; }
 
   // What the program leaves for the person who started it, as UTF-8 text: at a program stop the
   // console's last lines and the run-time error line. The front end decides where it shows.
@@ -46,6 +46,12 @@ class HostLink {
   // A fault the run-time noticed in the program's use of it (a FreeMem that matches no block):
   // one line of English for the developer, without its line end.
   virtual void Diagnostic(std::string_view line) { (void)line; }
+
+ protected:
+  void SetTakesConverterBytes(bool takes) { takesConverterBytes_ = takes; }
+
+ private:
+  bool takesConverterBytes_ = true;
 };
 
 // Installs the host (nullptr: none; polls then never happen and blocking waits only advance

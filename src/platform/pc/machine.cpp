@@ -163,6 +163,9 @@ void IdlePoll() {
 
 std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }
 
+// Out of line, so that the card's call is not compiled as a guess at this empty one.
+void HostLink::ConverterByte(Ticks, std::uint8_t) {}
+
 void SetHostLink(HostLink* host) {
   hostLink = host;
   machine.nextPoll = Now();

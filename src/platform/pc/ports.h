@@ -1,7 +1,7 @@
 #pragma once
 // The I/O port bus. Devices claim port ranges at reset; unclaimed ports read FFh and ignore
-// writes. Dispatch is a table lookup and a direct call of the device's function, inline at the
-// caller, so port traffic stays cheap.
+// writes. Dispatch is two table lookups and a direct call of the device's function, inline at
+// the caller, so port traffic stays cheap.
 
 #include <array>
 #include <cstdint>
@@ -19,25 +19,41 @@ struct PortDevice {
                       Ticks from) = nullptr;
 };
 
+using PortReadFunction = std::uint8_t (*)(std::uint16_t port);
+using PortWriteFunction = void (*)(std::uint16_t port, std::uint8_t value);
+
 void ClaimPorts(std::uint16_t first, std::uint16_t last, PortDevice device);
 void ReleaseAllPorts();  // used by ResetMachine before the devices claim theirs again
 
-// The bus's table: every port's read and write function (the empty bus's for unclaimed ports).
-// Open for the inline PortIn and PortOut; only ClaimPorts and ReleaseAllPorts change it.
+// The bus's table: for every port the number of its device's functions in `reads` and
+// `writes`, 0 for the empty bus's (FFh, ignored). One byte a port keeps the table small and, as
+// only the ports that were ever claimed are written, mostly untouched. Open for the inline
+// PortIn and PortOut; only ClaimPorts and ReleaseAllPorts change it.
+inline constexpr int kMaxPortDevices = 256;
 struct PortBus {
-  std::array<std::uint8_t (*)(std::uint16_t port), 0x10000> read;
-  std::array<void (*)(std::uint16_t port, std::uint8_t value), 0x10000> write;
+  std::array<std::uint8_t, 0x10000> device{};
+  std::array<PortReadFunction, kMaxPortDevices> reads{};
+  std::array<PortWriteFunction, kMaxPortDevices> writes{};
 };
 extern PortBus portBus;
 
 inline std::uint8_t PortIn(std::uint16_t port) {
   PlatformCall();
-  return portBus.read[port](port);
+  return portBus.reads[portBus.device[port]](port);
 }
 
 inline void PortOut(std::uint16_t port, std::uint8_t value) {
   PlatformCall();
-  portBus.write[port](port, value);
+  portBus.writes[portBus.device[port]](port, value);
+}
+
+// The functions a port's accesses call now (the empty bus's for an unclaimed port), for a
+// device that passes them on.
+inline PortReadFunction PortReader(std::uint16_t port) {
+  return portBus.reads[portBus.device[port]];
+}
+inline PortWriteFunction PortWriter(std::uint16_t port) {
+  return portBus.writes[portBus.device[port]];
 }
 
 // A program spinning on a status port, `while ((PortIn(port) & mask) != wanted) {}`: reads until

@@ -121,15 +121,12 @@ void WriteReset(std::uint8_t value) {
   }
 }
 
-void ToConverter(std::uint8_t value) {
-  if (hostLink != nullptr) hostLink->ConverterByte(Now(), value);
-}
-
 // The direct-output command's one argument: the byte reaches the converter at once.
 void TakeSample(std::uint8_t value) {
-  dsp.busyUntil = Now() + kDspBusyTicks;
+  const Ticks now = Now();
+  dsp.busyUntil = now + kDspBusyTicks;
   dsp.next = {TakeCommand};
-  ToConverter(value);
+  if (hostLink != nullptr && hostLink->TakesConverterBytes()) hostLink->ConverterByte(now, value);
 }
 
 void TakeArgument(std::uint8_t value) {

@@ -27,6 +27,8 @@ struct RuntimeState {
 };
 RuntimeState state;
 
+constexpr std::uint32_t kRandomMultiplier = 1664525u, kRandomIncrement = 1013904223u;
+
 // Runs the hooks not yet run in this stop.
 void RunStopHooks() {
   bool outermost = !state.stopping;
@@ -69,8 +71,18 @@ void AddStopHook(void (*hook)()) {
 // A 32-bit linear congruential generator (multiplier 1664525, increment 1013904223, seed 0 after
 // every reset); the high bits of the new seed scale the result into 0 … n − 1.
 std::uint16_t Random(std::uint16_t n) {
-  state.randSeed = state.randSeed * 1664525u + 1013904223u;
+  state.randSeed = state.randSeed * kRandomMultiplier + kRandomIncrement;
   return std::uint16_t((std::uint64_t(state.randSeed) * n) >> 32);
+}
+
+void SkipRandom(std::uint64_t draws) {
+  // seed -> multiplier * seed + increment, applied 2^k times, for each bit k of `draws`.
+  std::uint32_t multiplier = kRandomMultiplier, increment = kRandomIncrement;
+  for (; draws != 0; draws >>= 1) {
+    if (draws & 1) state.randSeed = state.randSeed * multiplier + increment;
+    increment = increment * (multiplier + 1);
+    multiplier *= multiplier;
+  }
 }
 
 std::int32_t Round(double value) {

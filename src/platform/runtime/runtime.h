@@ -25,6 +25,8 @@ void AddStopHook(void (*hook)());
 // Random(n): 0 … n − 1 (0 when n is 0), from a 32-bit linear congruential generator; never
 // seeded, the same sequence after every reset.
 std::uint16_t Random(std::uint16_t n);
+// Moves the generator on as `draws` calls of Random would, in steps of its square powers.
+void SkipRandom(std::uint64_t draws);
 
 // Nearest integer, halves away from zero; beyond the 32-bit range the nearest end, NaN 0.
 std::int32_t Round(double value);
