@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +23,17 @@
 #include "app/new_file.h"
 #include "demo_disk/embedded_files.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/memory_source.h"
 
 namespace app {
 
+// The files are read where the program holds them, not copied.
 bool MountBuiltInDemoDisk() {
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  for (const demo_disk::EmbeddedFile& file : demo_disk::Files()) {
-    files.emplace(file.name, std::vector<std::uint8_t>(file.bytes, file.bytes + file.size));
-  }
+  std::map<std::string, std::span<const std::uint8_t>> files;
+  for (const demo_disk::EmbeddedFile& file : demo_disk::Files())
+    files.emplace(file.name, std::span<const std::uint8_t>(file.bytes, file.size));
   if (files.empty()) return false;
-  platform::MountMemory(std::move(files));
+  platform::MountSource(platform::MakeStaticMemorySource(files));
   return true;
 }
 

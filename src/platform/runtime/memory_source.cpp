@@ -11,7 +11,11 @@
 namespace platform {
 namespace {
 
-using FileBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// A file's bytes, and the vector that holds them unless they are static.
+struct FileBytes {
+  std::shared_ptr<const std::vector<std::uint8_t>> owner;
+  std::span<const std::uint8_t> bytes;
+};
 
 class MemoryFolder : public DiskFolder {
  public:
@@ -23,11 +27,11 @@ class MemoryFolder : public DiskFolder {
 class MemoryReader : public DiskFileReader {
  public:
   explicit MemoryReader(FileBytes bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t SizeBytes() override { return bytes_->size(); }
+  std::uint64_t SizeBytes() override { return bytes_.bytes.size(); }
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* target, std::size_t count) override {
-    if (offset >= bytes_->size()) return 0;
-    const std::size_t done = std::min<std::uint64_t>(count, bytes_->size() - offset);
-    std::memcpy(target, bytes_->data() + offset, done);
+    if (offset >= bytes_.bytes.size()) return 0;
+    const std::size_t done = std::min<std::uint64_t>(count, bytes_.bytes.size() - offset);
+    std::memcpy(target, bytes_.bytes.data() + offset, done);
     return done;
   }
 
@@ -37,10 +41,7 @@ class MemoryReader : public DiskFileReader {
 
 class MemorySource : public DiskSource {
  public:
-  explicit MemorySource(std::map<std::string, std::vector<std::uint8_t>> files) {
-    for (auto& [path, bytes] : files)
-      files_.emplace(path, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
-  }
+  explicit MemorySource(std::map<std::string, FileBytes> files) : files_(std::move(files)) {}
 
   std::shared_ptr<DiskFolder> Root() override { return std::make_shared<MemoryFolder>(""); }
 
@@ -79,7 +80,19 @@ class MemorySource : public DiskSource {
 
 std::unique_ptr<DiskSource> MakeMemorySource(
     std::map<std::string, std::vector<std::uint8_t>> files) {
-  return std::make_unique<MemorySource>(std::move(files));
+  std::map<std::string, FileBytes> held;
+  for (auto& [path, bytes] : files) {
+    auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    held.emplace(path, FileBytes{owner, *owner});
+  }
+  return std::make_unique<MemorySource>(std::move(held));
+}
+
+std::unique_ptr<DiskSource> MakeStaticMemorySource(
+    const std::map<std::string, std::span<const std::uint8_t>>& files) {
+  std::map<std::string, FileBytes> held;
+  for (const auto& [path, bytes] : files) held.emplace(path, FileBytes{nullptr, bytes});
+  return std::make_unique<MemorySource>(std::move(held));
 }
 
 }  // namespace platform
