@@ -11,7 +11,7 @@
 
 #include "app/demo_disk_source.h"
 #include "bench_support.h"
-#include "host/common/front_end.h"
+#include "host/headless/run_headless.h"
 #include "platform/pc/machine.h"
 #include "platform/video/video.h"
 #include "shell/menu_screen.h"

@@ -26,6 +26,8 @@
 #include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
+#include "host/headless/run_headless.h"
+#include "host/sdl/run_window.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/host_folder_source.h"

@@ -17,8 +17,8 @@
 
 #include "app/programs.h"
 #include "host/common/exit_status.h"
-#include "host/common/front_end.h"
 #include "host/common/wav_writer.h"
+#include "host/headless/run_headless.h"
 #include "music/sequencer.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"

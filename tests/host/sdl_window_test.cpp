@@ -19,7 +19,8 @@
 
 #include "authoring/png_reader.h"
 #include "host/common/exit_status.h"
-#include "host/common/front_end.h"
+#include "host/headless/run_headless.h"
+#include "host/sdl/run_window.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"

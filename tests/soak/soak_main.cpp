@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "app/demo_disk_source.h"
-#include "host/common/front_end.h"
+#include "host/headless/run_headless.h"
 #include "host/headless/script.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/disk.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/headless/run_headless.h"
 #include "platform/runtime/disk.h"
 
 namespace support {

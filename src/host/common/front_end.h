@@ -1,7 +1,7 @@
 #pragma once
-// The native front ends that run the emulated PC: the SDL window (real clock) and the headless
-// script runner (virtual clock), adapters of RunProgram (host/common/run_program.h) that return
-// its exit status.
+// The options of the native front ends, the SDL window (host/sdl/run_window.h, real clock) and
+// the headless script runner (host/headless/run_headless.h, virtual clock): adapters of
+// RunProgram (host/common/run_program.h) that return its exit status.
 
 #include <filesystem>
 #include <functional>
@@ -44,14 +44,5 @@ struct RunOptions {
   // run-time error line at its stop) instead of standard output.
   std::function<void(std::string_view utf8)> onProgramOutput;
 };
-
-int RunHeadless(const RunOptions& options, const Program& program);
-// In the window module (src/host/sdl/), which the binary opens as kWindowModule and calls
-// through kRunWindowSymbol; tests link it directly.
-int RunWindow(const RunOptions& options, const Program& program);
-
-using RunWindowFunction = int(const RunOptions& options, const Program& program);
-inline constexpr const char* kWindowModule = "window";
-inline constexpr const char* kRunWindowSymbol = "diskmag_run_window";
 
 }  // namespace host

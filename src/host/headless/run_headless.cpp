@@ -3,6 +3,8 @@
 // through the program stop and the run ends with ExitStatus::TimeLimit. Screenshots go to PNG
 // files (or the shot sink), the converter's bytes to the WAV (and the byte sink).
 
+#include "host/headless/run_headless.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <optional>
 
 #include "host/common/exit_status.h"
-#include "host/common/front_end.h"
 #include "host/common/png_writer.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"

@@ -1,12 +1,13 @@
 // The window front end: the machine on the real clock, shown and fed by a WindowHost.
 
+#include "host/sdl/run_window.h"
+
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 #include "host/common/exit_status.h"
-#include "host/common/front_end.h"
 #include "host/sdl/window_host.h"
 
 namespace host {
