@@ -199,6 +199,7 @@ int Run(CommandLine& line) {
     case Command::ConvertText:
       return RunConvertTextCommand(line.target, line.output, line.convert.force);
     case Command::Check:
+      if (line.watch) return RunCheckWatch(line.target, line.subfolder, line.run.machine);
       return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);

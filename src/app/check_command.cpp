@@ -12,10 +12,12 @@
 
 #include "app/check_command.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -31,6 +33,7 @@
 #include "app/check_picture_fit.h"
 #include "app/check_text.h"
 #include "app/disk_mount.h"
+#include "app/disk_watch.h"
 #include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
@@ -553,6 +556,49 @@ int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfol
     return Code(ExitStatus::Refused);
   }
   return CheckMountedDisk(disk.string(), MountDisk(disk, subfolder, true), machine);
+}
+
+namespace {
+
+volatile std::sig_atomic_t watchStopped = 0;
+
+void StopWatching(int) { watchStopped = 1; }
+
+}  // namespace
+
+int RunCheckWatch(const std::filesystem::path& disk, const std::string& subfolder,
+                  const platform::MachineConfig& machine) {
+  std::unique_ptr<DiskWatch> watch;
+  try {
+    watch = std::make_unique<DiskWatch>(disk);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "diskmag check: %s\n", error.what());
+    return Code(ExitStatus::Refused);
+  }
+  struct sigaction stop {};
+  stop.sa_handler = StopWatching;
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  watchStopped = 0;
+  int status = RunCheckCommand(disk, subfolder, machine);
+  std::printf("watching %s for changes (Ctrl+C ends)\n", disk.string().c_str());
+  std::fflush(stdout);
+  while (!watchStopped) {
+    const std::optional<std::vector<std::string>> changed =
+        watch->WaitForChange(std::chrono::milliseconds(500));
+    if (!changed) continue;
+    std::string names;
+    for (const std::string& name : *changed) names += (names.empty() ? "" : ", ") + name;
+    std::printf("\nchanged: %s\n", names.c_str());
+    try {
+      status = RunCheckCommand(disk, subfolder, machine);
+    } catch (const DiskRefusal& refusal) {
+      std::printf("  %s\n", refusal.what());
+      status = Code(ExitStatus::Refused);
+    }
+    std::fflush(stdout);
+  }
+  return status;
 }
 
 int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,

@@ -17,6 +17,11 @@ namespace app {
 int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {},
                     const platform::MachineConfig& machine = {});
 
+// `diskmag check --watch DISK`: the check, then again after each change of the disk's files, with
+// the names that changed, until SIGINT or SIGTERM; the status of the last check.
+int RunCheckWatch(const std::filesystem::path& disk, const std::string& subfolder = {},
+                  const platform::MachineConfig& machine = {});
+
 // The same checks of the disk mounted now, reported under `label`, with the archive entries the
 // mount found unreachable or damaged and the faults of an image's file system as problems, and
 // its duplicates as notes; the same status.

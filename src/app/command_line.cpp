@@ -199,7 +199,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 31> kOptions{{
+const std::array<OptionRow, 32> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -273,6 +273,9 @@ const std::array<OptionRow, 31> kOptions{{
      [](const std::string& value, CommandLine& line) { line.article = value; }},
     {"from", "ARCHIVE", "", kNoRange, "view: FILE is a name on the disk inside this archive",
      Scope::ViewOnly, [](const std::string& value, CommandLine& line) { line.from = value; }},
+    {"watch", "", "", kNoRange,
+     "the window, or check: start again whenever a file of the disk changes (an author's preview)",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.watch = true; }},
     {"subdir", "NAME", "", kNoRange,
      "the folder inside an archive that is the disk, when several are", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},

@@ -40,6 +40,7 @@ struct CommandLine {
   Command command = Command::Shell;
   host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
   bool headless = false;         // --headless, or implied by --script
+  bool watch = false;            // --watch: the shell or check again after each change of the disk
   std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                  // export's DISK
   std::filesystem::path output;  // convert's and export's OUT

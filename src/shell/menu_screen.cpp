@@ -10,6 +10,8 @@
 
 #include "shell/menu_screen.h"
 
+#include <algorithm>
+
 #include "music/music_control.h"
 #include "music/sound_blaster_access.h"
 #include "pictures/full_screen_pcx.h"
@@ -314,6 +316,24 @@ void StartShell() {
 
 [[noreturn]] void RunShell() {
   StartShell();
+  for (;;) MenuInputPass();
+}
+
+[[noreturn]] void RunShellAt(ShellStart start) {
+  StartMusicControl();
+  shellState = ShellState{};
+  ReadMenuCatalogue();
+  const std::uint16_t count = catalogue.entryCount;
+  const std::uint16_t index = count == 0 ? 0 : std::min<std::uint16_t>(start.index, count - 1);
+  shellState.highlightRow = std::uint8_t(std::min<std::uint16_t>(index, kLastRow));
+  shellState.topIndex = std::uint16_t(index - shellState.highlightRow);
+  ShowMenuScreen();
+  RedrawListArea();
+  ToggleHighlight();
+  if (start.launch && index < count) {
+    shellState.chosenIndex = index;
+    if (LaunchEntry(*FindEntry(index))) ToggleHighlight();
+  }
   for (;;) MenuInputPass();
 }
 

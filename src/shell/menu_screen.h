@@ -31,6 +31,18 @@ void StartShell();
 // The program's main body: StartShell, then the menu loop. Returns only through the program stop.
 [[noreturn]] void RunShell();
 
+// What to start the shell at: catalogue entry `index` (clamped to the last), chosen in the menu
+// or launched.
+struct ShellStart {
+  std::uint16_t index = 0;
+  bool launch = false;
+};
+
+// The shell started at `start`: StartShell with the highlight bar and the page where Down pressed
+// `index` times would leave them, then, with `launch`, the entry launched as Enter launches it;
+// then the menu loop. (Export reaches entry i this way, --watch comes back to the entry open.)
+[[noreturn]] void RunShellAt(ShellStart start);
+
 // InitMusic, and StopMusic as the first stop hook, so every program stop ends the music first.
 void StartMusicControl();
 
