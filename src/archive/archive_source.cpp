@@ -33,7 +33,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +47,7 @@
 #include <string_view>
 
 #include "platform/runtime/archive_rules.h"
+#include "platform/runtime/cp437.h"
 
 namespace disk_archive {
 namespace {
@@ -88,34 +88,19 @@ class Utf8Names {
   locale_t previous_ = nullptr;
 };
 
-// libarchive reads a name without the UTF-8 flag as code page 437; this takes it back to the
-// bytes stored and reads them by platform::IsUnflaggedUtf8Name, the rule the web page follows too.
-class UnixZipNames {
- public:
-  UnixZipNames() : toCp437_(iconv_open("IBM437", "UTF-8")) {}
-  ~UnixZipNames() {
-    if (toCp437_ != kNoConverter) iconv_close(toCp437_);
+// libarchive reads a name without the UTF-8 flag as code page 437. The name as the code page
+// 437 bytes it was read from, when those are a UTF-8 name by platform::IsUnflaggedUtf8Name (the
+// rule the web page follows too); else the name as it is.
+std::string UnixZipName(const std::string& name) {
+  std::string bytes;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::optional<std::uint8_t> byte =
+        platform::Cp437FromUnicode(platform::DecodeUtf8(name, at));
+    if (!byte) return name;
+    bytes += char(*byte);
   }
-  UnixZipNames(const UnixZipNames&) = delete;
-  UnixZipNames& operator=(const UnixZipNames&) = delete;
-
-  std::string operator()(const std::string& name) {
-    if (toCp437_ == kNoConverter) return name;
-    std::string bytes(name.size(), '\0');
-    char* in = const_cast<char*>(name.data());
-    char* out = bytes.data();
-    std::size_t inLeft = name.size(), outLeft = bytes.size();
-    iconv(toCp437_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(toCp437_, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) return name;
-    bytes.resize(bytes.size() - outLeft);
-    return platform::IsUnflaggedUtf8Name(bytes) ? bytes : name;
-  }
-
- private:
-  static inline const iconv_t kNoConverter = iconv_t(-1);
-
-  iconv_t toCp437_;
-};
+  return platform::IsUnflaggedUtf8Name(bytes) ? bytes : name;
+}
 
 // The archive file, opened once; every pass reads it through this descriptor.
 class ArchiveFile {
@@ -811,7 +796,6 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
   const std::uint64_t bound = std::min(
       kMountCeilingBytes, std::max<std::uint64_t>(file->sizeBytes, 1) * kMountExpansionLimit);
   Budget budget(bound);
-  UnixZipNames unixZipName;
   std::vector<int> dataCarriers;
   for (int position = 0;; ++position) {
     struct archive_entry* header = reader.Next();
@@ -819,7 +803,7 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
     const bool zip = archive_format(reader.Handle()) == ARCHIVE_FORMAT_ZIP;
     const auto named = [&](const char* stored) {
       const std::string text = stored != nullptr ? stored : "";
-      return zip ? unixZipName(text) : text;
+      return zip ? UnixZipName(text) : text;
     };
     const std::string name = named(archive_entry_pathname(header));
     if (archive_entry_is_encrypted(header)) {

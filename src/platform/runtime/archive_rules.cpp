@@ -84,18 +84,10 @@ DiskChoice ChooseDiskFolder(const std::vector<ListedName>& names) {
 bool IsUnflaggedUtf8Name(std::string_view bytes) {
   bool beyond = false;
   for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = std::uint8_t(bytes[at]);
-    const int length = lead < 0x80                    ? 1
-                       : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-    if (length == 0 || at + std::size_t(length) > bytes.size()) return false;
-    for (int i = 1; i < length; ++i) {
-      if ((std::uint8_t(bytes[at + std::size_t(i)]) & 0xC0) != 0x80) return false;
-    }
-    beyond = beyond || length > 1;
-    at += std::size_t(length);
+    const std::size_t from = at;
+    const char32_t c = DecodeUtf8(bytes, at);
+    if (c == 0xFFFD && at == from + 1) return false;  // malformed
+    beyond = beyond || c >= 0x80;
   }
   return beyond;
 }
