@@ -797,7 +797,9 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
       kMountCeilingBytes, std::max<std::uint64_t>(file->sizeBytes, 1) * kMountExpansionLimit);
   Budget budget(bound);
   std::vector<int> dataCarriers;
-  for (int position = 0;; ++position) {
+  // The budget is looked at before each next header: reaching it would skip the rest of the
+  // entry before, decompressing it all.
+  for (int position = 0; !budget.spent; ++position) {
     struct archive_entry* header = reader.Next();
     if (header == nullptr) break;
     const bool zip = archive_format(reader.Handle()) == ARCHIVE_FORMAT_ZIP;
