@@ -8,10 +8,14 @@ Two kinds of figure, never mixed in one ratio:
 
   in-process   one pass of a loop inside a process: diskmag's benchmarks, the peers' library
                loops, Pillow, ffmpeg's -stream_loop. Instructions by callgrind as the
-               difference between two pass counts (start-up and set-up drop out); time from
-               the loop's own clock (ffmpeg: the difference of two process times).
+               difference between two pass counts (start-up and set-up drop out); CPU time
+               from the loop's own CPU clock (ffmpeg: the difference of two processes' CPU
+               times).
   whole process  a command from start to exit (diskmag view to a PNG screenshot, netpbm
-               pipelines, ImageMagick): instructions of every process by callgrind, wall time.
+               pipelines, ImageMagick): instructions of every process by callgrind, the CPU
+               time (user and system) of every process.
+
+Every time is CPU time, never wall time, so that load on the machine does not flip a verdict.
 
 Time ratios are diskmag's median over the peer's, the two measured alternately ROUNDS times in
 this run, every process pinned to the same core with taskset. Pillow runs with a fixed
@@ -22,14 +26,17 @@ Where the goals (the table's last column) come from: they were set together with
 
   module rendering, mixer      <= 40 instr a sample: under the fastest peer, libmikmod's raw
                                writer (about 73); libxmp about 126, libopenmpt about 197
-  timer handler                <= 150 instr a sample: no peer does this; a budget that keeps the
-                               8 kHz interrupt a small part of a machine second
+  timer handler                <= 150 instr a sample in the shipped program (the headless front
+                               end's host link) without --wav, <= 180 with it: no peer does
+                               this; a budget that keeps the 8 kHz interrupt a small part of
+                               a machine second
   640x480 16-colour PCX        <= 3 M instr into video memory, on computed and on photographed
                                pictures: Pillow's C decoder about 13 M, netpbm about 22 M,
                                SDL2_image about 28 M
   320x200 256-colour PCX       <= 1 M instr, on both kinds of picture: Pillow about 1.7 M,
                                netpbm about 4.0 M
-  320x200 8-plane ILBM         <= 1.5 M instr: FFmpeg about 1.9 M, SDL2_image about 9.3 M
+  320x200 8-plane ILBM         <= 1.5 M instr: FFmpeg about 1.9 M, SDL2_image about 9.3 M;
+                               the decode alone <= FFmpeg's instructions on the same file
   640x480 frame to pixels      <= 1 M instr: about 3 instructions a pixel, so that a window frame
                                costs little beside the 60 Hz refresh
   diskmag view to screenshot   no slower than netpbm's decoder piped into pnmtopng, and <= 1.5 x
@@ -131,13 +138,13 @@ def bench_instructions(program, name, picture=None, toggle=None):
 
 
 def bench_seconds(program, name, iterations, picture=None):
-    """Seconds of one iteration, from the benchmark library's own clock."""
+    """CPU seconds of one iteration, from the benchmark library's own clock (its cpu_time)."""
     out = run(bench_command(program, name), bench_env(iterations, picture)).stdout
     for line in out.splitlines():
         fields = line.split(",")
         if fields[0].strip('"').startswith(name):
             unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[fields[4].strip('"')]
-            return float(fields[2]) * unit
+            return float(fields[3]) * unit
     raise RuntimeError("no result for " + name)
 
 
@@ -150,8 +157,8 @@ def peer_loop(command_for_passes, passes, env=None):
 
 
 def whole_process_seconds(commands, stdout_path=None):
-    """Wall time of a pipeline of `commands` (one or more), from the first start to the last exit."""
-    start = time.perf_counter()
+    """CPU time (user and system) of a pipeline of `commands` (one or more), all processes."""
+    seconds = 0.0
     with open(stdout_path or os.devnull, "w") as out:
         processes = []
         previous = subprocess.DEVNULL
@@ -165,9 +172,12 @@ def whole_process_seconds(commands, stdout_path=None):
             processes.append(process)
             previous = process.stdout
         for process in processes:
-            if process.wait() != 0:
+            _, status, usage = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
+            if process.returncode != 0:
                 raise RuntimeError("%s failed" % commands)
-    return time.perf_counter() - start
+            seconds += usage.ru_utime + usage.ru_stime
+    return seconds
 
 
 def pipeline_instructions(commands, stdout_path):
@@ -189,7 +199,7 @@ def ffmpeg_command(path, loops):
 
 
 def ffmpeg_loop_seconds(path, loops):
-    """Seconds of one decode inside ffmpeg: loops + 1 decodes against one."""
+    """CPU seconds of one decode inside ffmpeg: loops + 1 decodes against one."""
     return (whole_process_seconds([ffmpeg_command(path, loops)]) -
             whole_process_seconds([ffmpeg_command(path, 0)])) / loops
 
@@ -275,16 +285,20 @@ def module_rendering():
 
 
 def timer_handler():
-    handler = bench_instructions("music_bench", "BM_HandlerPerSample",
-                                 toggle="music::MusicInterrupt()") / SAMPLE_RATE
-    whole = bench_instructions("music_bench", "BM_HandlerPerSample") / SAMPLE_RATE
-    seconds = bench_seconds("music_bench", "BM_HandlerPerSample", 20) / SAMPLE_RATE
-    row("timer handler with its port traffic, per sample", cell(handler),
-        target=goal("<= 150 instr", handler <= 150))
-    row("  the same with the machine's delivery", cell(whole, seconds))
+    for argument, label, limit in ((0, "without --wav", 150), (1, "with --wav", 180)):
+        name = "BM_HandlerPerSample/%d" % argument
+        handler = bench_instructions("music_bench", name,
+                                     toggle="music::MusicInterrupt()") / SAMPLE_RATE
+        whole = bench_instructions("music_bench", name) / SAMPLE_RATE
+        seconds = bench_seconds("music_bench", name, 20) / SAMPLE_RATE
+        row("timer handler with its port traffic, per sample, %s" % label, cell(handler),
+            target=goal("<= %d instr" % limit, handler <= limit))
+        row("  the same with the machine's delivery", cell(whole, seconds))
     note("timer handler: the music's interrupt handler with its three DSP status reads, two DSP "
-         "writes and the end of interrupt, each through the port bus and the emulated devices "
-         "(instructions inside the handler); the second row adds the machine's delivery.")
+         "writes and the end of interrupt, each through the port bus and the emulated devices, "
+         "and the converter byte's way to the headless front end's host link as the shipped "
+         "program runs it (into the WAV with --wav); instructions inside the handler. The second "
+         "row adds the machine's delivery.")
 
 
 # --- pictures in process -------------------------------------------------------------------------
@@ -305,10 +319,10 @@ def peer_decode(name, path):
 
 
 def in_process_picture(figure, benchmark, path, peers, target=None, subtract=None,
-                       iterations=100):
+                       iterations=100, at_most_peer=None):
     """A row per peer for diskmag's `benchmark` on `path` (its time from `iterations`
     iterations); `subtract` is a benchmark whose figures are taken off (the part of the viewer
-    before the picture)."""
+    before the picture); `at_most_peer` names the peer whose instructions are the goal."""
     picture = None if os.path.dirname(path) == DISK else path
     ours_instr = bench_instructions("picture_bench", benchmark, picture)
     seconds = lambda name: bench_seconds("picture_bench", name, iterations, picture)
@@ -332,8 +346,11 @@ def in_process_picture(figure, benchmark, path, peers, target=None, subtract=Non
             continue
         theirs_s = statistics.median(peer_times)
         ratio = "%.2f" % (ours_s / theirs_s) if ours_s is not None else "n/a (noise)"
+        peer_goal = target_cell
+        if name == at_most_peer:
+            peer_goal = goal("<= %s instr" % name, ours_instr <= their_instr)
         row(figure, cell(ours_instr, ours_s), name, cell(their_instr, theirs_s), ratio,
-            target_cell)
+            peer_goal)
 
 
 PCX_PEERS = ["Pillow", "SDL2_image", "FFmpeg"]
@@ -360,7 +377,8 @@ def pictures_in_process():
         in_process_picture("  ILBM without the picture: blackout, palette (%s)" % tag,
                            "BM_IlbmWithoutPicture", ilbm, [], iterations=20)
         in_process_picture("  ILBM decode into video memory (%s)" % tag, "BM_ShowIlbm", ilbm,
-                           ILBM_PEERS, subtract="BM_IlbmWithoutPicture", iterations=20)
+                           ILBM_PEERS, subtract="BM_IlbmWithoutPicture", iterations=20,
+                           at_most_peer="FFmpeg")
     note("640x480 16-colour, into video memory: diskmag's full-screen display from the file to "
          "the four planes (mode set, palette, DAC blackout and restore included); no peer writes "
          "planes. The row below adds the render of the planes to one palette index a pixel, "
@@ -430,7 +448,8 @@ def whole_process():
         ours_instr = instructions(view)
         ours = lambda: whole_process_seconds([view])
         peers = [
-            ("%s | pnmtopng (PNG)" % tool, [[tool, path], ["pnmtopng"]], png, 1.0),
+            ("%s | pnmtopng -compression=1 (PNG)" % tool,
+             [[tool, path], ["pnmtopng", "-compression=1"]], png, 1.0),
             ("%s (raw PPM)" % tool, [[tool, path]], ppm, 1.5),
         ]
         if magick:
@@ -446,10 +465,11 @@ def whole_process():
                 "%.2f" % ratio, goal("<= %.1f x time" % limit, ratio <= limit) if limit else "")
     note("diskmag view: the whole process, from start through the file's viewer (PCX viewer or "
          "ILBM viewer on the emulated VGA, virtual clock, 1 s of machine time) to a palette PNG "
-         "screenshot of the screen (the picture a row low or two) and exit. netpbm: the decoder "
-         "to PPM, and piped into pnmtopng (default compression) for a PNG; the pipeline's "
-         "instructions add both processes, its time runs from the first start to the last exit. "
-         "ImageMagick converts the file to an RGB PNG at its default level.")
+         "screenshot of the screen (the picture a row low or two) and exit; its PNG is deflated at "
+         "the fastest level (libdeflate 1). netpbm: the decoder to PPM, and piped into pnmtopng "
+         "at zlib's level 1 (-compression=1, the same level) for a PNG; the pipeline's "
+         "instructions and CPU time add both processes. ImageMagick converts the file to an RGB "
+         "PNG at its default level.")
 
 
 # --- memory and the window ------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "host/common/front_end.h"
+#include "host/headless/run_headless.h"
 #include "music/mod_loader.h"
 #include "music/music_control.h"
 #include "music/sequencer.h"

@@ -1,4 +1,5 @@
-/* Shared by the peer programs of bench/compare.sh: reading a whole file and the monotonic clock.
+/* Shared by the peer programs of bench/compare.sh: reading a whole file and the process's CPU
+ * clock (CPU time, not wall time, so that a loaded machine does not change a verdict).
  * Each peer repeats its work PASSES times in one process and prints "UNITS SECONDS": the units of
  * work done in all passes (samples, pictures) and the seconds they took, so that compare.sh can
  * take one pass's instructions as the difference between two pass counts. */
@@ -29,7 +30,7 @@ static unsigned char* ReadWholeFile(const char* path, size_t* size) {
 
 static double Seconds(void) {
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 

@@ -12,11 +12,11 @@ from PIL import Image
 def main():
     data = open(sys.argv[1], "rb").read()
     passes = int(sys.argv[2])
-    start = time.monotonic()
+    start = time.process_time()
     for _ in range(passes):
         with Image.open(io.BytesIO(data)) as picture:
             picture.load()
-    print(passes, "%.9f" % (time.monotonic() - start))
+    print(passes, "%.9f" % (time.process_time() - start))
 
 
 main()

@@ -33,7 +33,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +46,8 @@
 #include <optional>
 #include <set>
 #include <string_view>
+
+#include "platform/runtime/cp437.h"
 
 namespace disk_archive {
 namespace {
@@ -94,52 +95,25 @@ class Utf8Names {
 // letter like "ä" comes out as two glyphs ("├ñ"). A zip entry's name whose code page 437 bytes
 // form UTF-8 with a character beyond ASCII is taken as that UTF-8; the names of DOS archivers do
 // not (it would take a box-drawing glyph followed by an accented letter).
-class UnixZipNames {
- public:
-  UnixZipNames() : toCp437_(iconv_open("IBM437", "UTF-8")) {}
-  ~UnixZipNames() {
-    if (toCp437_ != kNoConverter) iconv_close(toCp437_);
+// The name as the code page 437 bytes it was read from, when it is UTF-8 beyond ASCII read that
+// way; else the name as it is. The conversions are the platform's own (cp437.h).
+std::string UnixZipName(const std::string& name) {
+  std::string bytes;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::optional<std::uint8_t> byte =
+        platform::Cp437FromUnicode(platform::DecodeUtf8(name, at));
+    if (!byte) return name;
+    bytes += char(*byte);
   }
-  UnixZipNames(const UnixZipNames&) = delete;
-  UnixZipNames& operator=(const UnixZipNames&) = delete;
-
-  std::string operator()(const std::string& name) {
-    if (toCp437_ == kNoConverter) return name;
-    std::string bytes(name.size(), '\0');
-    char* in = const_cast<char*>(name.data());
-    char* out = bytes.data();
-    std::size_t inLeft = name.size(), outLeft = bytes.size();
-    iconv(toCp437_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(toCp437_, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) return name;
-    bytes.resize(bytes.size() - outLeft);
-    return Utf8BeyondAscii(bytes) ? bytes : name;
+  bool beyond = false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t from = at;
+    const char32_t c = platform::DecodeUtf8(bytes, at);
+    if (c == 0xFFFD && at == from + 1) return name;  // not UTF-8
+    beyond = beyond || c >= 0x80;
   }
-
- private:
-  static inline const iconv_t kNoConverter = iconv_t(-1);
-
-  // True when `bytes` is well-formed UTF-8 holding at least one character beyond ASCII.
-  static bool Utf8BeyondAscii(std::string_view bytes) {
-    bool beyond = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-      const auto lead = std::uint8_t(bytes[at]);
-      const int length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-      if (length == 0 || at + std::size_t(length) > bytes.size()) return false;
-      for (int i = 1; i < length; ++i) {
-        if ((std::uint8_t(bytes[at + std::size_t(i)]) & 0xC0) != 0x80) return false;
-      }
-      beyond = beyond || length > 1;
-      at += std::size_t(length);
-    }
-    return beyond;
-  }
-
-  iconv_t toCp437_;
-};
+  return beyond ? bytes : name;
+}
 
 // The archive file, opened once; every pass reads it through this descriptor.
 class ArchiveFile {
@@ -851,15 +825,16 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
   const std::uint64_t bound = std::min(
       kMountCeilingBytes, std::max<std::uint64_t>(file->sizeBytes, 1) * kMountExpansionLimit);
   Budget budget(bound);
-  UnixZipNames unixZipName;
   std::vector<int> dataCarriers;
-  for (int position = 0;; ++position) {
+  // The budget is looked at before each next header: reaching it would skip the rest of the
+  // entry before, decompressing it all.
+  for (int position = 0; !budget.spent; ++position) {
     struct archive_entry* header = reader.Next();
     if (header == nullptr) break;
     const bool zip = archive_format(reader.Handle()) == ARCHIVE_FORMAT_ZIP;
     const auto named = [&](const char* stored) {
       const std::string text = stored != nullptr ? stored : "";
-      return zip ? unixZipName(text) : text;
+      return zip ? UnixZipName(text) : text;
     };
     const std::string name = named(archive_entry_pathname(header));
     if (archive_entry_is_encrypted(header)) {

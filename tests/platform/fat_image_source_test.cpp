@@ -87,7 +87,10 @@ TEST(FatImageSourceTest, OtherFilesAreNoImage) {
   fixtures::Bytes zipBytes = {'P', 'K', 3, 4};
   zipBytes.resize(4096);
   const fixtures::Bytes& zip = zipBytes;
-  for (const fixtures::Bytes* other : {&wrongSize, &text, &zip})
+  FatImage noMediaInFat(fixtures::kFloppy1440);  // a boot sector alone looks like one
+  noMediaInFat.SetFat(0, 0);
+  const fixtures::Bytes& lookalike = noMediaInFat.bytes;
+  for (const fixtures::Bytes* other : {&wrongSize, &text, &zip, &lookalike})
     EXPECT_FALSE(platform::IsFatImage(*ImageReader(*other)));
 }
 

@@ -316,13 +316,14 @@ class WebPageTest(unittest.TestCase):
             "  done();"
             "});", site_name)
 
-    def test_disk_image_dropped_alone_or_in_a_zip_shows_its_menu(self):
+    def test_disk_image_dropped_alone_or_in_a_zip_shows_its_menu_under_its_label(self):
         native = native_run(self.work, "native-image", self.menu_script, disk=self.own)[0]["menu.png"]
         for name in ("eigene.dat", "diskette.zip"):
             with self.subTest(file=name):
                 self.open_test_page()
                 self.drop_file(name)
-                self.wait_for(f"return document.getElementById('disk-name').textContent === {json.dumps(name)}")
+                # The image's volume label names the disk.
+                self.wait_for("return document.getElementById('disk-name').textContent === 'EIGENE'")
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 

@@ -369,10 +369,11 @@ const diskmagPage = (() => {
     }
     const refusal = UTF8ToString(Module._DiskUse(0));
     if (refusal) throw new Error(refusal);
+    const label = UTF8ToString(Module._DiskLabel());  // a disk image's volume label names it
     programRunning = true;
     wakeProgram();
-    element("disk-name").textContent = name;
-    document.title = `diskmag — ${name}`;
+    element("disk-name").textContent = label || name;
+    document.title = `diskmag — ${label || name}`;
     showMessage("");
     element("chooser").classList.remove("open");
     canvas.focus();

@@ -27,6 +27,7 @@ void Queue(const PageInput& event) {
 }
 
 std::vector<std::uint8_t> readingBuffer;
+std::string diskLabel;  // of the image chosen last
 platform::Frame readingFrame;
 
 }  // namespace
@@ -36,7 +37,7 @@ using host::web::Page;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {false, {}}; }
+EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {false, {}, nullptr}; }
 
 EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* bytes, int size) {
   Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
@@ -47,6 +48,7 @@ EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* byte
 // disk; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
   static std::string refusal;
+  host::web::diskLabel.clear();
   host::web::ChosenDisk disk = std::move(Page().filling);
   disk.builtIn = builtIn != 0;
   Page().filling = {};
@@ -56,10 +58,14 @@ EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
     refusal = chosen.error;
     if (!chosen.source) return refusal.c_str();
     disk.source = std::move(chosen.source);
+    host::web::diskLabel = chosen.label;
   }
   Page().nextDisk = std::move(disk);
   return "";
 }
+
+// The volume label of the disk image that DiskUse chose last; "" when it has none.
+EMSCRIPTEN_KEEPALIVE const char* DiskLabel() { return host::web::diskLabel.c_str(); }
 
 // 1 when the bytes are a disk image (a FAT volume by its content, whatever the file's name).
 EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* bytes, int size) {
