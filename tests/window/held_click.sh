@@ -11,20 +11,9 @@ for tool in Xvfb xdotool pngtopnm pamcut pnmtoplainpnm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/diskmag-held-click.XXXXXX")
-xvfb=""
-cleanup() {
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
-xvfb=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
-"$diskmag" demo-disk "$work/disk" >/dev/null
+name=held-click
+# shellcheck source=private_xvfb.sh
+source "$(dirname "$0")/private_xvfb.sh"
 
 # The colour at (3, 210) of the newest Shift+F12 screenshot (red, green, blue): the menu's grey list, or
 # a text page's blue.

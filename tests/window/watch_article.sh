@@ -12,22 +12,9 @@ for tool in Xvfb xdotool pngtopnm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/diskmag-watch.XXXXXX")
-xvfb=""
-program=""
-cleanup() {
-  [[ -n $program ]] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
-xvfb=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
-"$diskmag" demo-disk "$work/disk" >/dev/null
+name=watch
+# shellcheck source=private_xvfb.sh
+source "$(dirname "$0")/private_xvfb.sh"
 mkdir -p "$work/shots" "$work/expected"
 
 SDL_AUDIODRIVER=dummy "$diskmag" --watch --scale 1 --shot-dir "$work/shots" "$work/disk" \
