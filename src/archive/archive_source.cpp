@@ -518,6 +518,10 @@ EntryType TypeOf(struct archive_entry* entry) {
   }
 }
 
+bool LinksToItself(const Entry& entry) {
+  return entry.type == EntryType::Hardlink && entry.linkTarget == entry.path;
+}
+
 // A folder of the disk's tree, or an entry in it.
 struct Node {
   int parent = -1;  // -1 for the root
@@ -550,7 +554,9 @@ class ArchiveSource : public platform::DiskSource {
         if (added) nodes_.push_back({at, -1, {}});
         at = child->second;
       }
-      nodes_[at].entry = i;  // the last of the same name wins
+      // The last of the same name wins, but for a hard link to its own name (tar stores a file
+      // given twice so): that is the entry before it.
+      if (nodes_[at].entry < 0 || !LinksToItself(entries_[i])) nodes_[at].entry = i;
     }
     for (Entry& entry : entries_)
       if (entry.type == EntryType::Hardlink) ResolveHardLink(entry);
@@ -804,6 +810,7 @@ void MoveLinkedData(std::vector<Entry>& entries, const std::vector<int>& carrier
 std::vector<std::string> Duplicates(const std::vector<Entry>& entries) {
   std::map<std::string_view, std::pair<int, bool>> seen;  // path → count, all folders
   for (const Entry& entry : entries) {
+    if (LinksToItself(entry)) continue;  // the same file again
     auto& [count, folders] = seen.try_emplace(entry.path, 0, true).first->second;
     ++count;
     folders = folders && entry.type == EntryType::Folder;

@@ -135,6 +135,10 @@ std::vector<ArchiveEntry> TarHardLinks() {
           HardLink("DISK/ZWEIT.TXT", "DISK/ERST.TXT"), File("AUSSEN.TXT", "aussen"),
           HardLink("DISK/RAUS.TXT", "AUSSEN.TXT")};
 }
+// GNU tar stores a file given twice as a hard link to its own name.
+std::vector<ArchiveEntry> GivenTwice() {
+  return {File("./A.TXT", "eins"), HardLink("A.TXT", "./A.TXT")};
+}
 std::vector<ArchiveEntry> Duplicates() {
   return {File("A.TXT", "eins"), File("A.TXT", "zwei"), Folder("SUB/"), Folder("SUB/")};
 }
@@ -173,6 +177,7 @@ const HostileCase kCases[] = {
      {},
      {{"ZWEIT.TXT", "geteilt"}, {"RAUS.TXT", std::nullopt}}},
     {"Duplicates", kTar, Duplicates, "", 0, {"A.TXT"}, {{"A.TXT", "zwei"}}},
+    {"AFileGivenTwiceToTar", kTar, GivenTwice, "", 0, {}, {{"A.TXT", "eins"}}},
 };
 
 class HostileArchive : public testing::TestWithParam<HostileCase> {
