@@ -305,6 +305,23 @@ class WebPageTest(unittest.TestCase):
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 
+    def test_a_program_stop_shows_the_programs_last_words_on_the_page(self):
+        broken = os.path.join(self.work, "broken", "KAPUTT")
+        os.makedirs(broken)
+        shutil.copyfile(os.path.join(self.demo, "menu.dat"), os.path.join(broken, "menu.dat"))
+        native = subprocess.run([DISKMAG, "--headless", "--time-limit", "2", "--script", os.devnull, broken],
+                                capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(native.returncode, 0)
+        last_words = native.stdout.strip()
+        self.assertIn("bestmenu.pcx", last_words)
+        self.open_test_page()
+        self.choose_file("folder-input", broken)
+        self.wait_for("return document.getElementById('disk-name').textContent === 'KAPUTT'")
+        self.run_script("wait 2s")
+        message = self.driver.find_element(By.ID, "message").text
+        self.assertIn(f"ended (exit code {native.returncode})", message)
+        self.assertIn(last_words, message)
+
     def drop_file(self, site_name):
         """Drops the site's file on the page as a user drops it from a file manager."""
         self.driver.execute_async_script(

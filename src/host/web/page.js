@@ -585,10 +585,11 @@ const diskmagPage = (() => {
     cardOutputResponse,
     timings,
     scriptFinished: settleRun,
-    programEnded(exitCode) {
+    programEnded(exitCode, output) {
       programRunning = false;
       settleRun();
-      showMessage(`The magazine ended (exit code ${exitCode}). Choose a disk to read again.`);
+      const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
+      showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
     },
   };
 })();

@@ -43,6 +43,7 @@ struct PageState {
   ChosenDisk filling;                  // the files handed over so far for the next disk
   std::optional<ChosenDisk> nextDisk;  // chosen, not yet mounted
   std::optional<Script> nextScript;    // test mode: handed to diskmagTest.run, not yet begun
+  std::string programOutput;           // what the program of the run left at its stop, UTF-8
 };
 
 PageState& Page();
