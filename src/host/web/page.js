@@ -450,14 +450,18 @@ const diskmagPage = (() => {
     return { files: underPrefix(entries, prefix), leftOut };
   }
 
-  // A file chosen or dropped: a disk image by its content (the program's own probe), else a zip.
+  // A file chosen or dropped: a disk image by its content (the program's own probe, which reads
+  // no further than the file's first sectors), else a zip.
+  const probeBytes = 65536;
   async function readFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    const image = Module._IsDiskImage(at, bytes.length);
+    const start = new Uint8Array(await file.slice(0, probeBytes).arrayBuffer());
+    const at = Module._malloc(Math.max(1, start.length));
+    Module.HEAPU8.set(start, at);
+    const image = Module._IsDiskImage(at, start.length, file.size);
     Module._free(at);
-    return image ? { files: [{ path: file.name, bytes }], leftOut: [] } : readZip(file);
+    if (!image) return readZip(file);
+    if (file.size > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+    return { files: [{ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }], leftOut: [] };
   }
 
   // The chosen folder is the disk: its own name leads every path.

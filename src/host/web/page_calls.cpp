@@ -15,6 +15,7 @@
 #include "platform/pc/machine.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk_choice.h"
+#include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
 #include "platform/video/video.h"
 
@@ -25,6 +26,25 @@ namespace {
 void Queue(const PageInput& event) {
   if (!Page().paused) Page().input.push_back(event);
 }
+
+// The first bytes of a file the page holds, read as the file: reads beyond them come short.
+class FileStart : public platform::DiskFileReader {
+ public:
+  FileStart(const std::uint8_t* bytes, std::size_t count, std::uint64_t sizeBytes)
+      : bytes_(bytes), count_(count), sizeBytes_(sizeBytes) {}
+  std::uint64_t SizeBytes() override { return sizeBytes_; }
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* target, std::size_t count) override {
+    if (offset >= count_) return 0;
+    const std::size_t done = std::min<std::size_t>(count, count_ - std::size_t(offset));
+    std::copy_n(bytes_ + offset, done, target);
+    return done;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t count_;
+  std::uint64_t sizeBytes_;
+};
 
 std::vector<std::uint8_t> readingBuffer;
 std::string diskLabel;  // of the image chosen last
@@ -67,10 +87,11 @@ EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
 // The volume label of the disk image that DiskUse chose last; "" when it has none.
 EMSCRIPTEN_KEEPALIVE const char* DiskLabel() { return host::web::diskLabel.c_str(); }
 
-// 1 when the bytes are a disk image (a FAT volume by its content, whatever the file's name).
-EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* bytes, int size) {
-  auto file = platform::MakeMemorySource({{"DISK.IMG", {bytes, bytes + size}}});
-  return platform::IsFatImage(*file->Find(*file->Root(), "DISK.IMG").open()) ? 1 : 0;
+// 1 when a file of `sizeBytes` that starts with these bytes is a disk image (a FAT volume by its
+// content, whatever its name); the probe reads only the boot sector and the FAT's first byte.
+EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* start, int startBytes, double sizeBytes) {
+  host::web::FileStart file(start, std::size_t(startBytes), std::uint64_t(sizeBytes));
+  return platform::IsFatImage(file) ? 1 : 0;
 }
 
 // A zip entry's name stored in code page 437, as UTF-8; valid until the next call.
