@@ -81,7 +81,6 @@ struct Problem {
 // alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
 // form opens another file. Subfolders are gone through as far as DOS paths reach (64 characters).
 void AddNameNotes(const std::string& dosFolder, std::vector<Problem>& notes) {
-  constexpr std::size_t kDosPathLimit = 64;
   const std::string hostPrefix = dosFolder.empty() ? "" : Utf8(dosFolder) + "/";
   for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
     const std::string where = hostPrefix + name.hostName;
@@ -96,7 +95,7 @@ void AddNameNotes(const std::string& dosFolder, std::vector<Problem>& notes) {
     if (!name.dosValid)
       notes.push_back({where, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
     const std::string below = dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName;
-    if (below.size() <= kDosPathLimit) AddNameNotes(below, notes);
+    if (below.size() <= platform::kDosPathLimit) AddNameNotes(below, notes);
   }
 }
 

@@ -17,15 +17,16 @@
 // An entry of 2 GiB or more, or one that expands more than 1000 : 1 after its first MiB, is never
 // read past that point: opening it fails (DOS error 5) with one line on standard error.
 //
-// Names are kept as a tree of components, linear in their bytes. A name deeper than DOS paths
-// reach (more than 32 components below the disk: each takes at least a character and a
-// backslash of DOS's 64), or with a component longer than a host name can be (255 bytes), is
-// listed as unreachable, shortened, and kept no further; so is a link whose target is longer than
-// a host path can be (4096 bytes). Links are resolved here, within the disk, by walking the tree
-// from the link's own folder, each target once (an absolute target, or one that climbs out of
-// the disk, leads outside and finds nothing), at most 40 links for one name. Hard links read
-// their target's data; one whose target lies outside the disk leads outside. cpio's newc format
-// stores a hard-linked file's data with its last name: the data belongs to every name. "." and
+// Names are kept as a tree of components, linear in their bytes. A name whose DOS path below the
+// disk is longer than DOS reaches (64 characters of 8.3 components and backslashes), or with a
+// component longer than a host name can be (255 bytes), is listed as unreachable, shortened, and
+// kept no further (one of more than 64 components already at the listing); so is a link whose
+// target is longer than a host path can be (4096 bytes). Links are resolved here, within the disk,
+// by walking the tree from the link's own folder, each target once (an absolute target, or one that
+// climbs out of the disk, leads outside and finds nothing), at most 40 links for one name. Hard
+// links read their target's data; one whose target lies outside the disk leads outside. cpio's newc
+// format stores a hard-linked file's data with its last name: the data belongs to every name. "."
+// and
 // "./" entries are the root.
 
 #include "archive/archive_source.h"
@@ -48,6 +49,7 @@
 #include <string_view>
 
 #include "platform/runtime/cp437.h"
+#include "platform/runtime/dos_names.h"
 
 namespace disk_archive {
 namespace {
@@ -66,7 +68,9 @@ constexpr std::uint64_t kMountCeilingBytes = 4ull << 30;
 constexpr std::uint64_t kHeaderBytes = 512;  // charged for every entry's header beside its name
 constexpr int kLinkLimit = 40;
 constexpr std::size_t kChunkBytes = 64 << 10;
-constexpr std::size_t kDeepestPath = 32;          // components below the disk
+// Components of a name kept at the listing, before the disk is chosen: a disk folder and, below
+// it, the 32 that a DOS path reaches at most (each takes a character and a backslash of its 64).
+constexpr std::size_t kDeepestPath = platform::kDosPathLimit;
 constexpr std::size_t kLongestComponent = 255;    // bytes
 constexpr std::size_t kLongestLinkTarget = 4096;  // bytes
 constexpr std::size_t kShownNameBytes = 80;
@@ -855,7 +859,7 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
     entry.position = position;
     if (parts && parts->empty() && entry.type == EntryType::Folder) continue;  // "." or "./"
     if (!parts || parts->empty() || entry.type == EntryType::Other ||
-        !Reachable(*parts, 2 * kDeepestPath)) {
+        !Reachable(*parts, kDeepestPath)) {
       listing.unreachable.push_back(Shown(name));
       PassOver(reader, budget);
       continue;
@@ -977,11 +981,21 @@ std::vector<Entry> EntriesBelow(std::vector<Entry> entries, const std::string& f
   return below;
 }
 
-// Moves the entries deeper below the disk than DOS paths reach to `unreachable`.
+// The length of a path's DOS form: its components' 8.3 forms (a component no DOS name reaches
+// as it is) and the backslashes between them.
+std::size_t DosPathLength(std::string_view path) {
+  std::size_t length = 0;
+  for (const std::string_view part : Components(path).value_or(Parts{})) {
+    const std::optional<std::string> dosName = platform::DosNameOfHostName(part);
+    length += (length == 0 ? 0 : 1) + (dosName ? dosName->size() : part.size());
+  }
+  return length;
+}
+
+// Moves the entries that lie deeper below the disk than DOS paths reach to `unreachable`.
 void DropTooDeep(std::vector<Entry>& entries, std::vector<std::string>& unreachable) {
   std::erase_if(entries, [&](const Entry& entry) {
-    if (std::size_t(std::count(entry.path.begin(), entry.path.end(), '/')) < kDeepestPath)
-      return false;
+    if (DosPathLength(entry.path) <= platform::kDosPathLimit) return false;
     unreachable.push_back(Shown(entry.path));
     return true;
   });
