@@ -17,9 +17,9 @@
 
 #include "host/common/exit_status.h"
 #include "host/common/host_keys.h"
+#include "host/common/pictures_folder.h"
 #include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
-#include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
