@@ -7,8 +7,8 @@
 // event queue so that input wakes it. A frame is rendered at the display's rate and presented
 // only when it, the pointer or the note changed; a screen that has not changed for half a second
 // is looked at less often until it changes or input comes, so an idle screen costs almost
-// nothing. The window's own keys (host/host_keys.h) never reach the program; while paused, the
-// poll waits for them alone, the host clock stands still and other input is dropped.
+// nothing. The window's own keys (host/common/host_keys.h) never reach the program; while paused,
+// the poll waits for them alone, the host clock stands still and other input is dropped.
 
 #include <SDL.h>
 #include <signal.h>
