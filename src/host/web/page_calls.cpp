@@ -13,7 +13,7 @@
 #include "host/web/page_state.h"
 #include "host/web/run_page.h"
 #include "platform/pc/machine.h"
-#include "platform/runtime/cp437.h"
+#include "platform/runtime/archive_rules.h"
 #include "platform/runtime/disk_choice.h"
 #include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
@@ -47,6 +47,7 @@ class FileStart : public platform::DiskFileReader {
 };
 
 std::vector<std::uint8_t> readingBuffer;
+std::vector<platform::ListedName> zipListing;
 std::string diskLabel;  // of the image chosen last
 platform::Frame readingFrame;
 
@@ -94,12 +95,41 @@ EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* start, int startBytes, 
   return platform::IsFatImage(file) ? 1 : 0;
 }
 
-// A zip entry's name stored in code page 437, as UTF-8; valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
+// A zip entry's name stored without the UTF-8 flag, as UTF-8 (the archive rule the desktop
+// follows too); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ZipEntryName(const std::uint8_t* bytes, int size) {
   static std::string name;
-  name = platform::Utf8FromCp437(cp437);
+  name = platform::UnflaggedName(std::string_view(reinterpret_cast<const char*>(bytes), size));
   return name.c_str();
 }
+
+// The zip's listing, for the choice of its disk: ZipListingBegin, ZipListingAdd for each name
+// (folders marked), then ZipDiskFolder.
+EMSCRIPTEN_KEEPALIVE void ZipListingBegin() { host::web::zipListing.clear(); }
+EMSCRIPTEN_KEEPALIVE void ZipListingAdd(const char* path, int folder) {
+  host::web::zipListing.push_back({path, folder != 0});
+}
+
+// The folder of the listing that is the disk, "" for the root; several folders holding menu.dat
+// make no choice: then their names, one a line, follow a line feed ("\nA\nB").
+EMSCRIPTEN_KEEPALIVE const char* ZipDiskFolder() {
+  static std::string answer;
+  const platform::DiskChoice choice = platform::ChooseDiskFolder(host::web::zipListing);
+  answer = choice.folder;
+  for (const std::string& folder : choice.several) answer += "\n" + folder;
+  return answer.c_str();
+}
+
+// Why an entry of `sizeBytes` packed into `packedBytes` is left out unread (the limits every
+// archive reader keeps); empty when it is read.
+EMSCRIPTEN_KEEPALIVE const char* ZipEntryRefusal(double sizeBytes, double packedBytes) {
+  return platform::RefusalText(
+             platform::RefusalAfter(std::uint64_t(sizeBytes), std::uint64_t(packedBytes)))
+      .data();
+}
+
+// The most a disk given to the page may hold in all.
+EMSCRIPTEN_KEEPALIVE double PageDiskLimitBytes() { return double(platform::kPageDiskLimitBytes); }
 
 // The picture's place on a canvas of `outputWidth` × `outputHeight` in a scaling mode (0 sharp,
 // 1 integer, 2 smooth), as the window lays it out: x, y, width, height, and the whole factors of
