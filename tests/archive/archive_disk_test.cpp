@@ -288,8 +288,8 @@ class ArchiveLimits : public ArchiveDiskTest, public testing::WithParamInterface
 
 TEST_P(ArchiveLimits, EndWithTheirStatusAndOneLine) {
   const LimitCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-  if (*c.limit != '\0') GTEST_SKIP() << "AddressSanitizer reserves more address space than that";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  if (*c.limit != '\0') GTEST_SKIP() << "the sanitizer reserves more address space than that";
 #endif
   std::vector<ArchiveEntry> entries = c.extra != nullptr ? DemoIn("") : Bomb();
   if (c.extra != nullptr)
