@@ -35,6 +35,7 @@
 #include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "app/disk_watch.h"
+#include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
@@ -48,7 +49,6 @@
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/dos_names.h"
 #include "platform/runtime/heap.h"
-#include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
@@ -319,8 +319,7 @@ class Checker {
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }
-    shell::catalogue = {};  // its entries lay on the heap the reset clears
-    platform::ResetMachine(machine_);
+    ResetMachineAndProgram(machine_);
   }
 
   void CheckMenu() {
@@ -628,7 +627,7 @@ CheckReport CheckMountedDiskToText(const std::string& label, const MountedDisk& 
 
 int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
                      const platform::MachineConfig& machine) {
-  platform::ResetMachine(machine);
+  ResetMachineAndProgram(machine);
   std::fprintf(report, "diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
     std::fprintf(report, "  note: %s: %s\n", note.where.c_str(), note.what.c_str());
