@@ -444,7 +444,7 @@ const diskmagPage = (() => {
     const image = Module._IsDiskImage(at, start.length, file.size);
     Module._free(at);
     if (!image) return readZip(file);
-    if (file.size > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+    if (file.size > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
     return { files: [{ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }], leftOut: [] };
   }
 
