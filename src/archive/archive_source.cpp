@@ -3,11 +3,11 @@
 // read.
 //
 // The mount lists the entries in one pass. Where a format must be read through to reach its
-// next entry (tar and cpio with a compression filter, lzh, rar, ...), that pass also takes every
-// entry's data, checks that it decompresses (such an archive damaged is refused here, not in the
-// middle of a run) and keeps it in a cache of at most 64 MB; all the bytes the pass
+// next entry (tar and cpio with a compression filter, 7z, cab, lzh, rar, ...), that pass also takes
+// every entry's data, checks that it decompresses (such an archive damaged is refused here, not in
+// the middle of a run) and keeps it in a cache of at most 64 MB; all the bytes the pass
 // decompresses, kept or not, are bounded by 1000 times the archive's size and by 4 GiB, beyond
-// which the archive is refused. Formats with random access (zip, 7z, iso9660, cab) are only
+// which the archive is refused. Formats with random access (zip, iso9660) are only
 // listed: an entry is decompressed when it is first opened, its checksum checked at its end, and
 // damage found then makes the open fail (DOS error 5) with one line naming the entry; `check`
 // has every entry read at the mount. An entry that does not fit the cache is decompressed again,
@@ -169,16 +169,12 @@ class Reader {
   std::uint64_t RawBytes() { return std::uint64_t(archive_filter_bytes(handle_, -1)); }
 
   // True for the formats whose entries are reached without decompressing the ones before.
+  // 7z and cab are not among them: their entries may share one compressed stream (a solid 7z,
+  // a cab's folder), which an entry's pass decompresses from its start, and libarchive does not
+  // tell whether they do.
   bool RandomAccess() {
-    switch (archive_format(handle_) & ARCHIVE_FORMAT_BASE_MASK) {
-      case ARCHIVE_FORMAT_ZIP:
-      case ARCHIVE_FORMAT_7ZIP:
-      case ARCHIVE_FORMAT_ISO9660:
-      case ARCHIVE_FORMAT_CAB:
-        return true;
-      default:
-        return false;
-    }
+    const int format = archive_format(handle_) & ARCHIVE_FORMAT_BASE_MASK;
+    return format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_ISO9660;
   }
   // True when skipping an entry's data costs no decompression: random access, or tar and cpio
   // without a compression filter.
