@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/video/video.h"
@@ -21,6 +22,10 @@ void PlaySamples(std::uint64_t startSample, const std::uint8_t* samples, std::si
 void KeepShot(const std::string& name, const platform::IndexedFrame& frame);
 // Test mode: the script handed to diskmagTest.run has run.
 void ScriptFinished();
+// The program's console output and the run-time's diagnostics (UTF-8), kept by the page to
+// show when the program stops with an error; also logged to the browser's console.
+void ShowProgramOutput(std::string_view utf8);
+void ShowDiagnostic(std::string_view line);
 // The program on the disk stopped by itself with `exitCode`.
 void ProgramEnded(int exitCode);
 // The tab is hidden (the program pauses).

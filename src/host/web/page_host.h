@@ -15,6 +15,7 @@
 
 #include "host/common/converter_timeline.h"
 #include "host/common/run_program.h"
+#include "host/web/browser.h"
 #include "platform/pc/mouse.h"
 #include "platform/video/video.h"
 
@@ -28,6 +29,8 @@ class PageHost final : public FrontEndLink {
   platform::Ticks HostNow() override;
   void SleepUntil(platform::Ticks hostTime) override;
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
+  void ProgramOutput(std::string_view utf8) override { ShowProgramOutput(utf8); }
+  void Diagnostic(std::string_view line) override { ShowDiagnostic(line); }
 
  private:
   void DeliverInput(platform::Ticks machineNow);

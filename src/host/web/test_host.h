@@ -11,6 +11,7 @@
 
 #include "host/common/converter_timeline.h"
 #include "host/headless/script_host.h"
+#include "host/web/browser.h"
 
 namespace host::web {
 
@@ -20,6 +21,9 @@ class TestHost final : public ScriptHost {
 
   // The converter's samples up to `machineNow`, silence at the end included.
   std::vector<std::uint8_t> ConverterSamples(platform::Ticks machineNow) const;
+
+  void ProgramOutput(std::string_view utf8) override { ShowProgramOutput(utf8); }
+  void Diagnostic(std::string_view line) override { ShowDiagnostic(line); }
 
  private:
   void ReachDeadline(platform::Ticks machineNow) override;
