@@ -35,6 +35,7 @@ max_len() {
     article_fuzz | text_file_fuzz) echo 8192 ;;
     ilbm_fuzz) echo 12288 ;;
     check_fuzz | fat_image_fuzz) echo 32768 ;;
+    archive_fuzz) echo 65536 ;;
     *) echo 16384 ;;
   esac
 }

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "archive/archive_fixture.h"
 #include "authoring/picture_writers.h"
 #include "support/fat_image_fixture.h"
 #include "support/menu_fixture.h"
@@ -204,6 +206,51 @@ void CheckSeeds() {
   Write("check_fuzz", "every-kind", joined);
 }
 
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The demo disk's texts as an archive disk in every format libarchive writes, with a folder, a
+// symbolic link and (where the format has them) a hard link.
+void ArchiveSeeds() {
+  const auto source = [](const char* name) {
+    const Bytes bytes = ReadBytes(fs::path(DISKMAG_SOURCE_DIR) / "disk" / name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  std::vector<fixtures::ArchiveEntry> entries = {
+      fixtures::File("menu.dat", source("menu.txt")),
+      fixtures::File("LIESMICH.TXT", source("liesmich.txt")),
+      fixtures::File("BILDER/CHRONIK.TXT", source("chronik.txt"))};
+  fixtures::ArchiveEntry link = fixtures::File("NEU.TXT", "");
+  link.type = AE_IFLNK;
+  link.link = "BILDER/CHRONIK.TXT";
+  entries.push_back(link);
+  fixtures::ArchiveEntry hard = fixtures::File("AUCH.TXT", "");
+  hard.hardlink = "LIESMICH.TXT";
+  const fixtures::ArchiveFormat formats[] = {
+      {"zip-stored", archive_write_set_format_zip, fixtures::NoFilter, "zip:compression=store"},
+      {"zip", archive_write_set_format_zip, fixtures::NoFilter, nullptr},
+      {"7z", archive_write_set_format_7zip, fixtures::NoFilter, nullptr},
+      {"tar.gz", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip, nullptr},
+      {"tar.bz2", archive_write_set_format_pax_restricted, archive_write_add_filter_bzip2, nullptr},
+      {"tar.xz", archive_write_set_format_pax_restricted, archive_write_add_filter_xz, nullptr},
+      {"cpio", archive_write_set_format_cpio_newc, fixtures::NoFilter, nullptr},
+      {"iso", archive_write_set_format_iso9660, fixtures::NoFilter, "iso9660:rockridge"},
+  };
+  const fs::path scratch = root / "archive.tmp";
+  for (const fixtures::ArchiveFormat& format : formats) {
+    std::vector<fixtures::ArchiveEntry> these = entries;
+    if (std::string(format.name).starts_with("tar")) these.push_back(hard);
+    if (!fixtures::WriteArchive(scratch, format, these)) {
+      std::fprintf(stderr, "cannot write the %s seed\n", format.name);
+      continue;
+    }
+    Write("archive_fuzz", std::string("demo.") + format.name, ReadBytes(scratch));
+  }
+  fs::remove(scratch);
+}
+
 // Small FAT volumes: files in the root and a folder, a label, a long-name and a deleted entry; one
 // with a chain that loops, one whose folder contains itself.
 void FatImageSeeds() {
@@ -244,6 +291,7 @@ int main(int argc, char** argv) {
   IlbmSeeds();
   ModSeeds();
   CheckSeeds();
+  ArchiveSeeds();
   FatImageSeeds();
   return 0;
 }

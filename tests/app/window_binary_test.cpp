@@ -29,6 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// How long a wait for the program (its window, a message, its exit) may take at most.
+constexpr auto kDeadline = 60s;
+
 std::string Output(const std::string& command) {
   std::string text;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -118,7 +121,8 @@ class WindowBinaryTest : public ::testing::Test {
       _exit(127);
     }
     std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (window.empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
       window = Output("xdotool search --pid " + std::to_string(pid_) +
                       " --class '^diskmag$' 2>/dev/null | head -n 1");
@@ -129,15 +133,36 @@ class WindowBinaryTest : public ::testing::Test {
 
   void Key(const std::string& window, const std::string& key) {
     std::system(("xdotool windowfocus --sync " + window + " key " + key).c_str());
-    std::this_thread::sleep_for(300ms);
   }
 
-  // Sends `signal` and returns the exit status (-1 when it did not exit within five seconds).
+  // Waits until the program's standard error holds `text`; whether it came.
+  bool WaitForError(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (ReadText(folder_ / "err.txt").find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  // Presses `key` and waits until the window says it saved screenshot number `number` into
+  // `folder`; the PNG's size.
+  PngSize Screenshot(const std::string& window, const std::string& key, const fs::path& folder,
+                     int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "diskmag-%04d.png", number);
+    Key(window, key);
+    if (!WaitForError("/" + std::string(name) + "\n")) return {};
+    return SizeOf(folder / name);
+  }
+
+  // Sends `signal` and returns the exit status (-1 when it did not exit within the deadline).
   int Stop(int signal) {
     if (pid_ <= 0) return -1;
     kill(pid_, signal);
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -177,20 +202,23 @@ TEST_F(WindowBinaryTest, ViewsTitleNamesTheFile) {
   EXPECT_EQ(Stop(SIGTERM), 0);
 }
 
-// F12 as the window shows it (a 640×480 menu in a window at scale 2: 1280×960), Shift+F12 the
-// screen itself, both numbered, into the folder the user-dirs file names.
+// Shift+F12 the screen itself, F12 as the window shows it (a 640×480 menu in a window at scale 2:
+// 1280×960), numbered, into the folder the user-dirs file names. Shift+F12 is pressed until the
+// screen is the menu's 640×480 (the program starts in text mode).
 TEST_F(WindowBinaryTest, ScreenshotKeysSaveIntoTheUserDirsPicturesFolder) {
   UserDirs("$HOME/Bilder");
   const std::string window = Start({"--scale", "2", "Märzheft"});
   ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
-  std::this_thread::sleep_for(1s);  // the menu drawn
-  Key(window, "F12");
-  Key(window, "shift+F12");
-  EXPECT_EQ(Stop(SIGTERM), 0);
   const fs::path pictures = folder_ / "home" / "Bilder";
-  EXPECT_EQ(SizeOf(pictures / "diskmag-0001.png"), (PngSize{1280, 960}))
+  int number = 0;
+  PngSize screen;
+  do {
+    screen = Screenshot(window, "shift+F12", pictures, ++number);
+  } while (screen.width != 0 && screen != PngSize{640, 480});
+  EXPECT_EQ(screen, (PngSize{640, 480})) << ReadText(folder_ / "err.txt");
+  EXPECT_EQ(Screenshot(window, "F12", pictures, ++number), (PngSize{1280, 960}))
       << ReadText(folder_ / "err.txt");
-  EXPECT_EQ(SizeOf(pictures / "diskmag-0002.png"), (PngSize{640, 480}));
+  EXPECT_EQ(Stop(SIGTERM), 0);
 }
 
 // A scale larger than the screen (1280×1024) is held to the largest that fits, with a note.
@@ -208,13 +236,10 @@ TEST_F(WindowBinaryTest, FailedScreenshotNamesThePathAndTheReason) {
   UserDirs("/proc/diskmag-no-such-folder");
   const std::string window = Start({"Märzheft"});
   ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
-  std::this_thread::sleep_for(500ms);
   Key(window, "F12");
+  EXPECT_TRUE(WaitForError("screenshot not saved in /proc/diskmag-no-such-folder: "))
+      << ReadText(folder_ / "err.txt");
   EXPECT_EQ(Stop(SIGTERM), 74);  // the program's 0 turned into the output failure
-  const std::string errors = ReadText(folder_ / "err.txt");
-  EXPECT_NE(errors.find("screenshot not saved in /proc/diskmag-no-such-folder: "),
-            std::string::npos)
-      << errors;
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ ArchiveEntry Typed(std::string path, unsigned type, std::string link = "") {
   return entry;
 }
 
+ArchiveEntry HardLinked(std::string path, std::string target) {
+  ArchiveEntry entry = File(std::move(path), "");
+  entry.hardlink = std::move(target);
+  return entry;
+}
+
 void WriteOrFail(const fs::path& path, const Format& format,
                  const std::vector<ArchiveEntry>& entries, const char* passphrase = nullptr) {
   ASSERT_TRUE(fixtures::WriteArchive(path, format, entries, passphrase));
@@ -189,6 +195,9 @@ TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
       {"absolute", File("/tmp/ESCAPE.TXT", "x"), 1, "/tmp/ESCAPE.TXT"},
       {"link-out", Typed("OUT.PCX", AE_IFLNK, "../../etc/passwd"), 1, "OUT.PCX"},
       {"device", Typed("NULL", AE_IFCHR), 1, "NULL"},
+      {"hard-link-out", HardLinked("PASSWD.TXT", "../../etc/passwd"), 1, "PASSWD.TXT"},
+      {"duplicate", File("LIESMICH.TXT", "noch einmal\r\n"), 0,
+       "note: LIESMICH.TXT: stored more than once in the archive; the last one is read"},
   };
   const auto listing = [this] {
     std::vector<std::string> names;

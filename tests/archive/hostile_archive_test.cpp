@@ -110,6 +110,17 @@ std::vector<ArchiveEntry> DeepNames() {
     entries.push_back(File(Repeated("a/", 2000) + std::to_string(i), "x"));
   return entries;
 }
+// Folders ORDNER01/ORDNER02/… `count` deep.
+std::string Folders(int count) {
+  std::string path;
+  for (int i = 1; i <= count; ++i) path += "ORDNER0" + std::to_string(i) + "/";
+  return path;
+}
+// A DOS path of 59 characters and one of 68 (menu.dat keeps the disk at the root).
+std::vector<ArchiveEntry> BeyondDosPaths() {
+  return {File("menu.dat", ""), File(Folders(6) + "B.TXT", "erreichbar"),
+          File(Folders(7) + "A.TXT", "zu tief")};
+}
 std::vector<ArchiveEntry> LongName() {
   return {File("LIESMICH.TXT", "hallo"), File(std::string(120'000, 'n'), "x")};
 }
@@ -135,6 +146,10 @@ std::vector<ArchiveEntry> TarHardLinks() {
           HardLink("DISK/ZWEIT.TXT", "DISK/ERST.TXT"), File("AUSSEN.TXT", "aussen"),
           HardLink("DISK/RAUS.TXT", "AUSSEN.TXT")};
 }
+// GNU tar stores a file given twice as a hard link to its own name.
+std::vector<ArchiveEntry> GivenTwice() {
+  return {File("./A.TXT", "eins"), HardLink("A.TXT", "./A.TXT")};
+}
 std::vector<ArchiveEntry> Duplicates() {
   return {File("A.TXT", "eins"), File("A.TXT", "zwei"), Folder("SUB/"), Folder("SUB/")};
 }
@@ -142,6 +157,13 @@ std::vector<ArchiveEntry> Duplicates() {
 const HostileCase kCases[] = {
     {"DeepNames", kTarXz, DeepNames, "", 100, {}, {{"LIESMICH.TXT", "hallo"}}},
     {"LongName", kTar, LongName, "", 1, {}, {{"LIESMICH.TXT", "hallo"}}},
+    {"BeyondSixtyFourDosCharacters",
+     kTar,
+     BeyondDosPaths,
+     "",
+     1,
+     {},
+     {{Folders(6) + "B.TXT", "erreichbar"}, {Folders(7) + "A.TXT", std::nullopt}}},
     {"RefusedEntryInTarBz2", kTarBz2, ExpandsTooFar, "expands to more than", 0, {}, {}},
     {"RefusedEntryInTarXz", kTarXz, ExpandsTooFar, "expands to more than", 0, {}, {}},
     {"LongLinkTargets",
@@ -173,6 +195,7 @@ const HostileCase kCases[] = {
      {},
      {{"ZWEIT.TXT", "geteilt"}, {"RAUS.TXT", std::nullopt}}},
     {"Duplicates", kTar, Duplicates, "", 0, {"A.TXT"}, {{"A.TXT", "zwei"}}},
+    {"AFileGivenTwiceToTar", kTar, GivenTwice, "", 0, {}, {{"A.TXT", "eins"}}},
 };
 
 class HostileArchive : public testing::TestWithParam<HostileCase> {

@@ -70,6 +70,15 @@ void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
   SDL_PushEvent(&event);
 }
 
+// Waits until the window has taken every key and text event pushed so far from SDL's queue.
+void WaitUntilTaken() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Closes the window and waits for the stop that follows.
 [[noreturn]] void CloseAndWait() {
   SDL_Event event{};
@@ -218,24 +227,28 @@ TEST_F(WindowTest, TerminationSignalsStopTheProgramWithZero) {
 }
 
 // Pause: the machine's clock stands still while the real one runs on, and input that comes in
-// meanwhile never reaches the program; the Pause key itself does not either.
+// meanwhile never reaches the program; the Pause key itself does not either. A user thread
+// types once the window has taken the Pause key, holds the pause for kHeld of real time once the
+// window has taken the typing too, and ends it.
 TEST_F(WindowTest, PauseStopsTheMachineClockAndDropsInput) {
+  constexpr auto kHeld = std::chrono::milliseconds(500);
   platform::Ticks machineWaited = 0;
   bool keyAfterPause = true;
   std::chrono::steady_clock::duration realWaited{};
   std::thread user;
   int exitCode = host::RunWindow(options, [&] {
     Wait(40);
-    user = std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      PushKeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN);
-      PushText("x");
-      std::this_thread::sleep_for(std::chrono::milliseconds(350));
-      PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
-    });
     const auto realStart = std::chrono::steady_clock::now();
     const platform::Ticks machineStart = platform::Now();
     PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
+    user = std::thread([kHeld] {
+      WaitUntilTaken();
+      PushKeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN);
+      PushText("x");
+      WaitUntilTaken();
+      std::this_thread::sleep_for(kHeld);
+      PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
+    });
     Wait(100);
     machineWaited = platform::Now() - machineStart;
     realWaited = std::chrono::steady_clock::now() - realStart;
@@ -244,7 +257,7 @@ TEST_F(WindowTest, PauseStopsTheMachineClockAndDropsInput) {
   });
   user.join();
   EXPECT_EQ(exitCode, 0);
-  EXPECT_GE(realWaited, std::chrono::milliseconds(500));
+  EXPECT_GE(realWaited, kHeld);
   EXPECT_LT(machineWaited, platform::MsToTicks(300));  // the 100 ms asked for, not the pause
   EXPECT_FALSE(keyAfterPause);
 }

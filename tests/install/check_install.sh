@@ -81,10 +81,13 @@ for name in menu.dat MENU.DAT Menu.Dat; do
   [ "$type" = application/x-diskmag-menu ] || fail "$name is of type '$type', not application/x-diskmag-menu"
   rm "$desktop/disk/$name"
 done
-in_desktop gio mime application/x-diskmag-menu | grep -q "^Default application.*: diskmag.desktop" ||
+# gio's answer is taken whole before it is searched: under pipefail, grep -q leaving at its first
+# match would end gio by SIGPIPE and fail the check.
+default_app=$(in_desktop gio mime application/x-diskmag-menu)
+grep -q "^Default application.*: diskmag.desktop" <<<"$default_app" ||
   fail "diskmag is not the default application of a disk's menu.dat"
 for type in application/zip application/x-tar application/x-cd-image application/x-7z-compressed; do
-  ! in_desktop gio mime "$type" | grep -q diskmag || fail "diskmag claims $type"
+  ! grep -q diskmag <<<"$(in_desktop gio mime "$type")" || fail "diskmag claims $type"
 done
 warnings=$(zcat "$stage/usr/share/man/man1/diskmag.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"

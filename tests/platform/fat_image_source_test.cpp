@@ -13,6 +13,7 @@
 
 #include "platform/runtime/disk.h"
 #include "platform/runtime/memory_source.h"
+#include "platform/runtime/runtime.h"
 #include "support/fat_image_fixture.h"
 
 namespace {
@@ -87,7 +88,10 @@ TEST(FatImageSourceTest, OtherFilesAreNoImage) {
   fixtures::Bytes zipBytes = {'P', 'K', 3, 4};
   zipBytes.resize(4096);
   const fixtures::Bytes& zip = zipBytes;
-  for (const fixtures::Bytes* other : {&wrongSize, &text, &zip})
+  FatImage noMediaInFat(fixtures::kFloppy1440);  // a boot sector alone looks like one
+  noMediaInFat.SetFat(0, 0);
+  const fixtures::Bytes& lookalike = noMediaInFat.bytes;
+  for (const fixtures::Bytes* other : {&wrongSize, &text, &zip, &lookalike})
     EXPECT_FALSE(platform::IsFatImage(*ImageReader(*other)));
 }
 
@@ -127,6 +131,7 @@ TEST(FatImageSourceTest, SubfolderIsTheRoot) {
   EXPECT_EQ(ReadText("MENU.DAT"), "second");
   EXPECT_EQ(platform::OpenDiskFile("..\\NR2\\MENU.DAT").dosError, 2);  // never above the root
   EXPECT_EQ(MountImage(image.bytes, "ausgaben/nr3").error, "it has no folder ausgaben/nr3");
+  EXPECT_EQ(MountImage(image.bytes, "ausgaben/..").error, "it has no folder ausgaben/..");
 }
 
 TEST(FatImageSourceTest, ReadsAtAnyOffsetAcrossAFragmentedChain) {
@@ -219,7 +224,15 @@ TEST_P(DamagedImageTest, EndsWithItsFaultAndTheFilesDosError) {
                                ? "no fault"
                                : mount.faults[0].path + ": " + mount.faults[0].what);
   }
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(platform::OpenDiskFile(GetParam().openName).dosError, GetParam().dosError);
+  const std::string line = ::testing::internal::GetCapturedStderr();
+  // A file that is not read says so on standard error, naming itself and its fault.
+  if (GetParam().dosError == platform::kErrorAccessDenied) {
+    EXPECT_NE(line.find(std::string(GetParam().openName) + " on the disk image is not read: "),
+              std::string::npos)
+        << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedImageTest, ::testing::ValuesIn(kDamage),

@@ -30,7 +30,7 @@ bool VirtualDisplay::Start() {
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
   char c;
-  while (pid_ > 0 && poll(&wait, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+  while (pid_ > 0 && poll(&wait, 1, 60'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
     number += c;
   close(fds[0]);
   if (number.empty()) return false;

@@ -309,6 +309,23 @@ class WebPageTest(unittest.TestCase):
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 
+    def test_a_program_stop_shows_the_programs_last_words_on_the_page(self):
+        broken = os.path.join(self.work, "broken", "KAPUTT")
+        os.makedirs(broken)
+        shutil.copyfile(os.path.join(self.demo, "menu.dat"), os.path.join(broken, "menu.dat"))
+        native = subprocess.run([DISKMAG, "--headless", "--time-limit", "2", "--script", os.devnull, broken],
+                                capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(native.returncode, 0)
+        last_words = native.stdout.strip()
+        self.assertIn("bestmenu.pcx", last_words)
+        self.open_test_page()
+        self.choose_file("folder-input", broken)
+        self.wait_for("return document.getElementById('disk-name').textContent === 'KAPUTT'")
+        self.run_script("wait 2s")
+        shown = self.failure_text()
+        self.assertIn(f"ended (exit code {native.returncode})", shown)
+        self.assertIn(last_words, shown)
+
     def drop_file(self, site_name):
         """Drops the site's file on the page as a user drops it from a file manager."""
         self.driver.execute_async_script(
@@ -320,13 +337,14 @@ class WebPageTest(unittest.TestCase):
             "  done();"
             "});", site_name)
 
-    def test_disk_image_dropped_alone_or_in_a_zip_shows_its_menu(self):
+    def test_disk_image_dropped_alone_or_in_a_zip_shows_its_menu_under_its_label(self):
         native = native_run(self.work, "native-image", self.menu_script, disk=self.own)[0]["menu.png"]
         for name in ("eigene.dat", "diskette.zip"):
             with self.subTest(file=name):
                 self.open_test_page()
                 self.drop_file(name)
-                self.wait_for(f"return document.getElementById('disk-name').textContent === {json.dumps(name)}")
+                # The image's volume label names the disk.
+                self.wait_for("return document.getElementById('disk-name').textContent === 'EIGENE'")
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 

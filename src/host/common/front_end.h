@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,18 @@ struct RunOptions {
   // Headless: when set, receives the program's output (the console's last lines and the
   // run-time error line at its stop) instead of standard output.
   std::function<void(std::string_view utf8)> onProgramOutput;
+  // Window --watch: `descriptor` is readable when a file of the disk changed. The window then
+  // stops the program (the normal stop, music first) and runs the program `restart` gives, on the
+  // same window, with its note over the picture.
+  struct Restart {
+    Program program;
+    std::string note;  // UTF-8, one line
+  };
+  struct Watch {
+    int descriptor = -1;
+    std::function<Restart()> restart;
+  };
+  std::shared_ptr<Watch> watch;
 };
 
 }  // namespace host

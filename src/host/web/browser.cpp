@@ -14,12 +14,9 @@ EM_JS(void, JsKeepShot, (const char* name, const std::uint8_t* rgba, int width, 
                        height);
 });
 EM_JS(void, JsScriptFinished, (), { diskmagPage.scriptFinished(); });
-EM_JS(void, JsProgramOutput, (const char* utf8, int size), {
-  const text = UTF8ToString(utf8, size);
-  console.log(text);
-  diskmagPage.programOutput(text);
+EM_JS(void, JsProgramEnded, (int exitCode, const char* output), {
+  diskmagPage.programEnded(exitCode, UTF8ToString(output));
 });
-EM_JS(void, JsProgramEnded, (int exitCode), { diskmagPage.programEnded(exitCode); });
 EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
 EM_ASYNC_JS(void, JsSleepOrInput, (double ms), {
   await new Promise((resolve) => diskmagPage.sleepOrInput(ms, resolve));
@@ -59,9 +56,9 @@ void KeepShot(const std::string& name, const platform::IndexedFrame& frame) {
 }
 
 void ScriptFinished() { JsScriptFinished(); }
-void ShowProgramOutput(std::string_view utf8) { JsProgramOutput(utf8.data(), int(utf8.size())); }
-void ShowDiagnostic(std::string_view line) { ShowProgramOutput(std::string(line) + "\n"); }
-void ProgramEnded(int exitCode) { JsProgramEnded(exitCode); }
+void ProgramEnded(int exitCode, const std::string& output) {
+  JsProgramEnded(exitCode, output.c_str());
+}
 bool PageHidden() { return JsPageHidden() != 0; }
 void SleepOrInput(double ms) { JsSleepOrInput(ms); }
 double PageNowMs() { return emscripten_get_now(); }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/video/video.h"
@@ -22,12 +21,9 @@ void PlaySamples(std::uint64_t startSample, const std::uint8_t* samples, std::si
 void KeepShot(const std::string& name, const platform::IndexedFrame& frame);
 // Test mode: the script handed to diskmagTest.run has run.
 void ScriptFinished();
-// The program's console output and the run-time's diagnostics (UTF-8), kept by the page to
-// show when the program stops with an error; also logged to the browser's console.
-void ShowProgramOutput(std::string_view utf8);
-void ShowDiagnostic(std::string_view line);
-// The program on the disk stopped by itself with `exitCode`.
-void ProgramEnded(int exitCode);
+// The program on the disk stopped by itself with `exitCode`, leaving `output` (UTF-8: the
+// console's last lines and the run-time error line), which the page shows with it.
+void ProgramEnded(int exitCode, const std::string& output);
 // The tab is hidden (the program pauses).
 bool PageHidden();
 // Yields to the browser for `ms` milliseconds, or until input arrives on the page.

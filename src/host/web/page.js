@@ -77,10 +77,6 @@ const diskmagPage = (() => {
     element("loading").hidden = true;
   }
 
-  // What the program wrote to its console since its disk was given (its stop line among it).
-  let programOutput = "";
-  const keptOutputChars = 8000;
-
   // A failure over the picture: what happened, the program's own last words, and the ways to
   // start again (the disk chosen again while the program still runs, else a reload).
   function showFailure(text, { output = "", programAlive = true } = {}) {
@@ -103,7 +99,7 @@ const diskmagPage = (() => {
     broken = true;
     programRunning = false;
     settleRun();
-    showFailure(`The page stopped: ${what}`, { output: programOutput, programAlive: false });
+    showFailure(`The page stopped: ${what}`, { programAlive: false });
   }
   window.addEventListener("error", (event) => pageFailed(event.message || String(event.error)));
   window.addEventListener("unhandledrejection", (event) => {
@@ -438,19 +434,19 @@ const diskmagPage = (() => {
 
   // --- Disks ---
 
-  // Which folder of an archive is the disk, from the paths of its files: the root when it holds
-  // menu.dat; else the one folder that holds one (several are refused, named); else the only
-  // folder at the top; else the root. The prefix of the disk's paths ("" for the root).
-  function archiveDiskPrefix(paths) {
-    const folderOf = (path) => path.slice(0, path.length - path.split("/").pop().length);
-    const menus = paths.filter((path) => path.split("/").pop().toLowerCase() === "menu.dat");
-    if (menus.some((path) => !path.includes("/"))) return "";
-    if (menus.length > 1) {
-      throw new Error(`it holds several disks (${menus.map(folderOf).join(", ")}); unpack the one to read`);
+  // Which folder of a zip is the disk, by the archive rule the program holds, from the zip's
+  // names (folders end in "/"): the prefix of the disk's paths ("" for the root).
+  function archiveDiskPrefix(names) {
+    Module._ZipListingBegin();
+    for (const name of names) {
+      const folder = name.endsWith("/");
+      callWithStrings("ZipListingAdd", folder ? name.slice(0, -1) : name, folder ? 1 : 0);
     }
-    if (menus.length === 1) return folderOf(menus[0]);
-    const tops = new Set(paths.map((path) => path.split("/")[0]));
-    return tops.size === 1 && paths.every((path) => path.includes("/")) ? `${[...tops][0]}/` : "";
+    const [folder, ...several] = UTF8ToString(Module._ZipDiskFolder()).split("\n");
+    if (several.length > 0) {
+      throw new Error(`it holds several disks (${several.map((f) => `${f}/`).join(", ")}); unpack the one to read`);
+    }
+    return folder === "" ? "" : `${folder}/`;
   }
 
   function underPrefix(entries, prefix) {
@@ -461,7 +457,6 @@ const diskmagPage = (() => {
   // keys to the canvas.
   function diskStarted(name) {
     programRunning = true;
-    programOutput = "";
     wakeProgram();
     element("disk-name").textContent = name;
     document.title = `diskmag — ${name}`;
@@ -483,7 +478,7 @@ const diskmagPage = (() => {
     }
     const refusal = UTF8ToString(Module._DiskUse(0));
     if (refusal) throw new Error(refusal);
-    diskStarted(name);
+    diskStarted(UTF8ToString(Module._DiskLabel()) || name);  // a disk image's volume label names it
   }
 
   function useBuiltInDisk() {
@@ -493,36 +488,19 @@ const diskmagPage = (() => {
     diskStarted("Demo");
   }
 
-  // A name stored without the zip's UTF-8 flag: code page 437, as DOS wrote it, unless its bytes
-  // are well-formed UTF-8 beyond ASCII, as Info-ZIP on Unix stores names (a DOS name would need
-  // a box-drawing glyph before an accented letter to look like that).
+  // A name stored without the zip's UTF-8 flag, read by the archive rule the program holds.
   function zipName(bytes) {
-    if (bytes.some((byte) => byte >= 0x80)) {
-      try {
-        return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-      } catch (error) {
-        // not UTF-8: code page 437
-      }
-    }
-    return cp437Name(bytes);
-  }
-
-  function cp437Name(bytes) {
-    const at = Module._malloc(bytes.length + 1);
+    const at = Module._malloc(Math.max(1, bytes.length));
     Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
     try {
-      return UTF8ToString(Module._Utf8FromCp437Name(at));
+      return UTF8ToString(Module._ZipEntryName(at, bytes.length));
     } finally {
       Module._free(at);
     }
   }
 
-  // An entry of 2 GiB or more, or one that would expand more than 1000 : 1 beyond its first MiB
-  // (an archive bomb), is left out unread; so is a disk of more than maxDiskBytes in all, which
-  // the page's memory would not hold.
-  const maxEntryBytes = 2 ** 31, bombRatio = 1000, bombAllowance = 2 ** 20;
-  const maxDiskBytes = 512 * 2 ** 20;
+  // A disk of more than this in all is refused: the page's memory would not hold it.
+  const diskLimitBytes = () => Module._PageDiskLimitBytes();
 
   async function readZip(file) {
     let zip;
@@ -531,18 +509,19 @@ const diskmagPage = (() => {
     } catch (error) {
       throw new Error(`it cannot be read as a zip (${error.message})`);
     }
+    const prefix = archiveDiskPrefix(Object.values(zip.files).map((entry) => entry.name));
     const all = Object.values(zip.files).filter((entry) => !entry.dir);
-    const prefix = archiveDiskPrefix(all.map((entry) => entry.name));
     const entries = [], leftOut = [];
     let total = 0;
     for (const entry of all.filter((e) => e.name.startsWith(prefix))) {
+      // An entry the archive rules refuse (too large, or an archive bomb) is left out unread.
       const size = entry._data.uncompressedSize, packed = entry._data.compressedSize;
-      if (size >= maxEntryBytes || size - bombAllowance > packed * bombRatio) {
+      if (UTF8ToString(Module._ZipEntryRefusal(size, packed)) !== "") {
         leftOut.push(entry.name);
         continue;
       }
       total += size;
-      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
       try {
         entries.push({ path: entry.name, bytes: await entry.async("uint8array") });
       } catch (error) {
@@ -552,14 +531,18 @@ const diskmagPage = (() => {
     return { files: underPrefix(entries, prefix), leftOut };
   }
 
-  // A file chosen or dropped: a disk image by its content (the program's own probe), else a zip.
+  // A file chosen or dropped: a disk image by its content (the program's own probe, which reads
+  // no further than the file's first sectors), else a zip.
+  const probeBytes = 65536;
   async function readFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    const image = Module._IsDiskImage(at, bytes.length);
+    const start = new Uint8Array(await file.slice(0, probeBytes).arrayBuffer());
+    const at = Module._malloc(Math.max(1, start.length));
+    Module.HEAPU8.set(start, at);
+    const image = Module._IsDiskImage(at, start.length, file.size);
     Module._free(at);
-    return image ? { files: [{ path: file.name, bytes }], leftOut: [] } : readZip(file);
+    if (!image) return readZip(file);
+    if (file.size > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
+    return { files: [{ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }], leftOut: [] };
   }
 
   // The chosen folder is the disk: its own name leads every path.
@@ -568,7 +551,7 @@ const diskmagPage = (() => {
     let total = 0;
     for (const file of fileList) {
       total += file.size;
-      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
       entries.push({ path: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
     }
     const top = entries.length > 0 && entries[0].path.includes("/") ? `${entries[0].path.split("/")[0]}/` : "";
@@ -727,16 +710,16 @@ const diskmagPage = (() => {
     cardOutputResponse,
     timings,
     scriptFinished: settleRun,
-    programOutput(text) {
-      programOutput = (programOutput + text).slice(-keptOutputChars);
-    },
-    programEnded(exitCode) {
+    // The program stopped by itself, leaving `output` (its console's last lines and the run-time
+    // error line): shown with a way to start again when it stopped with an error.
+    programEnded(exitCode, output) {
       programRunning = false;
       settleRun();
       if (exitCode === 0) {
-        showMessage("The magazine ended (exit code 0). Choose a disk to read again.");
+        const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
+        showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
       } else {
-        showFailure(`The magazine ended with an error (exit code ${exitCode}).`, { output: programOutput });
+        showFailure(`The magazine ended (exit code ${exitCode}).`, { output });
       }
     },
     showLoading,

@@ -11,11 +11,12 @@
 // quick click is not lost between two looks of the program at the mouse.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "host/common/converter_timeline.h"
 #include "host/common/run_program.h"
-#include "host/web/browser.h"
+#include "host/web/page_state.h"
 #include "platform/pc/mouse.h"
 #include "platform/video/video.h"
 
@@ -29,8 +30,7 @@ class PageHost final : public FrontEndLink {
   platform::Ticks HostNow() override;
   void SleepUntil(platform::Ticks hostTime) override;
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
-  void ProgramOutput(std::string_view utf8) override { ShowProgramOutput(utf8); }
-  void Diagnostic(std::string_view line) override { ShowDiagnostic(line); }
+  void ProgramOutput(std::string_view utf8) override { Page().programOutput += utf8; }
 
  private:
   void DeliverInput(platform::Ticks machineNow);

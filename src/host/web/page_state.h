@@ -1,6 +1,6 @@
 #pragma once
 // What the page's script hands to the program between its steps: input events, a newly chosen
-// disk, and in test mode the next script. The page's calls (web_main.cpp) only queue; the host
+// disk, and in test mode the next script. The page's calls (page_calls.cpp) only queue; the host
 // links take the queued items at their next poll, on the program's own path.
 
 #include <cstdint>
@@ -43,6 +43,7 @@ struct PageState {
   ChosenDisk filling;                  // the files handed over so far for the next disk
   std::optional<ChosenDisk> nextDisk;  // chosen, not yet mounted
   std::optional<Script> nextScript;    // test mode: handed to diskmagTest.run, not yet begun
+  std::string programOutput;           // what the program of the run left at its stop, UTF-8
 };
 
 PageState& Page();

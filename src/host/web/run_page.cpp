@@ -45,8 +45,9 @@ void RunPage(const ProgramOnDisk& programOn) {
     while (!page.nextDisk) SleepOrInput(kDiskWaitMs);
     ChosenDisk disk = std::move(*page.nextDisk);
     page.nextDisk.reset();
+    page.programOutput.clear();
     const int exitCode = RunOnce(programOn(std::move(disk)));
-    if (!page.nextDisk) ProgramEnded(exitCode);
+    if (!page.nextDisk) ProgramEnded(exitCode, page.programOutput);
   }
 }
 

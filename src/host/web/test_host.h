@@ -7,11 +7,12 @@
 // samples are recorded as --wav records them.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "host/common/converter_timeline.h"
 #include "host/headless/script_host.h"
-#include "host/web/browser.h"
+#include "host/web/page_state.h"
 
 namespace host::web {
 
@@ -21,9 +22,7 @@ class TestHost final : public ScriptHost {
 
   // The converter's samples up to `machineNow`, silence at the end included.
   std::vector<std::uint8_t> ConverterSamples(platform::Ticks machineNow) const;
-
-  void ProgramOutput(std::string_view utf8) override { ShowProgramOutput(utf8); }
-  void Diagnostic(std::string_view line) override { ShowDiagnostic(line); }
+  void ProgramOutput(std::string_view utf8) override { Page().programOutput += utf8; }
 
  private:
   void ReachDeadline(platform::Ticks machineNow) override;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::uint32_t kEntryBytes = 32;
 constexpr std::uint32_t kBootBytes = 512;
+constexpr std::size_t kMediaByte = 21;           // in the parameter block
 constexpr std::uint32_t kFat12Clusters = 4085;   // fewer clusters than this: FAT12
 constexpr std::uint32_t kFat16Clusters = 65525;  // fewer than this: FAT16; more is FAT32
 // A DOS path holds at most 64 characters, so no DOS name reaches a folder deeper than this.
@@ -92,7 +93,7 @@ std::optional<Layout> ParameterBlock(const std::vector<std::uint8_t>& boot) {
   if (boot.size() < kBootBytes) return std::nullopt;
   const bool jump = boot[0] == 0xEB || boot[0] == 0xE9;
   const bool signature = boot[510] == 0x55 && boot[511] == 0xAA;
-  const std::uint8_t media = boot[21];
+  const std::uint8_t media = boot[kMediaByte];
   Layout layout;
   layout.bytesPerSector = Le16(&boot[11]);
   layout.sectorsPerCluster = boot[13];
@@ -479,10 +480,11 @@ int FolderNamed(const std::vector<Node>& nodes, const std::string& subfolder) {
   while (start < subfolder.size()) {
     std::size_t end = subfolder.find_first_of("\\/", start);
     if (end == std::string::npos) end = subfolder.size();
-    const std::optional<std::string> wanted =
-        DosNameOfComponent(Cp437(subfolder.substr(start, end - start)));
+    const std::string component = subfolder.substr(start, end - start);
     start = end + 1;
-    if (!wanted) continue;  // an empty component
+    if (component.empty()) continue;
+    const std::optional<std::string> wanted = DosNameOfComponent(Cp437(component));
+    if (!wanted) return -1;  // "..", a wildcard: no folder of the image
     int found = -1;
     for (const auto& [name, node] : nodes[std::size_t(folder)].children)
       if (DosNameOfHostName(name) == wanted && nodes[std::size_t(node)].kind == NodeKind::Folder)
@@ -496,7 +498,14 @@ int FolderNamed(const std::vector<Node>& nodes, const std::string& subfolder) {
 }  // namespace
 
 bool IsFatImage(DiskFileReader& image) {
-  return ParameterBlock(ReadBytes(image, 0, kBootBytes)) || EarlyLayout(image);
+  // DOS writes the media byte into the first FAT entry too: a boot sector that only looks like
+  // one (a hybrid CD image's, a partition table's) seldom has it there.
+  const std::vector<std::uint8_t> boot = ReadBytes(image, 0, kBootBytes);
+  const std::optional<Layout> layout = ParameterBlock(boot);
+  if (layout &&
+      ReadBytes(image, layout->FatOffset(), 1) == std::vector<std::uint8_t>{boot[kMediaByte]})
+    return true;
+  return EarlyLayout(image).has_value();
 }
 
 FatImageMount MountFatImage(std::shared_ptr<DiskFileReader> image, const std::string& subfolder) {
