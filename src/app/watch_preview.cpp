@@ -8,10 +8,24 @@
 #include "app/disk_mount.h"
 #include "app/disk_watch.h"
 #include "app/programs.h"
+#include "listers/text_lister_internal.h"
 #include "shell/launch.h"
 #include "shell/menu_screen.h"
 
 namespace app {
+std::vector<platform::Keystroke> ArticlePlaceKeys(std::uint16_t index) {
+  const shell::MenuEntry* entry = shell::catalogue.head;
+  for (std::uint16_t i = 0; entry && i < index; ++i) entry = entry->next;
+  if (!entry || entry->action != shell::TextLister) return {};
+  const listers::TextListerState& shown = listers::textListerState;
+  const platform::Keystroke pageDown{0, platform::scan::PgDn}, down{0, platform::scan::Down},
+      right{0, platform::scan::Right};
+  std::vector<platform::Keystroke> keys(std::size_t(shown.shownTopIndex / listers::kArticleRows),
+                                        pageDown);
+  keys.insert(keys.end(), std::size_t(shown.shownTopIndex % listers::kArticleRows), down);
+  keys.insert(keys.end(), std::size_t(shown.shownFirstColumn - 1), right);
+  return keys;
+}
 
 std::string FindingsNote(const std::string& report) {
   std::string last, firstProblem;
@@ -41,7 +55,10 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
   hooks->descriptor = watch->Descriptor();
   hooks->restart = [watch, disk, subfolder, machine]() -> host::RunOptions::Restart {
     watch->WaitForChange(std::chrono::milliseconds(0));  // takes this change's events
+    // Where the stopped run stood, read before the check resets the machine.
     const shell::ShellStart start = shell::CurrentShellStart();
+    std::vector<platform::Keystroke> keys;
+    if (start.launch) keys = ArticlePlaceKeys(start.index);
     std::string note;
     try {
       const MountedDisk mounted = MountDisk(disk, subfolder, true);
@@ -49,7 +66,7 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
     } catch (const DiskRefusal& refusal) {
       note = std::string("check: ") + refusal.what();
     }
-    return {host::Program([start] { shell::RunShellAt(start); }, shell::ResetProgram), note};
+    return {host::Program([start] { shell::RunShellAt(start); }, shell::ResetProgram), note, keys};
   };
   return hooks;
 }

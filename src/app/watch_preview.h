@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/common/front_end.h"
 
@@ -16,6 +17,11 @@ namespace app {
 std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& disk,
                                                    const std::string& subfolder,
                                                    const platform::MachineConfig& machine);
+
+// The keys that bring the article lister from an article's start back to the place it showed
+// last (its page, and how far it was scrolled sideways), when entry `index` of the catalogue, read
+// now, is an article; none otherwise.
+std::vector<platform::Keystroke> ArticlePlaceKeys(std::uint16_t index);
 
 // The note a check report makes: its last line, and its first problem when it found any.
 std::string FindingsNote(const std::string& report);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# --watch in the window on a private Xvfb: with an article open, its text is changed in
-# artikel.dat; the window comes back to the same article with the new text. The window's
+# --watch in the window on a private Xvfb: with an article open on its second page, a line of that
+# page is changed in artikel.dat; the window comes back to the same article on the same page with
+# the new text. The window's
 # Shift+F12 screenshot (the screen itself) is compared with a headless run of the edited disk
 # that opens the same article, until they agree or a generous deadline passes.
 #
@@ -28,24 +29,24 @@ for _ in $(seq 100); do
 done
 [[ -n $window ]] || { echo "no window"; exit 1; }
 sleep 1.5
-# The second entry: the article VORWORT.
-for key in Down Return; do xdotool key --window "$window" "$key"; sleep 0.3; done
+# The third entry, the article BEDIENUNG, on its second page.
+for key in Down Down Return Next; do xdotool key --window "$window" "$key"; sleep 0.3; done
 sleep 1.5
 
-# The edit: the article's first text line says something else.
+# The edit: the article's 30th line (on the second page) says something else.
 python3 - "$work/disk/artikel.dat" <<'PY'
 import sys
 path = sys.argv[1]
-text = open(path, "rb").read()
-start = text.index(b"\r\nVORWORT\r\n") + len(b"\r\nVORWORT\r\n")
-text = text[:start] + b"GEAENDERT: diese Zeile kam mit --watch.\r\n" + text[start:]
-open(path + ".new", "wb").write(text)
+lines = open(path, "rb").read().split(b"\r\n")
+lines[lines.index(b"BEDIENUNG") + 30] = b"GEAENDERT: diese Zeile kam mit --watch."
+open(path + ".new", "wb").write(b"\r\n".join(lines))
 PY
 mv "$work/disk/artikel.dat.new" "$work/disk/artikel.dat"
 started=$(date +%s.%N)
 
 # What the edited disk shows with the article open.
-printf 'wait 1s\nkey Down\nkey Enter\nwait 1s\nshot article.png\n' >"$work/script.txt"
+printf 'wait 1s\nkey Down\nkey Down\nkey Enter\nwait 1s\nkey PgDn\nwait 500ms\nshot article.png\n' \
+  >"$work/script.txt"
 "$diskmag" --headless --script "$work/script.txt" --shot-dir "$work/expected" --time-limit 0 \
   "$work/disk" >/dev/null 2>&1 || true
 pngtopnm "$work/expected/article.png" >"$work/expected.pnm"
@@ -57,7 +58,7 @@ while (($(date +%s) < deadline)); do
   sleep 0.3
   shot=$(ls "$work"/shots/*.png 2>/dev/null | head -1 || true)
   if [[ -n $shot ]] && pngtopnm "$shot" 2>/dev/null | cmp -s - "$work/expected.pnm"; then
-    echo "the new text came back on the open article after $(echo "$(date +%s.%N) - $started" | bc) s"
+    echo "the new text came back on the open article's page after $(echo "$(date +%s.%N) - $started" | bc) s"
     exit 0
   fi
 done

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/run_program.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/video/video.h"
 
@@ -50,6 +52,8 @@ struct RunOptions {
   struct Restart {
     Program program;
     std::string note;  // UTF-8, one line
+    // Typed into the program once it runs, as fast as its keyboard buffer takes them.
+    std::vector<platform::Keystroke> keys;
   };
   struct Watch {
     int descriptor = -1;

@@ -30,6 +30,7 @@ int RunWindow(const RunOptions& options, const Program& program) {
   while (options.watch && window->TakeRestart()) {
     const RunOptions::Restart next = options.watch->restart();
     window->NoteAtStart(next.note, kFindingsNoteSeconds);
+    window->TypeAtStart(next.keys);
     status = RunProgram(config, *window, next.program);
   }
   return status;

@@ -235,6 +235,10 @@ void WindowHost::Start() {
 
 bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false); }
 
+void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {
+  typing_.assign(keys.rbegin(), keys.rend());
+}
+
 void WindowHost::NoteAtStart(std::string text, int seconds) {
   startNote_ = std::move(text);
   startNoteSeconds_ = seconds;
@@ -287,6 +291,11 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   if (paused_) WaitWhilePaused();
   if (hangupArrived.exchange(false)) closeRequested_ = true;
   if (stream_) stream_->AdvanceTo(machineNow);
+  // Typed one at a time, each once the buffer is empty, as a person types.
+  if (!typing_.empty() && platform::BufferedKeys() == 0) {
+    platform::PushKey(typing_.back().character, typing_.back().scanCode);
+    typing_.pop_back();
+  }
 
   Ticks now = HostNow();
   bool idle = unchangedFrames_ >= kIdleFrames;

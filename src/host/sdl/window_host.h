@@ -48,6 +48,8 @@ class WindowHost final : public FrontEndLink {
   bool TakeRestart();
   // A note shown for `seconds` over the picture from the next run's start.
   void NoteAtStart(std::string text, int seconds);
+  // Keystrokes typed into the next run as its keyboard buffer takes them.
+  void TypeAtStart(std::vector<platform::Keystroke> keys);
   platform::Ticks HostNow() override;
   void SleepUntil(platform::Ticks hostTime) override;
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
@@ -99,6 +101,7 @@ class WindowHost final : public FrontEndLink {
   int startNoteSeconds_ = 0;
   int watchDescriptor_ = -1;  // --watch: readable when the disk changed
   bool restartRequested_ = false;
+  std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
 
