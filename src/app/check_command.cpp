@@ -464,6 +464,8 @@ class Checker {
       Add(where, "title longer than 60 characters: it is cut after column 73");
     }
     if (entry.action == shell::NoAction) {
+      // A byte-order mark in front of the first kind letter is the encoding's finding.
+      if (lineNumber == 1 && text.starts_with(platform::kUtf8ByteOrderMark)) return;
       Add(where, text.empty() ? "empty line: the entry does nothing"
                               : "unknown kind \"" + Utf8(text.substr(0, 1)) + "\" (" +
                                     shell::KindLetters() + "): the entry does nothing");

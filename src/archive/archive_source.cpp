@@ -161,9 +161,12 @@ class Reader {
   struct archive* Handle() {
     return handle_;
   }
+  // libarchive's reason, on one line (some of its reasons end in a line break).
   std::string Error() const {
     const char* text = archive_error_string(handle_);
-    return text != nullptr ? text : "unreadable";
+    std::string reason = text != nullptr ? text : "unreadable";
+    reason.erase(reason.find_last_not_of(" \n") + 1);
+    return reason;
   }
   // Bytes taken from the archive file so far.
   std::uint64_t RawBytes() { return std::uint64_t(archive_filter_bytes(handle_, -1)); }

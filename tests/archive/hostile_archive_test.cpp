@@ -281,6 +281,7 @@ TEST_F(ArchiveSourceTest, ZipEntryDamageIsFoundWhenRead) {
   ASSERT_NE(checked.source, nullptr) << checked.error;
   ASSERT_EQ(checked.damaged.size(), 1u);
   EXPECT_TRUE(checked.damaged.front().starts_with("KAPUTT.TXT")) << checked.damaged.front();
+  EXPECT_EQ(checked.damaged.front().find('\n'), std::string::npos) << "one line";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const diskmagPage = (() => {
   const screenArea = element("screen-area");
   const frameCanvas = document.createElement("canvas");
   const upscaleCanvas = document.createElement("canvas");
+  frameCanvas.width = 0;  // no frame yet (a new canvas is 300 wide)
   let pictureRect = { x: 0, y: 0, w: 0, h: 0 };
   let shotNumber = 0;
   let pendingRun = null;
@@ -51,6 +52,60 @@ const diskmagPage = (() => {
   function showMessage(text) {
     element("message").textContent = text;
   }
+
+  // --- Loading, failures ---
+
+  // The indicator over the picture while the program or a disk loads: `done` of `total` bytes
+  // (an open-ended bar without a total).
+  function showLoading(text, done = null, total = null) {
+    const bar = element("loading-progress");
+    element("loading").hidden = false;
+    element("loading-text").textContent = total ? `${text} ${kilobytes(done)} of ${kilobytes(total)}` : text;
+    if (total) {
+      bar.max = total;
+      bar.value = done;
+    } else {
+      bar.removeAttribute("value");
+    }
+  }
+
+  function kilobytes(bytes) {
+    return `${Math.round(bytes / 1024).toLocaleString("en")} KB`;
+  }
+
+  function hideLoading() {
+    element("loading").hidden = true;
+  }
+
+  // A failure over the picture: what happened, the program's own last words, and the ways to
+  // start again (the disk chosen again while the program still runs, else a reload).
+  function showFailure(text, { output = "", programAlive = true } = {}) {
+    hideLoading();
+    element("failure-text").textContent = text;
+    element("program-output").textContent = output.trim();
+    element("failure-choose").hidden = !programAlive;
+    element("failure").hidden = false;
+  }
+
+  function hideFailure() {
+    element("failure").hidden = true;
+  }
+
+  // An exception out of the page's own calls leaves the program's stack unwound: only a reload
+  // starts it again.
+  let broken = false;
+  function pageFailed(what) {
+    if (broken) return;
+    broken = true;
+    programRunning = false;
+    settleRun();
+    showFailure(`The page stopped: ${what}`, { programAlive: false });
+  }
+  window.addEventListener("error", (event) => pageFailed(event.message || String(event.error)));
+  window.addEventListener("unhandledrejection", (event) => {
+    const reason = event.reason;
+    pageFailed(reason instanceof Error ? reason.message : String(reason));
+  });
 
   // A short note of the page's own beside the disk's name (volume, pause).
   function showNote(text) {
@@ -272,17 +327,33 @@ const diskmagPage = (() => {
     if (wake) wake();
   }
 
+  // A key for a control of the page: typing in a field or a list, Enter and Space on a button.
   function typingInPageControl(event) {
-    return event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
+    const target = event.target;
+    if (target instanceof HTMLButtonElement) return event.key === "Enter" || event.key === " ";
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target.isContentEditable;
   }
 
+  // The browser's own keys, which never reach the program: Tab and Shift+Tab (focus), F5, F6
+  // and F7, the Ctrl and Meta shortcuts (Ctrl+R, Ctrl+L, Ctrl+W, Ctrl+F, Ctrl+Tab, Ctrl+PgUp …)
+  // and Alt+arrows (history). Ctrl+Pause stays the program's Ctrl-Break; AltGr typing stays its.
+  function browserKey(event) {
+    if (["Tab", "F5", "F6", "F7"].includes(event.key)) return true;
+    if (event.getModifierState && event.getModifierState("AltGraph")) return false;
+    if ((event.ctrlKey || event.metaKey) && !["Pause", "Cancel"].includes(event.key)) return true;
+    return event.altKey && ["ArrowLeft", "ArrowRight", "Home"].includes(event.key);
+  }
+
+  // Keys: the page's own (F1, Pause, F8–F12) wherever the focus is but in a control; the
+  // program's only while the canvas has focus.
   document.addEventListener("keydown", (event) => {
     startAudio();
-    if (typingInPageControl(event) || !Module.calledRun) return;
+    if (typingInPageControl(event) || !Module.calledRun || broken || browserKey(event)) return;
     if (["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock"].includes(event.key)) return;
+    const toProgram = document.activeElement === canvas;
     const action = callWithStrings("KeyDown", event.code, event.key, +event.ctrlKey, +event.altKey,
-      +event.shiftKey);
-    if (action === keyActions.none) return;
+      +event.shiftKey, +toProgram);
+    if (action === keyActions.none || (!toProgram && !pageKeyActions().has(action))) return;
     event.preventDefault();
     wakeProgram();
     const pageActions = {
@@ -297,6 +368,30 @@ const diskmagPage = (() => {
     };
     if (pageActions[action]) pageActions[action]();
   });
+
+  function pageKeyActions() {
+    return new Set([keyActions.keyHelp, keyActions.pause, keyActions.mute, keyActions.volumeDown,
+      keyActions.volumeUp, keyActions.toggleFullscreen, keyActions.screenshot, keyActions.rawScreenshot]);
+  }
+
+  // The touch row: the keys the program reads, for a device without a keyboard.
+  const touchKeys = { Escape: "Escape", ArrowUp: "ArrowUp", ArrowDown: "ArrowDown", ArrowLeft: "ArrowLeft",
+    ArrowRight: "ArrowRight", PageUp: "PageUp", PageDown: "PageDown", Enter: "Enter" };
+  for (const button of element("touch-keys").querySelectorAll("button")) {
+    button.addEventListener("click", () => {
+      if (!Module.calledRun || broken) return;
+      const code = button.dataset.code;
+      callWithStrings("KeyDown", code, touchKeys[code], 0, 0, 0, 1);
+      wakeProgram();
+    });
+  }
+  const coarsePointer = matchMedia("(pointer: coarse)");
+  function showTouchKeys() {
+    element("touch-keys").hidden = !(coarsePointer.matches || navigator.maxTouchPoints > 0);
+  }
+  coarsePointer.addEventListener("change", showTouchKeys);
+  showTouchKeys();
+  showLoading("Starting the program …");
 
   function framePoint(event) {
     const bounds = canvas.getBoundingClientRect();
@@ -358,6 +453,20 @@ const diskmagPage = (() => {
     return entries.filter((e) => e.path.startsWith(prefix)).map((e) => ({ ...e, path: e.path.slice(prefix.length) }));
   }
 
+  // The page as a disk starts: its name in the title, the chooser and any failure closed, the
+  // keys to the canvas.
+  function diskStarted(name) {
+    programRunning = true;
+    wakeProgram();
+    element("disk-name").textContent = name;
+    document.title = `diskmag — ${name}`;
+    showMessage("");
+    hideLoading();
+    hideFailure();
+    openChooser(false);
+    canvas.focus();
+  }
+
   function useDisk(name, files) {
     timings.diskGiven = performance.now();
     Module._DiskBegin();
@@ -369,26 +478,14 @@ const diskmagPage = (() => {
     }
     const refusal = UTF8ToString(Module._DiskUse(0));
     if (refusal) throw new Error(refusal);
-    const label = UTF8ToString(Module._DiskLabel());  // a disk image's volume label names it
-    programRunning = true;
-    wakeProgram();
-    element("disk-name").textContent = label || name;
-    document.title = `diskmag — ${label || name}`;
-    showMessage("");
-    element("chooser").classList.remove("open");
-    canvas.focus();
+    diskStarted(UTF8ToString(Module._DiskLabel()) || name);  // a disk image's volume label names it
   }
 
   function useBuiltInDisk() {
     timings.diskGiven = performance.now();
     Module._DiskBegin();
     Module._DiskUse(1);
-    programRunning = true;
-    wakeProgram();
-    element("disk-name").textContent = "Demo";
-    document.title = "diskmag — Demo";
-    showMessage("");
-    element("chooser").classList.remove("open");
+    diskStarted("Demo");
   }
 
   // A name stored without the zip's UTF-8 flag, read by the archive rule the program holds.
@@ -472,7 +569,20 @@ const diskmagPage = (() => {
     }
   }
 
-  element("choose").addEventListener("click", () => element("chooser").classList.toggle("open"));
+  function openChooser(open) {
+    element("chooser").classList.toggle("open", open);
+    element("choose").setAttribute("aria-expanded", String(open));
+  }
+
+  element("choose").addEventListener("click", () => openChooser(!element("chooser").classList.contains("open")));
+  element("choose-zip").addEventListener("click", () => element("zip-input").click());
+  element("choose-folder").addEventListener("click", () => element("folder-input").click());
+  element("failure-choose").addEventListener("click", () => {
+    hideFailure();
+    openChooser(true);
+    element("choose-zip").focus();
+  });
+  element("reload").addEventListener("click", () => location.reload());
   element("demo-disk").addEventListener("click", useBuiltInDisk);
   element("zip-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
@@ -484,45 +594,72 @@ const diskmagPage = (() => {
     if (files.length > 0) choose((files[0].webkitRelativePath || "").split("/")[0] || "folder", readFolder(files));
     event.target.value = "";
   });
+  // A file dragged over the page lights the picture's edge up.
+  let dragDepth = 0;
+  function markDragging(change) {
+    dragDepth = change === 0 ? 0 : Math.max(0, dragDepth + change);
+    screenArea.classList.toggle("dragging", dragDepth > 0);
+  }
+  document.addEventListener("dragenter", () => markDragging(1));
+  document.addEventListener("dragleave", () => markDragging(-1));
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
+    markDragging(0);
     const file = event.dataTransfer.files[0];
     if (file) choose(file.name, readFile(file));
   });
 
-  // A published page has its disk beside it: disk.json lists the files of disk/.
+  // A published page (publish.py names its disk in the page) has its disk beside it: disk.json
+  // lists the files of disk/ and their bytes in all.
+  const publishedTitle = document.querySelector('meta[name="diskmag-published"]')?.content || "";
+
   async function publishedDisk() {
-    if (location.protocol === "file:") return null;
-    let list;
-    try {
-      const response = await fetch("disk.json", { cache: "no-cache" });
-      if (!response.ok) return null;
-      list = await response.json();
-    } catch (error) {
-      return null;
-    }
+    const response = await fetch("disk.json", { cache: "no-cache" });
+    if (!response.ok) throw new Error(`disk.json cannot be fetched (${response.status})`);
+    const list = await response.json();
+    let done = 0;
+    showLoading("Loading the disk …", done, list.bytes);
     const files = await Promise.all(list.files.map(async (path) => {
-      const response = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
-      if (!response.ok) throw new Error(`disk/${path} cannot be fetched (${response.status})`);
-      return { path, bytes: new Uint8Array(await response.arrayBuffer()) };
+      const file = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
+      if (!file.ok) throw new Error(`disk/${path} cannot be fetched (${file.status})`);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      done += bytes.length;
+      showLoading("Loading the disk …", done, list.bytes);
+      return { path, bytes };
     }));
-    return { name: list.title || "disk", files };
+    return { name: list.title || publishedTitle, files };
+  }
+
+  // Opened from the local disk, a published page cannot read the files beside it: it says so
+  // and offers the disk's folder to choose.
+  function askForPublishedFolder() {
+    showFailure(`This page is the published disk ${publishedTitle}. Opened from the local disk, the ` +
+      "browser does not let it read the disk beside it: choose the folder disk beside this page, " +
+      "or serve the page's folder with a web server.");
+    element("failure-choose").textContent = "Choose the disk folder";
+  }
+
+  function enableControls() {
+    for (const id of ["choose", "fullscreen", "screenshot"]) element(id).disabled = false;
   }
 
   async function start() {
     element("host-keys").textContent = UTF8ToString(Module._HostKeysText());
     if (testMode) window.diskmagTest = testInterface();
-    try {
-      const published = await publishedDisk();
-      if (published) {
+    enableControls();
+    if (!publishedTitle) {
+      useBuiltInDisk();
+    } else if (location.protocol === "file:") {
+      askForPublishedFolder();
+    } else {
+      try {
+        const published = await publishedDisk();
         useDisk(published.name, published.files);
-        return;
+      } catch (error) {
+        showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
       }
-    } catch (error) {
-      showMessage(`The published disk cannot be read: ${error.message}. Showing the demo disk.`);
     }
-    useBuiltInDisk();
   }
 
   // --- Test mode ---
@@ -573,18 +710,33 @@ const diskmagPage = (() => {
     cardOutputResponse,
     timings,
     scriptFinished: settleRun,
+    // The program stopped by itself, leaving `output` (its console's last lines and the run-time
+    // error line): shown with a way to start again when it stopped with an error.
     programEnded(exitCode, output) {
       programRunning = false;
       settleRun();
-      const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
-      showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
+      if (exitCode === 0) {
+        const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
+        showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
+      } else {
+        showFailure(`The magazine ended (exit code ${exitCode}).`, { output });
+      }
     },
+    showLoading,
+    failed: pageFailed,
   };
 })();
+
+if (typeof WebAssembly !== "object") {
+  diskmagPage.failed("this browser runs no WebAssembly, which the magazine's program needs");
+}
 
 var Module = {
   onRuntimeInitialized() {
     diskmagPage.start();
+  },
+  onAbort(what) {
+    diskmagPage.failed(`the program could not go on (${what})`);
   },
   print(text) {
     console.log(text);

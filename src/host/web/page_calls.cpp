@@ -146,11 +146,14 @@ EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, i
 }
 
 // A key pressed on the page; the action it is (KeyAction), which the page carries out when it
-// is the page's own (fullscreen, screenshot).
-EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift) {
+// is the page's own (fullscreen, screenshot). The program's keys reach it only when `deliver`
+// (the canvas has the focus).
+EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift,
+                                 int deliver) {
   using host::KeyAction;
   const host::KeyDownResult result =
       host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
+  if (deliver == 0) return int(result.action);
   if (result.action == KeyAction::Bios) {
     host::web::Queue({host::web::PageInput::Kind::Key, result.key});
   } else if (result.action == KeyAction::CtrlBreak) {
