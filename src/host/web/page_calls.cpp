@@ -14,7 +14,6 @@
 #include "host/web/run_page.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/archive_rules.h"
-#include "platform/runtime/disk_choice.h"
 #include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
 #include "platform/video/video.h"
