@@ -8,7 +8,7 @@
 set -euo pipefail
 
 diskmag=$1
-for tool in Xvfb xdotool pngtopnm pamcut pnmtoplainpnm; do
+for tool in Xvfb xdotool xdpyinfo pngtopnm pamcut pnmtoplainpnm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
@@ -40,6 +40,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/d
 xvfb=$!
 wait_until test -s "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
+display_answers() { xdpyinfo >/dev/null 2>&1; }
+wait_until display_answers
 "$diskmag" demo-disk "$work/disk" >/dev/null
 
 shots_saved() { grep -c "^diskmag: screenshot " "$work/err" || true; }
@@ -85,7 +87,8 @@ wait_settled() {
 window_found() {
   if ! kill -0 "$program" 2>/dev/null; then
     echo "diskmag ended before its window came: $(cat "$work/err")"
-    echo "Xvfb on $DISPLAY: $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone)"
+    echo "Xvfb on $DISPLAY: $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone)," \
+      "$(display_answers && echo answering || echo not answering)"
     exit 1
   fi
   # By class: the UTF-8 title is past what xdotool reads without a locale of its own.
