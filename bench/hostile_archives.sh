@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Time and peak memory of diskmag on hostile archives: names deep or long, entries that expand
 # far beyond the archive in formats read through (tar.bz2, tar.xz), many long link targets, and
-# the start of a zip disk against its folder (instructions counted by callgrind). Every archive is
-# made here, in a few seconds; each row is one run of `diskmag check` (or of a headless start).
+# the start of zip, cab and tar.gz disks against their folder (instructions counted by
+# callgrind). Every archive is made here, in a few seconds; each row is one run of
+# `diskmag check` (or of a headless start).
 #   bench/hostile_archives.sh [BUILD_DIR]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -60,7 +61,11 @@ def zipped(path, extra_bytes):
             archive.writestr(f"EXTRA{i:03}.BIN", os.urandom(1 << 20), zipfile.ZIP_STORED)
 zipped(f"{work}/demo.zip", 0)
 zipped(f"{work}/large.zip", 13 << 20)
+with tarfile.open(f"{work}/demo.tar.gz", "w:gz") as archive:
+    for name in sorted(os.listdir(folder)):
+        archive.add(os.path.join(folder, name), name)
 PY
+(cd "$work/folder" && gcab -cz "$work/demo.cab" ./* >/dev/null)
 
 measure() {  # label, then the command
   local label=$1 out seconds kilobytes status
@@ -90,7 +95,7 @@ instructions() {
   rm -f "$out" "$out".*
 }
 printf '\n%-22s %9s %8s %10s   %s\n' "start of" size seconds "peak MiB" instructions
-for name in folder demo.zip large.zip; do
+for name in folder demo.zip large.zip demo.cab demo.tar.gz; do
   disk="$work/$name"
   line=$(measure "$name" "$build/diskmag" --headless --script "$work/first-menu.txt" --shot-dir "$work" "$disk")
   printf '%s\n' "${line% *}   $(instructions "$disk")"

@@ -24,6 +24,7 @@
 #include "app/export_command.h"
 #include "app/menu_template.h"
 #include "app/programs.h"
+#include "app/watch_preview.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
 #include "host/headless/run_headless.h"
@@ -209,6 +210,8 @@ int Run(CommandLine& line) {
   }
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellOnDisk(line);
   line.run.windowTitle = "diskmag — " + program.titleName;
+  if (line.headless && line.watch)
+    throw UsageError("--watch shows the disk in the window; \"diskmag check --watch\" is headless");
   if (line.headless) return host::RunHeadless(line.run, program.run);
   if (!DisplayAvailable()) {
     std::fputs(
@@ -219,6 +222,11 @@ int Run(CommandLine& line) {
     return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
+  if (line.watch) {
+    if (line.command != Command::Shell || line.target.empty())
+      throw UsageError("--watch needs a disk: diskmag --watch DISK");
+    line.run.watch = WatchDisk(line.target, line.subfolder, line.run.machine);
+  }
   auto* runWindow =
       host::ModuleFunction<host::RunWindowFunction>(host::kWindowModule, host::kRunWindowSymbol);
   return runWindow(line.run, program.run);

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@
 #include "app/check_text.h"
 #include "app/disk_mount.h"
 #include "app/disk_watch.h"
+#include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
@@ -47,7 +49,6 @@
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/dos_names.h"
 #include "platform/runtime/heap.h"
-#include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
@@ -64,6 +65,9 @@ constexpr std::size_t kTitleEndColumn = 73;
 constexpr std::size_t kFileNameColumns = 12;
 constexpr int kHeapExhausted = 203;
 
+// Where the report goes: standard output, or the text the window's --watch note is made of.
+std::FILE* report = stdout;
+
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
 
 constexpr int kAccessDenied = 5;  // the DOS error of a name that is there but no file
@@ -77,7 +81,6 @@ struct Problem {
 // alone): a name cut or changed to reach it as 8.3, a name no DOS name reaches, a name whose 8.3
 // form opens another file. Subfolders are gone through as far as DOS paths reach (64 characters).
 void AddNameNotes(const std::string& dosFolder, std::vector<Problem>& notes) {
-  constexpr std::size_t kDosPathLimit = 64;
   const std::string hostPrefix = dosFolder.empty() ? "" : Utf8(dosFolder) + "/";
   for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
     const std::string where = hostPrefix + name.hostName;
@@ -92,7 +95,7 @@ void AddNameNotes(const std::string& dosFolder, std::vector<Problem>& notes) {
     if (!name.dosValid)
       notes.push_back({where, "not a DOS name: DOS opens it as " + Utf8(*name.dosName)});
     const std::string below = dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName;
-    if (below.size() <= kDosPathLimit) AddNameNotes(below, notes);
+    if (below.size() <= platform::kDosPathLimit) AddNameNotes(below, notes);
   }
 }
 
@@ -285,12 +288,12 @@ class Checker {
   int problemCount = 0;
 
   void Add(const std::string& where, const std::string& what) {
-    std::printf("  %s: %s\n", where.c_str(), what.c_str());
+    std::fprintf(report, "  %s: %s\n", where.c_str(), what.c_str());
     ++problemCount;
   }
   void Report(const Finding& finding) {
     if (finding.note) {
-      std::printf("  note: %s: %s\n", finding.where.c_str(), finding.what.c_str());
+      std::fprintf(report, "  note: %s: %s\n", finding.where.c_str(), finding.what.c_str());
     } else {
       Add(finding.where, finding.what);
     }
@@ -316,8 +319,7 @@ class Checker {
     } catch (const std::exception& error) {
       Add(where, std::string("cannot be checked: ") + error.what());
     }
-    shell::catalogue = {};  // its entries lay on the heap the reset clears
-    platform::ResetMachine(machine_);
+    ResetMachineAndProgram(machine_);
   }
 
   void CheckMenu() {
@@ -462,6 +464,8 @@ class Checker {
       Add(where, "title longer than 60 characters: it is cut after column 73");
     }
     if (entry.action == shell::NoAction) {
+      // A byte-order mark in front of the first kind letter is the encoding's finding.
+      if (lineNumber == 1 && text.starts_with(platform::kUtf8ByteOrderMark)) return;
       Add(where, text.empty() ? "empty line: the entry does nothing"
                               : "unknown kind \"" + Utf8(text.substr(0, 1)) + "\" (" +
                                     shell::KindLetters() + "): the entry does nothing");
@@ -601,15 +605,37 @@ int RunCheckWatch(const std::filesystem::path& disk, const std::string& subfolde
   return status;
 }
 
+CheckReport CheckMountedDiskToText(const std::string& label, const MountedDisk& mounted,
+                                   const platform::MachineConfig& machine) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  report = ::open_memstream(&text, &size);
+  if (!report) throw std::bad_alloc();
+  CheckReport result;
+  try {
+    result.status = CheckMountedDisk(label, mounted, machine);
+  } catch (...) {
+    std::fclose(report);
+    std::free(text);
+    report = stdout;
+    throw;
+  }
+  std::fclose(report);
+  report = stdout;
+  result.text.assign(text, size);
+  std::free(text);
+  return result;
+}
+
 int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
                      const platform::MachineConfig& machine) {
-  platform::ResetMachine(machine);
-  std::printf("diskmag check: %s\n", label.c_str());
+  ResetMachineAndProgram(machine);
+  std::fprintf(report, "diskmag check: %s\n", label.c_str());
   for (const Problem& note : NameNotes())
-    std::printf("  note: %s: %s\n", note.where.c_str(), note.what.c_str());
+    std::fprintf(report, "  note: %s: %s\n", note.where.c_str(), note.what.c_str());
   for (const std::string& entry : mounted.duplicates)
-    std::printf("  note: %s: stored more than once in the archive; the last one is read\n",
-                entry.c_str());
+    std::fprintf(report, "  note: %s: stored more than once in the archive; the last one is read\n",
+                 entry.c_str());
   Checker checker(label, machine);
   for (const std::string& entry : mounted.unreachable)
     checker.Add(entry,
@@ -628,11 +654,11 @@ int CheckMountedDisk(const std::string& label, const MountedDisk& mounted,
   }
   checker.SumUpMemory();
   if (checker.problemCount == 0) {
-    std::printf("no problems found\n");
+    std::fprintf(report, "no problems found\n");
     return Code(ExitStatus::Success);
   }
-  std::printf("%d %s found\n", checker.problemCount,
-              checker.problemCount == 1 ? "problem" : "problems");
+  std::fprintf(report, "%d %s found\n", checker.problemCount,
+               checker.problemCount == 1 ? "problem" : "problems");
   return Code(ExitStatus::CommandFailed);
 }
 

@@ -17,6 +17,14 @@ namespace app {
 int RunCheckCommand(const std::filesystem::path& disk, const std::string& subfolder = {},
                     const platform::MachineConfig& machine = {});
 
+// The report of CheckMountedDisk as text instead of on standard output, with its status.
+struct CheckReport {
+  int status = 0;
+  std::string text;
+};
+CheckReport CheckMountedDiskToText(const std::string& label, const MountedDisk& mounted = {},
+                                   const platform::MachineConfig& machine = {});
+
 // `diskmag check --watch DISK`: the check, then again after each change of the disk's files, with
 // the names that changed, until SIGINT or SIGTERM; the status of the last check.
 int RunCheckWatch(const std::filesystem::path& disk, const std::string& subfolder = {},

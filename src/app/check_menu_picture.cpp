@@ -9,8 +9,6 @@
 namespace app {
 namespace {
 
-constexpr std::size_t kHeaderPaletteOffset = 16;
-
 double Linear(std::uint8_t channel) {
   const double c = channel / 255.0;
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -33,11 +31,12 @@ std::string Slot(std::uint8_t slot, const char* role, ShownColour colour) {
 
 }  // namespace
 
-std::array<ShownColour, 16> ShownHeaderPalette(const FileBytes& header) {
+std::array<ShownColour, 16> ShownHeaderPalette(const pictures::PcxHeader& header) {
   std::array<ShownColour, 16> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    const std::size_t at = kHeaderPaletteOffset + 3 * i;
-    palette[i] = {Shown(header[at]), Shown(header[at + 1]), Shown(header[at + 2])};
+    const std::size_t at = 3 * i;
+    palette[i] = {Shown(header.palette[at]), Shown(header.palette[at + 1]),
+                  Shown(header.palette[at + 2])};
   }
   return palette;
 }
@@ -55,7 +54,7 @@ std::vector<std::string> MenuContrastProblems(const PictureSample& file) {
   if (file.head.size() < pictures::kPcxHeaderBytes) return {};
   const pictures::PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
   if (pcx.version != 5) return {};  // no palette of its own: the problem is told already
-  const std::array<ShownColour, 16> palette = ShownHeaderPalette(file.head);
+  const std::array<ShownColour, 16> palette = ShownHeaderPalette(pcx);
   std::vector<std::string> problems;
   for (const shell::TextSlot& slot : shell::kMenuTextSlots) {
     const double ratio = ContrastRatio(palette[slot.text], palette[slot.background]);

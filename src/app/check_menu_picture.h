@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/pcx_header.h"
 #include "pictures/picture_probe.h"
 
 namespace app {
@@ -24,7 +25,7 @@ struct ShownColour {
 
 // The 16 colours a version-5 16-colour PCX header gives the screen (each 8-bit value cut to the
 // DAC's 6 bits and shown as 8 again).
-std::array<ShownColour, 16> ShownHeaderPalette(const FileBytes& header);
+std::array<ShownColour, 16> ShownHeaderPalette(const pictures::PcxHeader& header);
 
 double RelativeLuminance(ShownColour colour);
 double ContrastRatio(ShownColour a, ShownColour b);

@@ -30,8 +30,8 @@ std::vector<std::string> PictureFitProblems(char kind, const pictures::PictureSa
                                             const std::string& name) {
   if (file.head.size() < pictures::kPcxHeaderBytes) return {};  // told already
   const pictures::PcxHeader pcx = pictures::ReadPcxHeader(file.head.data());
-  const bool sixteen = pcx.nPlanes == 4 && pcx.bitsPerPixel == 1;
-  const bool twoFiftySix = pcx.nPlanes == 1 && pcx.bitsPerPixel == 8;
+  const bool sixteen = pictures::IsViewer16Colour(pcx);
+  const bool twoFiftySix = pictures::IsViewer256Colour(pcx);
   const bool two = pcx.nPlanes == 1 && pcx.bitsPerPixel == 1;
   Screen screen{};
   if (kind == 'p') {

@@ -16,7 +16,6 @@ constexpr std::size_t kArticleChars = 200;  // an article line's string
 constexpr std::size_t kVisibleArticleColumns = 79;
 constexpr std::size_t kTabWidth = 8;  // both listers put eight blanks for a TAB
 constexpr std::string_view kEndLine = "*Ende*";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Utf8(std::string_view cp437) { return platform::Utf8FromCp437(cp437); }
 
@@ -82,7 +81,7 @@ std::string Position(std::string_view file, std::size_t line, std::size_t column
 }
 
 void EncodingScan::Feed(std::string_view line, std::size_t lineNumber) {
-  if (lineNumber == 1 && line.starts_with(kByteOrderMark)) byteOrderMark_ = true;
+  if (lineNumber == 1 && line.starts_with(platform::kUtf8ByteOrderMark)) byteOrderMark_ = true;
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t start = at;
     if (std::uint8_t(line[at]) < 0x80) {

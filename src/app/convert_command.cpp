@@ -209,7 +209,7 @@ int RunConvertCommand(const fs::path& input, const fs::path& output,
   const Format format = FormatOf(output);
   if (format == Format::Unknown) {
     return Fail(output.string() + ": the extension must be " + Extensions(shell::PcxViewer) +
-                " (PCX) or " + Extensions(shell::IlbmViewer) + " (ILBM)");
+                " (PCX), " + Extensions(shell::IlbmViewer) + " (ILBM)");
   }
   if (std::find(kConvertColours.begin(), kConvertColours.end(), options.colours) ==
       kConvertColours.end())

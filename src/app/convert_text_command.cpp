@@ -65,9 +65,11 @@ int RunConvertTextCommand(const std::filesystem::path& input, const std::filesys
                     ? output.string() + " is in the way; --force replaces it"
                     : "cannot write " + output.string() + ": " + std::strerror(failure));
   }
-  std::printf("%s: %zu lines from %s%s in code page 437 with CR LF, %zu characters replaced\n",
+  const std::size_t replaced = text.replacements.size();
+  std::printf("%s: %zu lines from %s%s in code page 437 with CR LF, %zu %s replaced\n",
               output.string().c_str(), text.lineCount, authoring::EncodingName(text.source),
-              text.byteOrderMark ? " (byte-order mark dropped)" : "", text.replacements.size());
+              text.byteOrderMark ? " (byte-order mark dropped)" : "", replaced,
+              replaced == 1 ? "character" : "characters");
   return Code(host::ExitStatus::Success);
 }
 

@@ -24,11 +24,11 @@
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
+#include "app/programs.h"
 #include "host/common/exit_status.h"
 #include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
-#include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
@@ -86,7 +86,7 @@ struct MenuLine {
 // The catalogue as the shell reads it; empty when it cannot (the menu run says why).
 std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
   std::vector<MenuLine> lines;
-  platform::ResetMachine(machine);
+  ResetMachineAndProgram(machine);
   try {
     shell::ReadMenuCatalogue();
   } catch (const platform::ProgramStop&) {

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "app/export_runs.h"
+#include "app/programs.h"
 #include "listers/graphics_lister_internal.h"
 #include "listers/text_lister_internal.h"
 #include "platform/runtime/cp437.h"
-#include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
 namespace app {
@@ -26,7 +26,7 @@ std::vector<std::string> Utf8Lines(const Line* line) {
 std::vector<std::string> ListerLines(const platform::MachineConfig& machine, bool article,
                                      const platform::String255& fileName) {
   std::vector<std::string> lines;
-  platform::ResetMachine(machine);
+  ResetMachineAndProgram(machine);
   try {
     if (article) {
       listers::ArticleView view;

@@ -111,14 +111,23 @@ constexpr Entry kCommands[] = {
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
-    {"diskmag convert IN.png OUT.pcx|OUT.lbm",
-     "Make a PNG picture into a PCX or ILBM picture that the viewers show."},
+    {"diskmag convert IN OUT.pcx|OUT.lbm",
+     "Make a PNG or JPEG picture into a PCX or ILBM picture that the viewers show; with --for "
+     "p|q|l filling that entry's screen, with --menu a menu background that keeps the menu's "
+     "colours."},
+    {"diskmag convert --menu-template OUT.png",
+     "Write the menu's layout (picture area, buttons, list) as a picture to paint a background "
+     "by."},
     {"diskmag convert-text IN OUT",
      "Make a text saved as UTF-8 or Latin-1 into code page 437 with CR LF, reporting each "
      "character code page 437 lacks with its line, column and the fallback written for it."},
     {"diskmag check DISK",
-     "Report what in a disk (a folder or an archive) would stop the program or stay black or "
-     "silent."},
+     "Report what a reader would see wrong in a disk (a folder or an archive), each with file, "
+     "line and column and the fix: problems (status 1) and notes. --memory KB judges the heap at "
+     "that memory; --watch checks again on each change."},
+    {"diskmag --watch DISK",
+     "The window, started again on each change of the disk's files at the entry that was open, "
+     "with the check's findings as a note."},
     {"diskmag export DISK OUT",
      "Write the disk into OUT, a new or empty folder, as web pages with PNGs of its screens, its "
      "texts, WAVs of its music, its original files and catalogue.json."},

@@ -1,5 +1,6 @@
 #include "app/programs.h"
 
+#include "platform/runtime/machine_reset.h"
 #include "shell/launch.h"
 #include "shell/menu_screen.h"
 
@@ -9,6 +10,11 @@ host::Program ShellProgram() { return {shell::RunShell, shell::ResetProgram}; }
 
 host::Program ViewerProgram(std::uint8_t action, const platform::String255& fileName) {
   return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, shell::ResetProgram};
+}
+
+void ResetMachineAndProgram(const platform::MachineConfig& config) {
+  platform::ResetMachine(config);
+  shell::ResetProgram();
 }
 
 }  // namespace app

@@ -5,11 +5,16 @@
 #include <cstdint>
 
 #include "host/common/run_program.h"
+#include "platform/pc/machine.h"
 #include "platform/runtime/short_string.h"
 
 namespace app {
 
 host::Program ShellProgram();
 host::Program ViewerProgram(std::uint8_t action, const platform::String255& fileName);
+
+// The machine's reset for `config` and then the program's, as every run starts: for the commands
+// that call parts of the program directly (check, export).
+void ResetMachineAndProgram(const platform::MachineConfig& config);
 
 }  // namespace app

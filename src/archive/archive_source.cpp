@@ -3,11 +3,11 @@
 // read.
 //
 // The mount lists the entries in one pass. Where a format must be read through to reach its
-// next entry (tar and cpio with a compression filter, lzh, rar, ...), that pass also takes every
-// entry's data, checks that it decompresses (such an archive damaged is refused here, not in the
-// middle of a run) and keeps it in a cache of at most 64 MB; all the bytes the pass
+// next entry (tar and cpio with a compression filter, 7z, cab, lzh, rar, ...), that pass also takes
+// every entry's data, checks that it decompresses (such an archive damaged is refused here, not in
+// the middle of a run) and keeps it in a cache of at most 64 MB; all the bytes the pass
 // decompresses, kept or not, are bounded by 1000 times the archive's size and by 4 GiB, beyond
-// which the archive is refused. Formats with random access (zip, 7z, iso9660, cab) are only
+// which the archive is refused. Formats with random access (zip, iso9660) are only
 // listed: an entry is decompressed when it is first opened, its checksum checked at its end, and
 // damage found then makes the open fail (DOS error 5) with one line naming the entry; `check`
 // has every entry read at the mount. An entry that does not fit the cache is decompressed again,
@@ -17,15 +17,16 @@
 // An entry of 2 GiB or more, or one that expands more than 1000 : 1 after its first MiB, is never
 // read past that point: opening it fails (DOS error 5) with one line on standard error.
 //
-// Names are kept as a tree of components, linear in their bytes. A name deeper than DOS paths
-// reach (more than 32 components below the disk: each takes at least a character and a
-// backslash of DOS's 64), or with a component longer than a host name can be (255 bytes), is
-// listed as unreachable, shortened, and kept no further; so is a link whose target is longer than
-// a host path can be (4096 bytes). Links are resolved here, within the disk, by walking the tree
-// from the link's own folder, each target once (an absolute target, or one that climbs out of
-// the disk, leads outside and finds nothing), at most 40 links for one name. Hard links read
-// their target's data; one whose target lies outside the disk leads outside. cpio's newc format
-// stores a hard-linked file's data with its last name: the data belongs to every name. "." and
+// Names are kept as a tree of components, linear in their bytes. A name whose DOS path below the
+// disk is longer than DOS reaches (64 characters of 8.3 components and backslashes), or with a
+// component longer than a host name can be (255 bytes), is listed as unreachable, shortened, and
+// kept no further (one of more than 64 components already at the listing); so is a link whose
+// target is longer than a host path can be (4096 bytes). Links are resolved here, within the disk,
+// by walking the tree from the link's own folder, each target once (an absolute target, or one that
+// climbs out of the disk, leads outside and finds nothing), at most 40 links for one name. Hard
+// links read their target's data; one whose target lies outside the disk leads outside. cpio's newc
+// format stores a hard-linked file's data with its last name: the data belongs to every name. "."
+// and
 // "./" entries are the root.
 
 #include "archive/archive_source.h"
@@ -44,10 +45,11 @@
 #include <list>
 #include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 
+#include "platform/runtime/archive_rules.h"
 #include "platform/runtime/cp437.h"
+#include "platform/runtime/dos_names.h"
 
 namespace disk_archive {
 namespace {
@@ -58,15 +60,14 @@ using platform::DiskNode;
 using platform::DiskNodeKind;
 
 constexpr std::uint64_t kCacheBytes = 64ull << 20;
-constexpr std::uint64_t kEntryLimitBytes = 2ull << 30;
-constexpr std::uint64_t kRatioCheckAfterBytes = 1ull << 20;
-constexpr std::uint64_t kRatioLimit = 1000;
 constexpr std::uint64_t kMountExpansionLimit = 1000;  // times the archive's size
 constexpr std::uint64_t kMountCeilingBytes = 4ull << 30;
 constexpr std::uint64_t kHeaderBytes = 512;  // charged for every entry's header beside its name
 constexpr int kLinkLimit = 40;
 constexpr std::size_t kChunkBytes = 64 << 10;
-constexpr std::size_t kDeepestPath = 32;          // components below the disk
+// Components of a name kept at the listing, before the disk is chosen: a disk folder and, below
+// it, the 32 that a DOS path reaches at most (each takes a character and a backslash of its 64).
+constexpr std::size_t kDeepestPath = platform::kDosPathLimit;
 constexpr std::size_t kLongestComponent = 255;    // bytes
 constexpr std::size_t kLongestLinkTarget = 4096;  // bytes
 constexpr std::size_t kShownNameBytes = 80;
@@ -91,12 +92,9 @@ class Utf8Names {
   locale_t previous_ = nullptr;
 };
 
-// Info-ZIP on Unix stores UTF-8 names without the UTF-8 flag, so that read as code page 437 a
-// letter like "ä" comes out as two glyphs ("├ñ"). A zip entry's name whose code page 437 bytes
-// form UTF-8 with a character beyond ASCII is taken as that UTF-8; the names of DOS archivers do
-// not (it would take a box-drawing glyph followed by an accented letter).
-// The name as the code page 437 bytes it was read from, when it is UTF-8 beyond ASCII read that
-// way; else the name as it is. The conversions are the platform's own (cp437.h).
+// libarchive reads a name without the UTF-8 flag as code page 437. The name as the code page
+// 437 bytes it was read from, when those are a UTF-8 name by platform::IsUnflaggedUtf8Name (the
+// rule the web page follows too); else the name as it is.
 std::string UnixZipName(const std::string& name) {
   std::string bytes;
   for (std::size_t at = 0; at < name.size();) {
@@ -105,14 +103,7 @@ std::string UnixZipName(const std::string& name) {
     if (!byte) return name;
     bytes += char(*byte);
   }
-  bool beyond = false;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t from = at;
-    const char32_t c = platform::DecodeUtf8(bytes, at);
-    if (c == 0xFFFD && at == from + 1) return name;  // not UTF-8
-    beyond = beyond || c >= 0x80;
-  }
-  return beyond ? bytes : name;
+  return platform::IsUnflaggedUtf8Name(bytes) ? bytes : name;
 }
 
 // The archive file, opened once; every pass reads it through this descriptor.
@@ -170,24 +161,23 @@ class Reader {
   struct archive* Handle() {
     return handle_;
   }
+  // libarchive's reason, on one line (some of its reasons end in a line break).
   std::string Error() const {
     const char* text = archive_error_string(handle_);
-    return text != nullptr ? text : "unreadable";
+    std::string reason = text != nullptr ? text : "unreadable";
+    reason.erase(reason.find_last_not_of(" \n") + 1);
+    return reason;
   }
   // Bytes taken from the archive file so far.
   std::uint64_t RawBytes() { return std::uint64_t(archive_filter_bytes(handle_, -1)); }
 
   // True for the formats whose entries are reached without decompressing the ones before.
+  // 7z and cab are not among them: their entries may share one compressed stream (a solid 7z,
+  // a cab's folder), which an entry's pass decompresses from its start, and libarchive does not
+  // tell whether they do.
   bool RandomAccess() {
-    switch (archive_format(handle_) & ARCHIVE_FORMAT_BASE_MASK) {
-      case ARCHIVE_FORMAT_ZIP:
-      case ARCHIVE_FORMAT_7ZIP:
-      case ARCHIVE_FORMAT_ISO9660:
-      case ARCHIVE_FORMAT_CAB:
-        return true;
-      default:
-        return false;
-    }
+    const int format = archive_format(handle_) & ARCHIVE_FORMAT_BASE_MASK;
+    return format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_ISO9660;
   }
   // True when skipping an entry's data costs no decompression: random access, or tar and cpio
   // without a compression filter.
@@ -287,12 +277,8 @@ class DataStream {
     }
     if (budget_ != nullptr && !budget_->Charge(std::uint64_t(got))) return 0;
     produced_ += std::uint64_t(got);
-    if (produced_ >= kEntryLimitBytes) {
-      refusal = kTooLarge;
-    } else if (produced_ > kRatioCheckAfterBytes) {
-      const std::uint64_t raw = std::max<std::uint64_t>(reader_.RawBytes() - rawStart_, 1);
-      if (produced_ / raw > kRatioLimit) refusal = kExpandsTooFar;
-    }
+    refusal =
+        platform::RefusalText(platform::RefusalAfter(produced_, reader_.RawBytes() - rawStart_));
     return refusal.empty() ? std::size_t(got) : 0;
   }
 
@@ -307,8 +293,6 @@ class DataStream {
     }
   }
 
-  static constexpr const char* kTooLarge = "it is too large (2 GiB or more)";
-  static constexpr const char* kExpandsTooFar = "it expands too far (more than 1000 : 1)";
   std::string refusal;
   bool failed = false;
 
@@ -492,16 +476,6 @@ std::string UpperAscii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return text;
-}
-
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view Parent(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
 }
 
 EntryType TypeOf(struct archive_entry* entry) {
@@ -855,7 +829,7 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
     entry.position = position;
     if (parts && parts->empty() && entry.type == EntryType::Folder) continue;  // "." or "./"
     if (!parts || parts->empty() || entry.type == EntryType::Other ||
-        !Reachable(*parts, 2 * kDeepestPath)) {
+        !Reachable(*parts, kDeepestPath)) {
       listing.unreachable.push_back(Shown(name));
       PassOver(reader, budget);
       continue;
@@ -878,8 +852,9 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
       entry.sizeBytes = std::uint64_t(std::max<la_int64_t>(archive_entry_size(header), 0));
       entry.sizeKnown = true;
     }
-    const bool refused = file && entry.sizeKnown && entry.sizeBytes >= kEntryLimitBytes;
-    if (refused) entry.refusal = DataStream::kTooLarge;
+    const bool refused =
+        file && entry.sizeKnown && entry.sizeBytes >= platform::kArchiveEntryLimitBytes;
+    if (refused) entry.refusal = platform::RefusalText(platform::EntryRefusal::TooLarge);
     listing.entries.push_back(std::move(entry));
     Entry& kept = listing.entries.back();
     if (!file || refused || (reader.RandomAccess() && !readEveryEntry)) {
@@ -906,34 +881,8 @@ Listing ListArchive(const std::shared_ptr<const ArchiveFile>& file, bool readEve
   return listing;
 }
 
-// The folders of the archive that hold a menu.dat, "" for the root.
-std::vector<std::string> DiskFolders(const std::vector<Entry>& entries) {
-  std::vector<std::string> folders;
-  for (const Entry& entry : entries)
-    if (entry.type != EntryType::Folder &&
-        UpperAscii(std::string(BaseName(entry.path))) == "MENU.DAT")
-      folders.emplace_back(Parent(entry.path));
-  std::sort(folders.begin(), folders.end());
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  return folders;
-}
-
-std::set<std::string> TopFolders(const std::vector<Entry>& entries) {
-  std::set<std::string> tops;
-  for (const Entry& entry : entries) {
-    const std::size_t slash = entry.path.find('/');
-    if (slash != std::string::npos)
-      tops.insert(entry.path.substr(0, slash));
-    else if (entry.type == EntryType::Folder)
-      tops.insert(entry.path);
-    else
-      return {};  // a file at the root: the root is the disk
-  }
-  return tops;
-}
-
-// Which folder is the disk, by the rules at the top of archive_source.h; sets `mount.error`
-// when the choice cannot be made.
+// Which folder is the disk: the one --subdir names, or by platform::ChooseDiskFolder; sets
+// `mount.error` when the choice cannot be made.
 std::string ChooseDisk(const std::vector<Entry>& entries, const std::string& subfolder,
                        ArchiveMount& mount) {
   if (!subfolder.empty()) {
@@ -947,16 +896,15 @@ std::string ChooseDisk(const std::vector<Entry>& entries, const std::string& sub
     mount.error = "it has no folder " + subfolder;
     return {};
   }
-  const std::vector<std::string> disks = DiskFolders(entries);
-  if (!disks.empty() && disks.front().empty()) return "";
-  if (disks.size() == 1) return disks.front();
-  if (disks.size() > 1) {
-    mount.disks = disks;
+  std::vector<platform::ListedName> names;
+  names.reserve(entries.size());
+  for (const Entry& entry : entries) names.push_back({entry.path, entry.type == EntryType::Folder});
+  platform::DiskChoice choice = platform::ChooseDiskFolder(names);
+  if (!choice.several.empty()) {
+    mount.disks = std::move(choice.several);
     mount.error = "it holds several disks; choose one with --subdir";
-    return {};
   }
-  const std::set<std::string> tops = TopFolders(entries);
-  return tops.size() == 1 ? *tops.begin() : "";
+  return choice.folder;
 }
 
 // The entries below `folder`, with paths relative to it; links that point above it stay as they
@@ -977,11 +925,21 @@ std::vector<Entry> EntriesBelow(std::vector<Entry> entries, const std::string& f
   return below;
 }
 
-// Moves the entries deeper below the disk than DOS paths reach to `unreachable`.
+// The length of a path's DOS form: its components' 8.3 forms (a component no DOS name reaches
+// as it is) and the backslashes between them.
+std::size_t DosPathLength(std::string_view path) {
+  std::size_t length = 0;
+  for (const std::string_view part : Components(path).value_or(Parts{})) {
+    const std::optional<std::string> dosName = platform::DosNameOfHostName(part);
+    length += (length == 0 ? 0 : 1) + (dosName ? dosName->size() : part.size());
+  }
+  return length;
+}
+
+// Moves the entries that lie deeper below the disk than DOS paths reach to `unreachable`.
 void DropTooDeep(std::vector<Entry>& entries, std::vector<std::string>& unreachable) {
   std::erase_if(entries, [&](const Entry& entry) {
-    if (std::size_t(std::count(entry.path.begin(), entry.path.end(), '/')) < kDeepestPath)
-      return false;
+    if (DosPathLength(entry.path) <= platform::kDosPathLimit) return false;
     unreachable.push_back(Shown(entry.path));
     return true;
   });

@@ -32,8 +32,8 @@ struct ArchiveMount {
 };
 
 // Mounts the disk in `archive`. With `readEveryEntry` (check) every entry's data is read at the
-// mount and damaged ones are listed; otherwise an archive with random access (zip, 7z, iso9660,
-// cab) is only listed, and an entry's damage is found when it is read.
+// mount and damaged ones are listed; otherwise an archive with random access (zip, iso9660) is
+// only listed, and an entry's damage is found when it is read.
 ArchiveMount MountArchive(const std::filesystem::path& archive, const std::string& subfolder,
                           bool readEveryEntry);
 

@@ -9,7 +9,6 @@
 namespace authoring {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char32_t kMalformed = 0xFFFD;
 
 // Windows-1252's characters at 80h–9Fh (0 where it has none); the rest of the byte range is
@@ -84,8 +83,8 @@ void ConvertLine(std::string_view line, std::size_t lineNumber, DosText& out) {
 
 DosText ToDosText(std::string_view bytes) {
   DosText out;
-  out.byteOrderMark = bytes.starts_with(kByteOrderMark);
-  if (out.byteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+  out.byteOrderMark = bytes.starts_with(platform::kUtf8ByteOrderMark);
+  if (out.byteOrderMark) bytes.remove_prefix(platform::kUtf8ByteOrderMark.size());
   out.source = IsWellFormedUtf8(bytes) ? SourceEncoding::Utf8 : SourceEncoding::Windows1252;
   if (out.source == SourceEncoding::Windows1252) {
     for (char byte : bytes) {

@@ -273,7 +273,9 @@ void LoadArticle(ArticleView& view) {
 }
 
 void DrawArticlePage(const ArticleView& view) {
-  const TextListerState& state = textListerState;
+  TextListerState& state = textListerState;
+  state.shownTopIndex = view.topIndex;
+  state.shownFirstColumn = view.firstColumn;
   if (state.mousePresent) MouseCall(0x0002);
   GotoXY(1, 1);
   const ArticleLine* line = view.top;

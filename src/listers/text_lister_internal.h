@@ -46,6 +46,10 @@ struct TextListerState {
   bool cursorHidden = false;
   std::uint16_t savedCursorStart = 0;
   std::uint16_t savedCursorEnd = 0;
+  // The place of the page last drawn (top line from 0, first column from 1): what a host that
+  // starts the program again brings the reader back to (--watch). The lister never reads it.
+  std::int32_t shownTopIndex = 0;
+  std::uint8_t shownFirstColumn = 1;
 };
 extern TextListerState textListerState;
 

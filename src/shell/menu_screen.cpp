@@ -283,6 +283,18 @@ void InitMouse() {
   MouseCall(kMouseYRange, 180, 479);
 }
 
+namespace {
+
+// LaunchEntry on entry `index`, noting the entry open while its viewer runs.
+bool Launch(std::uint16_t index) {
+  shellState.entryOpen = true;
+  const bool repainted = LaunchEntry(*FindEntry(index));
+  shellState.entryOpen = false;
+  return repainted;
+}
+
+}  // namespace
+
 void MenuInputPass() {
   Registers mouse = MouseCall(kMouseState);
   shellState.mouseButtons = mouse.bx;
@@ -292,7 +304,7 @@ void MenuInputPass() {
   bool chosen = MouseStep();
   if (key != 0 && KeyStep(key)) chosen = true;
   if (!chosen || shellState.chosenIndex >= catalogue.entryCount) return;
-  if (LaunchEntry(*FindEntry(shellState.chosenIndex))) ToggleHighlight();
+  if (Launch(shellState.chosenIndex)) ToggleHighlight();
 }
 
 void MusicRequest(MusicChoice choice) {
@@ -319,6 +331,11 @@ void StartShell() {
   for (;;) MenuInputPass();
 }
 
+ShellStart CurrentShellStart() {
+  if (shellState.entryOpen) return {shellState.chosenIndex, true};
+  return {std::uint16_t(shellState.topIndex + shellState.highlightRow), false};
+}
+
 [[noreturn]] void RunShellAt(ShellStart start) {
   StartMusicControl();
   shellState = ShellState{};
@@ -332,7 +349,7 @@ void StartShell() {
   ToggleHighlight();
   if (start.launch && index < count) {
     shellState.chosenIndex = index;
-    if (LaunchEntry(*FindEntry(index))) ToggleHighlight();
+    if (Launch(index)) ToggleHighlight();
   }
   for (;;) MenuInputPass();
 }

@@ -15,6 +15,8 @@ struct ShellState {
   std::uint8_t savedEdgeColour = 0;  // pixel just outside a button's top-left corner
   std::uint16_t mouseX = 0, mouseY = 0;
   std::uint16_t mouseButtons = 0;  // bit 0 left, bit 1 right
+  // A viewer launched from the menu runs (chosenIndex's): for a restart at the same place only.
+  bool entryOpen = false;
 };
 
 extern ShellState shellState;
@@ -42,6 +44,10 @@ struct ShellStart {
 // `index` times would leave them, then, with `launch`, the entry launched as Enter launches it;
 // then the menu loop. (Export reaches entry i this way, --watch comes back to the entry open.)
 [[noreturn]] void RunShellAt(ShellStart start);
+
+// Where the shell stands now, as a start: the entry whose viewer runs, or the entry under the
+// highlight bar (which may lie past the last one).
+ShellStart CurrentShellStart();
 
 // InitMusic, and StopMusic as the first stop hook, so every program stop ends the music first.
 void StartMusicControl();

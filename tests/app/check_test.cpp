@@ -331,6 +331,7 @@ TEST_P(CheckSpoiltDisk, ReportsTheProblemWithItsStatus) {
   EXPECT_EQ(status, GetParam().note ? 0 : 1) << output;
   EXPECT_NE(output.find(GetParam().report), std::string::npos) << output;
   EXPECT_EQ(output.find("no problems") != std::string::npos, GetParam().note) << output;
+  EXPECT_EQ(output.find("unknown kind \"∩\""), std::string::npos) << output;  // a mark's sign
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFault, CheckSpoiltDisk, testing::ValuesIn(kCases),

@@ -28,7 +28,6 @@
 #include "app/export_html.h"
 #include "authoring/png_reader.h"
 #include "listers/lister_font_8x8.h"
-#include "listers/text_lister_internal.h"
 #include "listers/text_mode_font.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -100,13 +99,13 @@ std::size_t WavDataBytes(const std::string& wav) {
   return bytes;
 }
 
-// A headless run as the program's first: the article lister's cursor flag, which a run ended
-// inside the lister leaves set, back at its start.
+// A headless run as the program's first, from the program's reset (a run ended inside the
+// article lister leaves its cursor flag set).
 support::ScriptRun FirstRun(host::RunOptions options, const std::string& script,
                             const std::function<void()>& program,
                             support::Wav wav = support::Wav::Off) {
-  listers::textListerState = listers::TextListerState{};
-  return support::RunScript(std::move(options), script, program, wav);
+  return support::RunScript(std::move(options), script, host::Program(program, shell::ResetProgram),
+                            wav);
 }
 
 // The script that launches entry `index` first after the menu appears; `then` follows.

@@ -223,6 +223,15 @@ TEST_F(ArchiveDiskTest, UnreachableEntriesAreReportedAndWriteNothing) {
   }
 }
 
+// True in a build with AddressSanitizer or ThreadSanitizer (GCC's macros, and clang's features).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -288,9 +297,8 @@ class ArchiveLimits : public ArchiveDiskTest, public testing::WithParamInterface
 
 TEST_P(ArchiveLimits, EndWithTheirStatusAndOneLine) {
   const LimitCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-  if (*c.limit != '\0') GTEST_SKIP() << "AddressSanitizer reserves more address space than that";
-#endif
+  if (kSanitized && *c.limit != '\0')
+    GTEST_SKIP() << "the sanitizer reserves more address space than that";
   std::vector<ArchiveEntry> entries = c.extra != nullptr ? DemoIn("") : Bomb();
   if (c.extra != nullptr)
     for (ArchiveEntry& entry : c.extra()) entries.push_back(std::move(entry));

@@ -110,6 +110,17 @@ std::vector<ArchiveEntry> DeepNames() {
     entries.push_back(File(Repeated("a/", 2000) + std::to_string(i), "x"));
   return entries;
 }
+// Folders ORDNER01/ORDNER02/… `count` deep.
+std::string Folders(int count) {
+  std::string path;
+  for (int i = 1; i <= count; ++i) path += "ORDNER0" + std::to_string(i) + "/";
+  return path;
+}
+// A DOS path of 59 characters and one of 68 (menu.dat keeps the disk at the root).
+std::vector<ArchiveEntry> BeyondDosPaths() {
+  return {File("menu.dat", ""), File(Folders(6) + "B.TXT", "erreichbar"),
+          File(Folders(7) + "A.TXT", "zu tief")};
+}
 std::vector<ArchiveEntry> LongName() {
   return {File("LIESMICH.TXT", "hallo"), File(std::string(120'000, 'n'), "x")};
 }
@@ -146,6 +157,13 @@ std::vector<ArchiveEntry> Duplicates() {
 const HostileCase kCases[] = {
     {"DeepNames", kTarXz, DeepNames, "", 100, {}, {{"LIESMICH.TXT", "hallo"}}},
     {"LongName", kTar, LongName, "", 1, {}, {{"LIESMICH.TXT", "hallo"}}},
+    {"BeyondSixtyFourDosCharacters",
+     kTar,
+     BeyondDosPaths,
+     "",
+     1,
+     {},
+     {{Folders(6) + "B.TXT", "erreichbar"}, {Folders(7) + "A.TXT", std::nullopt}}},
     {"RefusedEntryInTarBz2", kTarBz2, ExpandsTooFar, "expands to more than", 0, {}, {}},
     {"RefusedEntryInTarXz", kTarXz, ExpandsTooFar, "expands to more than", 0, {}, {}},
     {"LongLinkTargets",
@@ -263,6 +281,7 @@ TEST_F(ArchiveSourceTest, ZipEntryDamageIsFoundWhenRead) {
   ASSERT_NE(checked.source, nullptr) << checked.error;
   ASSERT_EQ(checked.damaged.size(), 1u);
   EXPECT_TRUE(checked.damaged.front().starts_with("KAPUTT.TXT")) << checked.damaged.front();
+  EXPECT_EQ(checked.damaged.front().find('\n'), std::string::npos) << "one line";
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ constexpr std::uint16_t kBase = 0x220;
 constexpr std::uint16_t kReset = kBase + 0x06, kReadData = kBase + 0x0A;
 constexpr std::uint16_t kWrite = kBase + 0x0C, kReadStatus = kBase + 0x0E;
 
-// Records the converter's bytes; never asks to be polled early.
+// Records the converter's bytes (unless it says it takes none); never asks to be polled early.
 class RecordingHost : public platform::HostLink {
  public:
+  explicit RecordingHost(bool takesBytes = true) { SetTakesConverterBytes(takesBytes); }
   Ticks Poll(Ticks machineNow) override { return machineNow + platform::MsToTicks(1000); }
   void ConverterByte(Ticks machineTime, std::uint8_t value) override {
     bytes.emplace_back(machineTime, value);
@@ -158,6 +159,14 @@ TEST_F(SoundBlasterTest, DirectOutputReachesTheConverterAtTheTimeOfTheWrite) {
     platform::WaitTicks(platform::UsToTicks(125));
   }
   EXPECT_EQ(host.bytes, expected);
+}
+
+TEST_F(SoundBlasterTest, AHostThatTakesNoConverterBytesIsNotCalled) {
+  RecordingHost host(false);
+  platform::SetHostLink(&host);
+  ResetPulse(kBase);
+  Send({0xD1, 0x10, 0x7F});
+  EXPECT_TRUE(host.bytes.empty());
 }
 
 TEST_F(SoundBlasterTest, AResetDropsAPendingArgument) {

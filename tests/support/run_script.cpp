@@ -36,7 +36,7 @@ const platform::Frame* ScriptRun::Shot(std::string_view name) const {
 void MountTestDisk(DiskFiles files) { platform::MountMemory(std::move(files)); }
 
 ScriptRun RunScript(host::RunOptions options, std::string_view scriptText,
-                    const std::function<void()>& program, Wav wav) {
+                    const host::Program& program, Wav wav) {
   ScriptRun run;
   options.scriptPath.clear();
   options.scriptText = std::string(scriptText);

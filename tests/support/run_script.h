@@ -46,6 +46,6 @@ enum class Wav { Off, Record };
 void MountTestDisk(DiskFiles files);
 
 ScriptRun RunScript(host::RunOptions options, std::string_view scriptText,
-                    const std::function<void()>& program, Wav wav = Wav::Off);
+                    const host::Program& program, Wav wav = Wav::Off);
 
 }  // namespace support

@@ -159,8 +159,11 @@ class WebPageTest(unittest.TestCase):
         cls.image_zip = os.path.join(site, "diskette.zip")
         with zipfile.ZipFile(cls.image_zip, "w", zipfile.ZIP_DEFLATED) as archive:
             archive.write(cls.image, "DISK1.IMG")
-        subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, os.path.join(site, "published")],
-                       check=True, capture_output=True)
+        cls.empty_menu = os.path.join(site, "leer.zip")
+        with zipfile.ZipFile(cls.empty_menu, "w") as archive:
+            archive.writestr("LEER/MENU.DAT", b"")
+        cls.published = os.path.join(site, "published")
+        subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, cls.published], check=True, capture_output=True)
 
         handler = functools.partial(QuietHandler, directory=site)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -171,6 +174,7 @@ class WebPageTest(unittest.TestCase):
         for argument in ("--headless=new", "--no-sandbox", "--autoplay-policy=no-user-gesture-required",
                          "--window-size=1100,1000", f"--user-data-dir={cls.work}/profile"):
             options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         cls.driver = webdriver.Chrome(options=options)
         cls.driver.set_script_timeout(WAIT_S)
         cls.menu_script = "wait 2s\nshot menu.png\n"
@@ -318,9 +322,9 @@ class WebPageTest(unittest.TestCase):
         self.choose_file("folder-input", broken)
         self.wait_for("return document.getElementById('disk-name').textContent === 'KAPUTT'")
         self.run_script("wait 2s")
-        message = self.driver.find_element(By.ID, "message").text
-        self.assertIn(f"ended (exit code {native.returncode})", message)
-        self.assertIn(last_words, message)
+        shown = self.failure_text()
+        self.assertIn(f"ended (exit code {native.returncode})", shown)
+        self.assertIn(last_words, shown)
 
     def drop_file(self, site_name):
         """Drops the site's file on the page as a user drops it from a file manager."""
@@ -363,6 +367,76 @@ class WebPageTest(unittest.TestCase):
         self.wait_for("return document.getElementById('disk-name').textContent === 'EIGENE'")
         self.run_script("wait 2s")
         self.assert_frame_equals(native)
+
+    def test_published_folder_from_the_local_disk_asks_for_its_disk_folder(self):
+        native = native_run(self.work, "native-published-file", self.menu_script, disk=self.own)[0]["menu.png"]
+        self.driver.get(pathlib.Path(self.published, "index.html").as_uri() + "?test")
+        shown = self.wait_for("const f = document.getElementById('failure');"
+                              " return !f.hidden && f.textContent")
+        self.assertIn("This page is the published disk EIGENE", shown)
+        self.assertEqual(self.driver.execute_script("return document.getElementById('disk-name').textContent"), "")
+        self.driver.find_element(By.ID, "failure-choose").click()
+        self.driver.find_element(By.ID, "folder-input").send_keys(os.path.join(self.published, "disk"))
+        self.wait_for("return document.getElementById('disk-name').textContent === 'disk'")
+        self.run_script("wait 2s")
+        self.assert_frame_equals(native)
+
+    # --- what a visitor sees: loading, failures ---
+
+    def test_indicator_shows_and_buttons_wait_until_the_program_runs(self):
+        # The page's state when the program's runtime is about to start, taken by a hook on
+        # Module that the browser runs before the page's own scripts.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "let module; Object.defineProperty(window, 'Module', { configurable: true, get: () => module,"
+            " set(value) { module = value; const ready = value.onRuntimeInitialized;"
+            "  value.onRuntimeInitialized = () => { const loading = document.getElementById('loading');"
+            "   window.beforeStart = { loading: !loading.hidden, text: loading.textContent,"
+            "    disabled: ['choose', 'fullscreen', 'screenshot'].map((id) => document.getElementById(id).disabled) };"
+            "   ready(); }; } });")})
+        try:
+            self.driver.get_log("browser")
+            self.open_normal_page()
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": "1"})
+        before = self.driver.execute_script("return window.beforeStart")
+        self.assertTrue(before["loading"])
+        self.assertIn("program", before["text"])
+        self.assertEqual(before["disabled"], [True, True, True])
+        self.assertTrue(self.driver.execute_script("return document.getElementById('loading').hidden"))
+        self.assertFalse(self.driver.find_element(By.ID, "choose").get_property("disabled"))
+        errors = [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [], "a normal load logs no error")
+
+    def failure_text(self):
+        return self.wait_for("const f = document.getElementById('failure'); return !f.hidden && f.textContent")
+
+    def test_error_thrown_in_a_frame_shows_its_message_and_reload_starts_again(self):
+        self.open_normal_page()
+        # Put in by a script of the page's own, as an error of the page's code is reported (the
+        # driver's own scripts' errors reach no listener of the page).
+        self.driver.execute_script(
+            "const script = document.createElement('script');"
+            "script.textContent = \"diskmagPage.presentFrame = () => { throw new Error('the frame broke'); };\";"
+            "document.head.append(script);")
+        self.move_to(100, 300)
+        self.assertIn("the frame broke", self.failure_text())
+        self.assertFalse(self.driver.find_element(By.ID, "reload").get_property("hidden"))
+        self.driver.find_element(By.ID, "reload").click()
+        self.wait_for("return document.getElementById('failure').hidden && diskmagPage.pictureRect().w > 0")
+        self.settle()
+        self.assertTrue(self.frame_equals(self.native_menu), "the reloaded page shows the menu")
+
+    def test_program_stopped_by_an_empty_menu_shows_its_own_line(self):
+        self.open_normal_page()
+        self.choose_file("zip-input", self.empty_menu)
+        shown = self.failure_text()
+        self.assertIn("Lesefehler in Datei: bestmenu.pcx", shown)
+        self.assertIn("exit code 1", shown)
+        # The disk chosen again from the failure: the program runs on.
+        self.driver.find_element(By.ID, "failure-choose").click()
+        self.driver.find_element(By.ID, "zip-input").send_keys(self.zip)
+        self.wait_for("return document.getElementById('disk-name').textContent === 'eigene.zip'"
+                      " && document.getElementById('failure').hidden")
 
     # --- normal mode: the real clock, real input ---
 
@@ -434,6 +508,41 @@ class WebPageTest(unittest.TestCase):
         """The canvas's 12×12 pixels at a frame pixel, from the picture's place as it is now."""
         r = self.picture_place()["picture"]
         return self.canvas_pixels(int(r["x"] + frame_x * r["w"] / 640), int(r["y"] + frame_y * r["h"] / 480), 12, 12)
+
+    def test_tab_leaves_the_canvas_and_the_browser_keeps_its_keys(self):
+        self.open_normal_page()
+        self.driver.find_element(By.ID, "screen").click()
+        self.assertTrue(self.driver.execute_script("return document.activeElement.id === 'screen'"))
+        ActionChains(self.driver).send_keys(Keys.TAB).perform()
+        self.assertFalse(self.driver.execute_script("return document.activeElement.id === 'screen'"))
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertTrue(self.driver.execute_script("return document.activeElement.id === 'screen'"))
+        # The page leaves the browser's keys alone: none of them is taken from it.
+        self.driver.execute_script(
+            "window.taken = []; document.addEventListener('keydown', (e) => {"
+            " if (e.defaultPrevented) taken.push(e.key); });")
+        for keys in ((Keys.CONTROL, "f"), (Keys.CONTROL, "l"), (Keys.CONTROL, "r")):
+            ActionChains(self.driver).key_down(keys[0]).send_keys(keys[1]).key_up(keys[0]).perform()
+        ActionChains(self.driver).send_keys(Keys.F5).perform()
+        self.assertEqual(self.driver.execute_script("return taken"), [])
+
+    def test_touch_keys_send_their_key(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        try:
+            vorwort = (320, 238)
+            native_article = native_run(
+                self.work, "native-touch-article",
+                f"wait 2s\nclick left {vorwort[0]} {vorwort[1]}\nwait 3s\nshot article.png\n")[0]["article.png"]
+            self.open_normal_page()
+            self.assertTrue(self.driver.find_element(By.ID, "touch-keys").is_displayed())
+            self.move_to(*vorwort, click=True)
+            self.settle()
+            self.assertTrue(self.frame_equals(native_article), "the tap on Vorwort opened the article")
+            self.driver.find_element(By.CSS_SELECTOR, "#touch-keys [data-code='Escape']").click()
+            self.settle()
+            self.assertTrue(self.frame_equals(self.native_menu), "Esc of the touch row led back to the menu")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
     def test_key_help_leaves_the_picture_where_it_was(self):
         self.open_normal_page()

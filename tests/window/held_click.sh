@@ -16,15 +16,6 @@ deadline_s=60
 # A screen is taken as settled when its screenshots stay the same for this long.
 settled_s=1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/diskmag-held-click.XXXXXX")
-xvfb=""
-program=""
-cleanup() {
-  [[ -n $program ]] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Runs "$@" every 50 ms until it succeeds; fails after the deadline.
 wait_until() {
@@ -35,14 +26,9 @@ wait_until() {
   done
 }
 
-exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
-xvfb=$!
-wait_until test -s "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
-display_answers() { xdpyinfo >/dev/null 2>&1; }
-wait_until display_answers
-"$diskmag" demo-disk "$work/disk" >/dev/null
+name=held-click
+# shellcheck source=private_xvfb.sh
+source "$(dirname "$0")/private_xvfb.sh"
 
 shots_saved() { grep -c "^diskmag: screenshot " "$work/err" || true; }
 more_shots_than() { (($(shots_saved) > $1)); }

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/run_program.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/video/video.h"
 
@@ -43,6 +46,20 @@ struct RunOptions {
   // Headless: when set, receives the program's output (the console's last lines and the
   // run-time error line at its stop) instead of standard output.
   std::function<void(std::string_view utf8)> onProgramOutput;
+  // Window --watch: `descriptor` is readable when a file of the disk changed. The window then
+  // stops the program (the normal stop, music first) and runs the program `restart` gives, on the
+  // same window, with its note over the picture.
+  struct Restart {
+    Program program;
+    std::string note;  // UTF-8, one line
+    // Typed into the program once it runs, as fast as its keyboard buffer takes them.
+    std::vector<platform::Keystroke> keys;
+  };
+  struct Watch {
+    int descriptor = -1;
+    std::function<Restart()> restart;
+  };
+  std::shared_ptr<Watch> watch;
 };
 
 }  // namespace host

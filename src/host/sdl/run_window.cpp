@@ -24,7 +24,16 @@ int RunWindow(const RunOptions& options, const Program& program) {
   }
   platform::MachineConfig config = options.machine;
   config.clock = platform::ClockMode::Real;
-  return RunProgram(config, *window, program);
+  int status = RunProgram(config, *window, program);
+  // --watch: again on the changed disk, until the window closes.
+  constexpr int kFindingsNoteSeconds = 8;
+  while (options.watch && window->TakeRestart()) {
+    const RunOptions::Restart next = options.watch->restart();
+    window->NoteAtStart(next.note, kFindingsNoteSeconds);
+    window->TypeAtStart(next.keys);
+    status = RunProgram(config, *window, next.program);
+  }
+  return status;
 }
 
 }  // namespace host

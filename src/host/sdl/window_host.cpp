@@ -1,6 +1,7 @@
 #include "host/sdl/window_host.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +13,13 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "host/common/exit_status.h"
 #include "host/common/host_keys.h"
+#include "host/common/pictures_folder.h"
 #include "host/common/png_writer.h"
 #include "host/sdl/key_map.h"
-#include "host/sdl/pictures_folder.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
@@ -134,7 +136,10 @@ void ReportSdlError(const char* what, const char* file, int line) {
 }
 
 WindowHost::WindowHost(const RunOptions& options)
-    : scaling_(options.scaling), shotDir_(options.shotDir), volumePercent_(options.volumePercent) {
+    : scaling_(options.scaling),
+      watchDescriptor_(options.watch ? options.watch->descriptor : -1),
+      shotDir_(options.shotDir),
+      volumePercent_(options.volumePercent) {
   ChooseVideoDriver();
   ChooseRenderer();
   video_ = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
@@ -219,6 +224,24 @@ void WindowHost::AudioCallback(void* self, Uint8* stream, int length) {
 void WindowHost::Start() {
   clockStart_ = std::chrono::steady_clock::now();
   nextPresent_ = 0;
+  stopping_ = false;
+  redraw_ = true;
+  if (!startNote_.empty()) {
+    note_ = platform::Cp437(startNote_);
+    noteUntil_ = HostNow() + platform::MsToTicks(std::uint32_t(startNoteSeconds_) * 1000);
+    startNote_.clear();
+  }
+}
+
+bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false); }
+
+void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {
+  typing_.assign(keys.rbegin(), keys.rend());
+}
+
+void WindowHost::NoteAtStart(std::string text, int seconds) {
+  startNote_ = std::move(text);
+  startNoteSeconds_ = seconds;
 }
 
 bool WindowHost::Finish(Ticks machineNow) {
@@ -268,6 +291,11 @@ Ticks WindowHost::Poll(Ticks machineNow) {
   if (paused_) WaitWhilePaused();
   if (hangupArrived.exchange(false)) closeRequested_ = true;
   if (stream_) stream_->AdvanceTo(machineNow);
+  // Typed one at a time, each once the buffer is empty, as a person types.
+  if (!typing_.empty() && platform::BufferedKeys() == 0) {
+    platform::PushKey(typing_.back().character, typing_.back().scanCode);
+    typing_.pop_back();
+  }
 
   Ticks now = HostNow();
   bool idle = unchangedFrames_ >= kIdleFrames;
@@ -279,6 +307,14 @@ Ticks WindowHost::Poll(Ticks machineNow) {
     unchangedFrames_ = Present() ? 0 : unchangedFrames_ + 1;
     Ticks period = presentPeriod_ * (unchangedFrames_ >= kIdleFrames ? kIdleStride : 1);
     nextPresent_ = std::max(nextPresent_ + period, now + period / 2);
+  }
+  if (watchDescriptor_ >= 0 && !closeRequested_ && !stopping_) {
+    pollfd changed{watchDescriptor_, POLLIN, 0};
+    if (::poll(&changed, 1, 0) > 0) {
+      // The normal program stop; the run is made again on the changed disk.
+      restartRequested_ = stopping_ = true;
+      platform::Halt(host::Code(host::ExitStatus::Success));
+    }
   }
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.

@@ -7,8 +7,8 @@
 // event queue so that input wakes it. A frame is rendered at the display's rate and presented
 // only when it, the pointer or the note changed; a screen that has not changed for half a second
 // is looked at less often until it changes or input comes, so an idle screen costs almost
-// nothing. The window's own keys (host/host_keys.h) never reach the program; while paused, the
-// poll waits for them alone, the host clock stands still and other input is dropped.
+// nothing. The window's own keys (host/common/host_keys.h) never reach the program; while paused,
+// the poll waits for them alone, the host clock stands still and other input is dropped.
 
 #include <SDL.h>
 #include <signal.h>
@@ -44,6 +44,12 @@ class WindowHost final : public FrontEndLink {
   bool Finish(platform::Ticks machineNow) override;
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
+  // Whether the last run stopped for a change of the disk (--watch); clears it.
+  bool TakeRestart();
+  // A note shown for `seconds` over the picture from the next run's start.
+  void NoteAtStart(std::string text, int seconds);
+  // Keystrokes typed into the next run as its keyboard buffer takes them.
+  void TypeAtStart(std::vector<platform::Keystroke> keys);
   platform::Ticks HostNow() override;
   void SleepUntil(platform::Ticks hostTime) override;
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override;
@@ -91,6 +97,11 @@ class WindowHost final : public FrontEndLink {
 
   std::string note_;
   platform::Ticks noteUntil_ = 0;
+  std::string startNote_;
+  int startNoteSeconds_ = 0;
+  int watchDescriptor_ = -1;  // --watch: readable when the disk changed
+  bool restartRequested_ = false;
+  std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
 

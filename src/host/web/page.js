@@ -19,6 +19,7 @@ const diskmagPage = (() => {
   const screenArea = element("screen-area");
   const frameCanvas = document.createElement("canvas");
   const upscaleCanvas = document.createElement("canvas");
+  frameCanvas.width = 0;  // no frame yet (a new canvas is 300 wide)
   let pictureRect = { x: 0, y: 0, w: 0, h: 0 };
   let shotNumber = 0;
   let pendingRun = null;
@@ -51,6 +52,60 @@ const diskmagPage = (() => {
   function showMessage(text) {
     element("message").textContent = text;
   }
+
+  // --- Loading, failures ---
+
+  // The indicator over the picture while the program or a disk loads: `done` of `total` bytes
+  // (an open-ended bar without a total).
+  function showLoading(text, done = null, total = null) {
+    const bar = element("loading-progress");
+    element("loading").hidden = false;
+    element("loading-text").textContent = total ? `${text} ${kilobytes(done)} of ${kilobytes(total)}` : text;
+    if (total) {
+      bar.max = total;
+      bar.value = done;
+    } else {
+      bar.removeAttribute("value");
+    }
+  }
+
+  function kilobytes(bytes) {
+    return `${Math.round(bytes / 1024).toLocaleString("en")} KB`;
+  }
+
+  function hideLoading() {
+    element("loading").hidden = true;
+  }
+
+  // A failure over the picture: what happened, the program's own last words, and the ways to
+  // start again (the disk chosen again while the program still runs, else a reload).
+  function showFailure(text, { output = "", programAlive = true } = {}) {
+    hideLoading();
+    element("failure-text").textContent = text;
+    element("program-output").textContent = output.trim();
+    element("failure-choose").hidden = !programAlive;
+    element("failure").hidden = false;
+  }
+
+  function hideFailure() {
+    element("failure").hidden = true;
+  }
+
+  // An exception out of the page's own calls leaves the program's stack unwound: only a reload
+  // starts it again.
+  let broken = false;
+  function pageFailed(what) {
+    if (broken) return;
+    broken = true;
+    programRunning = false;
+    settleRun();
+    showFailure(`The page stopped: ${what}`, { programAlive: false });
+  }
+  window.addEventListener("error", (event) => pageFailed(event.message || String(event.error)));
+  window.addEventListener("unhandledrejection", (event) => {
+    const reason = event.reason;
+    pageFailed(reason instanceof Error ? reason.message : String(reason));
+  });
 
   // A short note of the page's own beside the disk's name (volume, pause).
   function showNote(text) {
@@ -272,17 +327,33 @@ const diskmagPage = (() => {
     if (wake) wake();
   }
 
+  // A key for a control of the page: typing in a field or a list, Enter and Space on a button.
   function typingInPageControl(event) {
-    return event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
+    const target = event.target;
+    if (target instanceof HTMLButtonElement) return event.key === "Enter" || event.key === " ";
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target.isContentEditable;
   }
 
+  // The browser's own keys, which never reach the program: Tab and Shift+Tab (focus), F5, F6
+  // and F7, the Ctrl and Meta shortcuts (Ctrl+R, Ctrl+L, Ctrl+W, Ctrl+F, Ctrl+Tab, Ctrl+PgUp …)
+  // and Alt+arrows (history). Ctrl+Pause stays the program's Ctrl-Break; AltGr typing stays its.
+  function browserKey(event) {
+    if (["Tab", "F5", "F6", "F7"].includes(event.key)) return true;
+    if (event.getModifierState && event.getModifierState("AltGraph")) return false;
+    if ((event.ctrlKey || event.metaKey) && !["Pause", "Cancel"].includes(event.key)) return true;
+    return event.altKey && ["ArrowLeft", "ArrowRight", "Home"].includes(event.key);
+  }
+
+  // Keys: the page's own (F1, Pause, F8–F12) wherever the focus is but in a control; the
+  // program's only while the canvas has focus.
   document.addEventListener("keydown", (event) => {
     startAudio();
-    if (typingInPageControl(event) || !Module.calledRun) return;
+    if (typingInPageControl(event) || !Module.calledRun || broken || browserKey(event)) return;
     if (["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock"].includes(event.key)) return;
+    const toProgram = document.activeElement === canvas;
     const action = callWithStrings("KeyDown", event.code, event.key, +event.ctrlKey, +event.altKey,
-      +event.shiftKey);
-    if (action === keyActions.none) return;
+      +event.shiftKey, +toProgram);
+    if (action === keyActions.none || (!toProgram && !pageKeyActions().has(action))) return;
     event.preventDefault();
     wakeProgram();
     const pageActions = {
@@ -297,6 +368,30 @@ const diskmagPage = (() => {
     };
     if (pageActions[action]) pageActions[action]();
   });
+
+  function pageKeyActions() {
+    return new Set([keyActions.keyHelp, keyActions.pause, keyActions.mute, keyActions.volumeDown,
+      keyActions.volumeUp, keyActions.toggleFullscreen, keyActions.screenshot, keyActions.rawScreenshot]);
+  }
+
+  // The touch row: the keys the program reads, for a device without a keyboard.
+  const touchKeys = { Escape: "Escape", ArrowUp: "ArrowUp", ArrowDown: "ArrowDown", ArrowLeft: "ArrowLeft",
+    ArrowRight: "ArrowRight", PageUp: "PageUp", PageDown: "PageDown", Enter: "Enter" };
+  for (const button of element("touch-keys").querySelectorAll("button")) {
+    button.addEventListener("click", () => {
+      if (!Module.calledRun || broken) return;
+      const code = button.dataset.code;
+      callWithStrings("KeyDown", code, touchKeys[code], 0, 0, 0, 1);
+      wakeProgram();
+    });
+  }
+  const coarsePointer = matchMedia("(pointer: coarse)");
+  function showTouchKeys() {
+    element("touch-keys").hidden = !(coarsePointer.matches || navigator.maxTouchPoints > 0);
+  }
+  coarsePointer.addEventListener("change", showTouchKeys);
+  showTouchKeys();
+  showLoading("Starting the program …");
 
   function framePoint(event) {
     const bounds = canvas.getBoundingClientRect();
@@ -339,23 +434,37 @@ const diskmagPage = (() => {
 
   // --- Disks ---
 
-  // Which folder of an archive is the disk, from the paths of its files: the root when it holds
-  // menu.dat; else the one folder that holds one (several are refused, named); else the only
-  // folder at the top; else the root. The prefix of the disk's paths ("" for the root).
-  function archiveDiskPrefix(paths) {
-    const folderOf = (path) => path.slice(0, path.length - path.split("/").pop().length);
-    const menus = paths.filter((path) => path.split("/").pop().toLowerCase() === "menu.dat");
-    if (menus.some((path) => !path.includes("/"))) return "";
-    if (menus.length > 1) {
-      throw new Error(`it holds several disks (${menus.map(folderOf).join(", ")}); unpack the one to read`);
+  // Which folder of a zip is the disk, by the archive rule the program holds, from the zip's
+  // names (folders end in "/"): the prefix of the disk's paths ("" for the root).
+  function archiveDiskPrefix(names) {
+    Module._ZipListingBegin();
+    for (const name of names) {
+      const folder = name.endsWith("/");
+      callWithStrings("ZipListingAdd", folder ? name.slice(0, -1) : name, folder ? 1 : 0);
     }
-    if (menus.length === 1) return folderOf(menus[0]);
-    const tops = new Set(paths.map((path) => path.split("/")[0]));
-    return tops.size === 1 && paths.every((path) => path.includes("/")) ? `${[...tops][0]}/` : "";
+    const [folder, ...several] = UTF8ToString(Module._ZipDiskFolder()).split("\n");
+    if (several.length > 0) {
+      throw new Error(`it holds several disks (${several.map((f) => `${f}/`).join(", ")}); unpack the one to read`);
+    }
+    return folder === "" ? "" : `${folder}/`;
   }
 
   function underPrefix(entries, prefix) {
     return entries.filter((e) => e.path.startsWith(prefix)).map((e) => ({ ...e, path: e.path.slice(prefix.length) }));
+  }
+
+  // The page as a disk starts: its name in the title, the chooser and any failure closed, the
+  // keys to the canvas.
+  function diskStarted(name) {
+    programRunning = true;
+    wakeProgram();
+    element("disk-name").textContent = name;
+    document.title = `diskmag — ${name}`;
+    showMessage("");
+    hideLoading();
+    hideFailure();
+    openChooser(false);
+    canvas.focus();
   }
 
   function useDisk(name, files) {
@@ -369,58 +478,29 @@ const diskmagPage = (() => {
     }
     const refusal = UTF8ToString(Module._DiskUse(0));
     if (refusal) throw new Error(refusal);
-    const label = UTF8ToString(Module._DiskLabel());  // a disk image's volume label names it
-    programRunning = true;
-    wakeProgram();
-    element("disk-name").textContent = label || name;
-    document.title = `diskmag — ${label || name}`;
-    showMessage("");
-    element("chooser").classList.remove("open");
-    canvas.focus();
+    diskStarted(UTF8ToString(Module._DiskLabel()) || name);  // a disk image's volume label names it
   }
 
   function useBuiltInDisk() {
     timings.diskGiven = performance.now();
     Module._DiskBegin();
     Module._DiskUse(1);
-    programRunning = true;
-    wakeProgram();
-    element("disk-name").textContent = "Demo";
-    document.title = "diskmag — Demo";
-    showMessage("");
-    element("chooser").classList.remove("open");
+    diskStarted("Demo");
   }
 
-  // A name stored without the zip's UTF-8 flag: code page 437, as DOS wrote it, unless its bytes
-  // are well-formed UTF-8 beyond ASCII, as Info-ZIP on Unix stores names (a DOS name would need
-  // a box-drawing glyph before an accented letter to look like that).
+  // A name stored without the zip's UTF-8 flag, read by the archive rule the program holds.
   function zipName(bytes) {
-    if (bytes.some((byte) => byte >= 0x80)) {
-      try {
-        return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-      } catch (error) {
-        // not UTF-8: code page 437
-      }
-    }
-    return cp437Name(bytes);
-  }
-
-  function cp437Name(bytes) {
-    const at = Module._malloc(bytes.length + 1);
+    const at = Module._malloc(Math.max(1, bytes.length));
     Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
     try {
-      return UTF8ToString(Module._Utf8FromCp437Name(at));
+      return UTF8ToString(Module._ZipEntryName(at, bytes.length));
     } finally {
       Module._free(at);
     }
   }
 
-  // An entry of 2 GiB or more, or one that would expand more than 1000 : 1 beyond its first MiB
-  // (an archive bomb), is left out unread; so is a disk of more than maxDiskBytes in all, which
-  // the page's memory would not hold.
-  const maxEntryBytes = 2 ** 31, bombRatio = 1000, bombAllowance = 2 ** 20;
-  const maxDiskBytes = 512 * 2 ** 20;
+  // A disk of more than this in all is refused: the page's memory would not hold it.
+  const diskLimitBytes = () => Module._PageDiskLimitBytes();
 
   async function readZip(file) {
     let zip;
@@ -429,18 +509,19 @@ const diskmagPage = (() => {
     } catch (error) {
       throw new Error(`it cannot be read as a zip (${error.message})`);
     }
+    const prefix = archiveDiskPrefix(Object.values(zip.files).map((entry) => entry.name));
     const all = Object.values(zip.files).filter((entry) => !entry.dir);
-    const prefix = archiveDiskPrefix(all.map((entry) => entry.name));
     const entries = [], leftOut = [];
     let total = 0;
     for (const entry of all.filter((e) => e.name.startsWith(prefix))) {
+      // An entry the archive rules refuse (too large, or an archive bomb) is left out unread.
       const size = entry._data.uncompressedSize, packed = entry._data.compressedSize;
-      if (size >= maxEntryBytes || size - bombAllowance > packed * bombRatio) {
+      if (UTF8ToString(Module._ZipEntryRefusal(size, packed)) !== "") {
         leftOut.push(entry.name);
         continue;
       }
       total += size;
-      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
       try {
         entries.push({ path: entry.name, bytes: await entry.async("uint8array") });
       } catch (error) {
@@ -450,14 +531,18 @@ const diskmagPage = (() => {
     return { files: underPrefix(entries, prefix), leftOut };
   }
 
-  // A file chosen or dropped: a disk image by its content (the program's own probe), else a zip.
+  // A file chosen or dropped: a disk image by its content (the program's own probe, which reads
+  // no further than the file's first sectors), else a zip.
+  const probeBytes = 65536;
   async function readFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    const image = Module._IsDiskImage(at, bytes.length);
+    const start = new Uint8Array(await file.slice(0, probeBytes).arrayBuffer());
+    const at = Module._malloc(Math.max(1, start.length));
+    Module.HEAPU8.set(start, at);
+    const image = Module._IsDiskImage(at, start.length, file.size);
     Module._free(at);
-    return image ? { files: [{ path: file.name, bytes }], leftOut: [] } : readZip(file);
+    if (!image) return readZip(file);
+    if (file.size > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
+    return { files: [{ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }], leftOut: [] };
   }
 
   // The chosen folder is the disk: its own name leads every path.
@@ -466,7 +551,7 @@ const diskmagPage = (() => {
     let total = 0;
     for (const file of fileList) {
       total += file.size;
-      if (total > maxDiskBytes) throw new Error(`it holds more than ${maxDiskBytes / 2 ** 20} MB`);
+      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
       entries.push({ path: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
     }
     const top = entries.length > 0 && entries[0].path.includes("/") ? `${entries[0].path.split("/")[0]}/` : "";
@@ -484,7 +569,20 @@ const diskmagPage = (() => {
     }
   }
 
-  element("choose").addEventListener("click", () => element("chooser").classList.toggle("open"));
+  function openChooser(open) {
+    element("chooser").classList.toggle("open", open);
+    element("choose").setAttribute("aria-expanded", String(open));
+  }
+
+  element("choose").addEventListener("click", () => openChooser(!element("chooser").classList.contains("open")));
+  element("choose-zip").addEventListener("click", () => element("zip-input").click());
+  element("choose-folder").addEventListener("click", () => element("folder-input").click());
+  element("failure-choose").addEventListener("click", () => {
+    hideFailure();
+    openChooser(true);
+    element("choose-zip").focus();
+  });
+  element("reload").addEventListener("click", () => location.reload());
   element("demo-disk").addEventListener("click", useBuiltInDisk);
   element("zip-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
@@ -496,45 +594,72 @@ const diskmagPage = (() => {
     if (files.length > 0) choose((files[0].webkitRelativePath || "").split("/")[0] || "folder", readFolder(files));
     event.target.value = "";
   });
+  // A file dragged over the page lights the picture's edge up.
+  let dragDepth = 0;
+  function markDragging(change) {
+    dragDepth = change === 0 ? 0 : Math.max(0, dragDepth + change);
+    screenArea.classList.toggle("dragging", dragDepth > 0);
+  }
+  document.addEventListener("dragenter", () => markDragging(1));
+  document.addEventListener("dragleave", () => markDragging(-1));
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
+    markDragging(0);
     const file = event.dataTransfer.files[0];
     if (file) choose(file.name, readFile(file));
   });
 
-  // A published page has its disk beside it: disk.json lists the files of disk/.
+  // A published page (publish.py names its disk in the page) has its disk beside it: disk.json
+  // lists the files of disk/ and their bytes in all.
+  const publishedTitle = document.querySelector('meta[name="diskmag-published"]')?.content || "";
+
   async function publishedDisk() {
-    if (location.protocol === "file:") return null;
-    let list;
-    try {
-      const response = await fetch("disk.json", { cache: "no-cache" });
-      if (!response.ok) return null;
-      list = await response.json();
-    } catch (error) {
-      return null;
-    }
+    const response = await fetch("disk.json", { cache: "no-cache" });
+    if (!response.ok) throw new Error(`disk.json cannot be fetched (${response.status})`);
+    const list = await response.json();
+    let done = 0;
+    showLoading("Loading the disk …", done, list.bytes);
     const files = await Promise.all(list.files.map(async (path) => {
-      const response = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
-      if (!response.ok) throw new Error(`disk/${path} cannot be fetched (${response.status})`);
-      return { path, bytes: new Uint8Array(await response.arrayBuffer()) };
+      const file = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
+      if (!file.ok) throw new Error(`disk/${path} cannot be fetched (${file.status})`);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      done += bytes.length;
+      showLoading("Loading the disk …", done, list.bytes);
+      return { path, bytes };
     }));
-    return { name: list.title || "disk", files };
+    return { name: list.title || publishedTitle, files };
+  }
+
+  // Opened from the local disk, a published page cannot read the files beside it: it says so
+  // and offers the disk's folder to choose.
+  function askForPublishedFolder() {
+    showFailure(`This page is the published disk ${publishedTitle}. Opened from the local disk, the ` +
+      "browser does not let it read the disk beside it: choose the folder disk beside this page, " +
+      "or serve the page's folder with a web server.");
+    element("failure-choose").textContent = "Choose the disk folder";
+  }
+
+  function enableControls() {
+    for (const id of ["choose", "fullscreen", "screenshot"]) element(id).disabled = false;
   }
 
   async function start() {
     element("host-keys").textContent = UTF8ToString(Module._HostKeysText());
     if (testMode) window.diskmagTest = testInterface();
-    try {
-      const published = await publishedDisk();
-      if (published) {
+    enableControls();
+    if (!publishedTitle) {
+      useBuiltInDisk();
+    } else if (location.protocol === "file:") {
+      askForPublishedFolder();
+    } else {
+      try {
+        const published = await publishedDisk();
         useDisk(published.name, published.files);
-        return;
+      } catch (error) {
+        showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
       }
-    } catch (error) {
-      showMessage(`The published disk cannot be read: ${error.message}. Showing the demo disk.`);
     }
-    useBuiltInDisk();
   }
 
   // --- Test mode ---
@@ -585,18 +710,33 @@ const diskmagPage = (() => {
     cardOutputResponse,
     timings,
     scriptFinished: settleRun,
+    // The program stopped by itself, leaving `output` (its console's last lines and the run-time
+    // error line): shown with a way to start again when it stopped with an error.
     programEnded(exitCode, output) {
       programRunning = false;
       settleRun();
-      const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
-      showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
+      if (exitCode === 0) {
+        const words = output.trim() ? ` Its last words: ${output.trim().replace(/\s*\n\s*/g, " / ")}.` : "";
+        showMessage(`The magazine ended (exit code ${exitCode}).${words} Choose a disk to read again.`);
+      } else {
+        showFailure(`The magazine ended (exit code ${exitCode}).`, { output });
+      }
     },
+    showLoading,
+    failed: pageFailed,
   };
 })();
+
+if (typeof WebAssembly !== "object") {
+  diskmagPage.failed("this browser runs no WebAssembly, which the magazine's program needs");
+}
 
 var Module = {
   onRuntimeInitialized() {
     diskmagPage.start();
+  },
+  onAbort(what) {
+    diskmagPage.failed(`the program could not go on (${what})`);
   },
   print(text) {
     console.log(text);

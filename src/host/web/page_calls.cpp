@@ -13,8 +13,8 @@
 #include "host/web/page_state.h"
 #include "host/web/run_page.h"
 #include "platform/pc/machine.h"
-#include "platform/runtime/cp437.h"
-#include "platform/runtime/disk_choice.h"
+#include "platform/runtime/archive_rules.h"
+#include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
 #include "platform/video/video.h"
 
@@ -26,7 +26,27 @@ void Queue(const PageInput& event) {
   if (!Page().paused) Page().input.push_back(event);
 }
 
+// The first bytes of a file the page holds, read as the file: reads beyond them come short.
+class FileStart : public platform::DiskFileReader {
+ public:
+  FileStart(const std::uint8_t* bytes, std::size_t count, std::uint64_t sizeBytes)
+      : bytes_(bytes), count_(count), sizeBytes_(sizeBytes) {}
+  std::uint64_t SizeBytes() override { return sizeBytes_; }
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* target, std::size_t count) override {
+    if (offset >= count_) return 0;
+    const std::size_t done = std::min<std::size_t>(count, count_ - std::size_t(offset));
+    std::copy_n(bytes_ + offset, done, target);
+    return done;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t count_;
+  std::uint64_t sizeBytes_;
+};
+
 std::vector<std::uint8_t> readingBuffer;
+std::vector<platform::ListedName> zipListing;
 std::string diskLabel;  // of the image chosen last
 platform::Frame readingFrame;
 
@@ -67,18 +87,48 @@ EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
 // The volume label of the disk image that DiskUse chose last; "" when it has none.
 EMSCRIPTEN_KEEPALIVE const char* DiskLabel() { return host::web::diskLabel.c_str(); }
 
-// 1 when the bytes are a disk image (a FAT volume by its content, whatever the file's name).
-EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* bytes, int size) {
-  auto file = platform::MakeMemorySource({{"DISK.IMG", {bytes, bytes + size}}});
-  return platform::IsFatImage(*file->Find(*file->Root(), "DISK.IMG").open()) ? 1 : 0;
+// 1 when a file of `sizeBytes` that starts with these bytes is a disk image (a FAT volume by its
+// content, whatever its name); the probe reads only the boot sector and the FAT's first byte.
+EMSCRIPTEN_KEEPALIVE int IsDiskImage(const std::uint8_t* start, int startBytes, double sizeBytes) {
+  host::web::FileStart file(start, std::size_t(startBytes), std::uint64_t(sizeBytes));
+  return platform::IsFatImage(file) ? 1 : 0;
 }
 
-// A zip entry's name stored in code page 437, as UTF-8; valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* Utf8FromCp437Name(const char* cp437) {
+// A zip entry's name stored without the UTF-8 flag, as UTF-8 (the archive rule the desktop
+// follows too); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ZipEntryName(const std::uint8_t* bytes, int size) {
   static std::string name;
-  name = platform::Utf8FromCp437(cp437);
+  name = platform::UnflaggedName(std::string_view(reinterpret_cast<const char*>(bytes), size));
   return name.c_str();
 }
+
+// The zip's listing, for the choice of its disk: ZipListingBegin, ZipListingAdd for each name
+// (folders marked), then ZipDiskFolder.
+EMSCRIPTEN_KEEPALIVE void ZipListingBegin() { host::web::zipListing.clear(); }
+EMSCRIPTEN_KEEPALIVE void ZipListingAdd(const char* path, int folder) {
+  host::web::zipListing.push_back({path, folder != 0});
+}
+
+// The folder of the listing that is the disk, "" for the root; several folders holding menu.dat
+// make no choice: then their names, one a line, follow a line feed ("\nA\nB").
+EMSCRIPTEN_KEEPALIVE const char* ZipDiskFolder() {
+  static std::string answer;
+  const platform::DiskChoice choice = platform::ChooseDiskFolder(host::web::zipListing);
+  answer = choice.folder;
+  for (const std::string& folder : choice.several) answer += "\n" + folder;
+  return answer.c_str();
+}
+
+// Why an entry of `sizeBytes` packed into `packedBytes` is left out unread (the limits every
+// archive reader keeps); empty when it is read.
+EMSCRIPTEN_KEEPALIVE const char* ZipEntryRefusal(double sizeBytes, double packedBytes) {
+  return platform::RefusalText(
+             platform::RefusalAfter(std::uint64_t(sizeBytes), std::uint64_t(packedBytes)))
+      .data();
+}
+
+// The most a disk given to the page may hold in all.
+EMSCRIPTEN_KEEPALIVE double PageDiskLimitBytes() { return double(platform::kPageDiskLimitBytes); }
 
 // The picture's place on a canvas of `outputWidth` × `outputHeight` in a scaling mode (0 sharp,
 // 1 integer, 2 smooth), as the window lays it out: x, y, width, height, and the whole factors of
@@ -95,11 +145,14 @@ EMSCRIPTEN_KEEPALIVE const int* LayOutPicture(int frameWidth, int frameHeight, i
 }
 
 // A key pressed on the page; the action it is (KeyAction), which the page carries out when it
-// is the page's own (fullscreen, screenshot).
-EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift) {
+// is the page's own (fullscreen, screenshot). The program's keys reach it only when `deliver`
+// (the canvas has the focus).
+EMSCRIPTEN_KEEPALIVE int KeyDown(const char* code, const char* key, int ctrl, int alt, int shift,
+                                 int deliver) {
   using host::KeyAction;
   const host::KeyDownResult result =
       host::web::MapKeyDown(code, key, {ctrl != 0, alt != 0, shift != 0});
+  if (deliver == 0) return int(result.action);
   if (result.action == KeyAction::Bios) {
     host::web::Queue({host::web::PageInput::Kind::Key, result.key});
   } else if (result.action == KeyAction::CtrlBreak) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the page's script hands to the program between its steps: input events, a newly chosen
-// disk, and in test mode the next script. The page's calls (web_main.cpp) only queue; the host
+// disk, and in test mode the next script. The page's calls (page_calls.cpp) only queue; the host
 // links take the queued items at their next poll, on the program's own path.
 
 #include <cstdint>

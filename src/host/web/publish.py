@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Publishes a disk as a static web folder: OUT/index.html (the page, program inside), OUT/disk/
-(the disk's files) and OUT/disk.json (their list and the disk's name), which the page reads when
-a web server serves it. Usage: publish.py PAGE DISK OUT. Exit status 1 when the disk is refused
+"""Publishes a disk as a static web folder: OUT/index.html (the page, program inside, with the
+disk's name in its published mark), OUT/disk/ (the disk's files) and OUT/disk.json (their list,
+their bytes in all and the disk's name), which the page reads when a web server serves it. Usage: publish.py PAGE DISK OUT. Exit status 1 when the disk is refused
 or OUT is in the way, 0 when the folder was written."""
+import html
 import json
 import os
 import shutil
@@ -40,14 +41,21 @@ def main():
         refuse(f"{out} is in the way (it exists and is not an empty folder)")
     files = disk_files(disk)
     os.makedirs(os.path.join(out, "disk"), exist_ok=True)
-    shutil.copyfile(page, os.path.join(out, "index.html"))
+    title = os.path.basename(os.path.abspath(disk))
+    mark = '<meta name="diskmag-published" content="">'
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    if mark not in text:
+        refuse(f"{page} lacks its published mark")
+    with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
+        f.write(text.replace(mark, f'<meta name="diskmag-published" content="{html.escape(title)}">', 1))
     for path in files:
         target = os.path.join(out, "disk", *path.split("/"))
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(os.path.join(disk, *path.split("/")), target)
-    title = os.path.basename(os.path.abspath(disk))
+    total = sum(os.path.getsize(os.path.join(out, "disk", *path.split("/"))) for path in files)
     with open(os.path.join(out, "disk.json"), "w", encoding="utf-8") as listing:
-        json.dump({"title": title, "files": files}, listing, ensure_ascii=False, indent=1)
+        json.dump({"title": title, "bytes": total, "files": files}, listing, ensure_ascii=False, indent=1)
     print(f"{len(files)} files of {title} published in {out}; serve that folder with any web server")
 
 

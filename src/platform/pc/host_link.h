@@ -34,8 +34,8 @@ class HostLink {
   }
 
   // A byte reached the sound card's converter at `machineTime` (direct output command 10h).
-  // Called only while the host takes the bytes, so that a host that records none costs the
-  // timer handler no call.
+  // Called only when the host takes the bytes (as it says when it is installed), so that a host
+  // that records none costs the timer handler no call.
   virtual void ConverterByte(Ticks machineTime, std::uint8_t value);
   bool TakesConverterBytes() const { return takesConverterBytes_; }
 

@@ -104,6 +104,7 @@ void DeliverIrq0() {
 
 MachineClock machineClock;
 HostLink* hostLink = nullptr;
+HostLink* converterLink = nullptr;
 
 void ServiceDueEvents() {
   for (;;) {
@@ -126,7 +127,7 @@ void ServiceDueEvents() {
 void BeginMachineReset(const MachineConfig& config) {
   machine = MachineState{};
   machine.config = config;
-  hostLink = nullptr;
+  hostLink = converterLink = nullptr;
   machineClock = MachineClock{};  // nothing is delivered while the devices reset
   ResetPace(Pace::Fast);          // and the power-on state takes no machine time
   ReleaseAllPorts();
@@ -168,6 +169,7 @@ void HostLink::ConverterByte(Ticks, std::uint8_t) {}
 
 void SetHostLink(HostLink* host) {
   hostLink = host;
+  converterLink = host != nullptr && host->TakesConverterBytes() ? host : nullptr;
   machine.nextPoll = Now();
   Reschedule();
 }

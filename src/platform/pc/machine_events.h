@@ -15,8 +15,10 @@ namespace platform {
 inline constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
 
 class HostLink;
-// The host link installed (CurrentHostLink), open for the sound card's per-sample byte.
+// The host link installed (CurrentHostLink), and the same when it takes the converter's bytes
+// (else null), open for the sound card's per-sample byte.
 extern HostLink* hostLink;
+extern HostLink* converterLink;
 
 // The processor's interrupt flag (CLI/STI) and the number of hardware interrupt handlers
 // running (0 in the foreground).

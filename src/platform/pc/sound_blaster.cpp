@@ -126,7 +126,7 @@ void TakeSample(std::uint8_t value) {
   const Ticks now = Now();
   dsp.busyUntil = now + kDspBusyTicks;
   dsp.next = {TakeCommand};
-  if (hostLink != nullptr && hostLink->TakesConverterBytes()) hostLink->ConverterByte(now, value);
+  if (converterLink != nullptr) converterLink->ConverterByte(now, value);
 }
 
 void TakeArgument(std::uint8_t value) {

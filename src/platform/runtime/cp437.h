@@ -18,6 +18,9 @@ std::string Cp437(std::string_view utf8);
 std::string Utf8FromCp437(std::string_view cp437, bool glyphControls = false);
 // The Unicode code point of CP437 byte `c` (graphic glyph reading for 01h–1Fh and 7Fh).
 char32_t Cp437ToUnicode(std::uint8_t c);
+// What an editor may put in front of a UTF-8 file.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Appends code point `c` as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 // The CP437 byte whose glyph is `c` (the control codes 00h–1Fh and 7Fh answer for themselves).

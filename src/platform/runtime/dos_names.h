@@ -10,11 +10,15 @@
 //
 // A requested name component (CP437) is reduced the same way; '*', '?' and ':' refuse it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The longest path DOS reaches, in characters of its 8.3 components and backslashes.
+inline constexpr std::size_t kDosPathLimit = 64;
 
 // The 8.3 form (CP437, upper case, "NAME.EXT" or "NAME") of a host name; nullopt when no DOS
 // name reaches it.

@@ -480,10 +480,11 @@ int FolderNamed(const std::vector<Node>& nodes, const std::string& subfolder) {
   while (start < subfolder.size()) {
     std::size_t end = subfolder.find_first_of("\\/", start);
     if (end == std::string::npos) end = subfolder.size();
-    const std::optional<std::string> wanted =
-        DosNameOfComponent(Cp437(subfolder.substr(start, end - start)));
+    const std::string component = subfolder.substr(start, end - start);
     start = end + 1;
-    if (!wanted) continue;  // an empty component
+    if (component.empty()) continue;
+    const std::optional<std::string> wanted = DosNameOfComponent(Cp437(component));
+    if (!wanted) return -1;  // "..", a wildcard: no folder of the image
     int found = -1;
     for (const auto& [name, node] : nodes[std::size_t(folder)].children)
       if (DosNameOfHostName(name) == wanted && nodes[std::size_t(node)].kind == NodeKind::Folder)

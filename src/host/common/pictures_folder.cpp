@@ -1,4 +1,4 @@
-#include "host/sdl/pictures_folder.h"
+#include "host/common/pictures_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,4 +64,4 @@ fs::path PicturesFolder() {
   return home.empty() ? fs::path() : home / "Pictures";
 }
 
-}  // namespace host::sdl
+}  // namespace host

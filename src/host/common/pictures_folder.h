@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace host::sdl {
+namespace host {
 
 // XDG_PICTURES_DIR of a user-dirs.dirs file's text ("$HOME/Bilder" or an absolute path, in
 // quotes); nothing when the file names none, or names the home itself (the folder switched off).
@@ -17,4 +17,4 @@ std::optional<std::filesystem::path> PicturesFolderFromUserDirs(std::string_view
 // there is no home.
 std::filesystem::path PicturesFolder();
 
-}  // namespace host::sdl
+}  // namespace host

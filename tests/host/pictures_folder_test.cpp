@@ -1,5 +1,7 @@
 // The screenshots' folder from the desktop's user-dirs file, the environment and the home.
 
+#include "host/common/pictures_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,13 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl/pictures_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host::sdl::PicturesFolderFromUserDirs;
+using host::PicturesFolderFromUserDirs;
 
 struct UserDirsCase {
   const char* name;
@@ -57,11 +58,11 @@ TEST(PicturesFolderTest, UserDirsThenTheVariableThenPictures) {
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_PICTURES_DIR");
-  EXPECT_EQ(host::sdl::PicturesFolder(), home / "Pictures");
+  EXPECT_EQ(host::PicturesFolder(), home / "Pictures");
   setenv("XDG_PICTURES_DIR", "/tmp/elsewhere", 1);
-  EXPECT_EQ(host::sdl::PicturesFolder(), fs::path("/tmp/elsewhere"));
+  EXPECT_EQ(host::PicturesFolder(), fs::path("/tmp/elsewhere"));
   std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  EXPECT_EQ(host::sdl::PicturesFolder(), home / "Bilder");
+  EXPECT_EQ(host::PicturesFolder(), home / "Bilder");
   unsetenv("XDG_PICTURES_DIR");
   setenv("HOME", oldHome.c_str(), 1);
   setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
