@@ -213,11 +213,9 @@ class Exporter {
     EntryText text;
     const ScreenRun run = RunEntryScreens(
         machine_, entry.index, kMaxPageDowns, [&](int page, const platform::IndexedFrame& frame) {
-          if (page == 0) {
-            const platform::Frame shown = platform::RgbFrame(frame);
+          if (page == 0)
             text.colours =
-                article ? ScreenColours(shown, 0, 24 * 16) : ScreenColours(shown, 24, 464);
-          }
+                article ? ScreenColours(frame, 0, 24 * 16) : ScreenColours(frame, 24, 464);
           entry.screens.push_back(
               folder_.WritePng(Numbered("-seite-%03u.png", unsigned(page + 1)).insert(0, base),
                                frame, "Seite " + std::to_string(page + 1)));

@@ -28,22 +28,24 @@ enum ActionCode : std::uint8_t {
   NoAction = 255,
 };
 
-// The entry kinds: the letter in column 1 of a menu line, the action it stands for, the file
-// extensions that `diskmag view` and `convert` take for it, and the probe of its picture viewer.
+// The entry kinds: the letter in column 1 of a menu line, the action it stands for, its name, the
+// file extensions that `diskmag view` and `convert` take for it, and the probe of its picture
+// viewer.
 struct EntryKind {
   char letter;
   ActionCode action;
+  std::string_view name;                            // in the host's messages
   std::array<std::string_view, 2> extensions = {};  // lower case, with the dot
   pictures::ProbeFunction probe = nullptr;
 };
 inline constexpr std::array<EntryKind, 7> kEntryKinds{{
-    {'n', PlainLine},
-    {'a', TextLister},
-    {'g', GraphicsLister},
-    {'p', FullScreenPicture, {}, pictures::ProbeFullScreenPcx},
-    {'q', PcxViewer, {".pcx"}, pictures::ProbePcxViewer},
-    {'l', IlbmViewer, {".lbm", ".iff"}, pictures::ProbeIlbm},
-    {'x', Quit},
+    {'n', PlainLine, "heading"},
+    {'a', TextLister, "article"},
+    {'g', GraphicsLister, "text"},
+    {'p', FullScreenPicture, "full-screen picture", {}, pictures::ProbeFullScreenPcx},
+    {'q', PcxViewer, "PCX viewer", {".pcx"}, pictures::ProbePcxViewer},
+    {'l', IlbmViewer, "ILBM", {".lbm", ".iff"}, pictures::ProbeIlbm},
+    {'x', Quit, "end"},
 }};
 
 // Every kind letter, in the table's order, with a blank between two ("n a g p q l x").
