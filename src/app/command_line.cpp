@@ -178,9 +178,11 @@ const std::string kViewerKindChoices = ViewerKindLetters("|");
 
 // The help of --kind: the kinds that extensions stand for, from the shell's table.
 std::string KindHelp() {
+  std::vector<std::string> viewers;
+  for (const shell::EntryKind& kind : shell::kEntryKinds)
+    if (shell::HasViewer(kind.action)) viewers.emplace_back(kind.name);
   std::string text =
-      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from "
-      "the extension:";
+      "view: the viewer (" + Listed(viewers, ", ") + "); default from the extension:";
   for (const shell::EntryKind& kind : shell::kEntryKinds) {
     std::vector<std::string> extensions;
     for (std::string_view extension : kind.extensions)
