@@ -4,6 +4,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/cp437.h"
+
 namespace app {
 namespace {
 
@@ -34,32 +36,6 @@ bool IsWordCharacter(char32_t c) {
 char32_t Lower(char32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
   return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-// The next code point of `text` at `at` (which moves past it); U+FFFD for a broken sequence.
-char32_t NextCodePoint(const std::string& text, std::size_t& at) {
-  const unsigned char first = static_cast<unsigned char>(text[at++]);
-  if (first < 0x80) return first;
-  const int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-  char32_t c = first & (0x3F >> more);
-  for (int i = 0; i < more; ++i) {
-    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  return more == 0 ? 0xFFFD : c;
 }
 
 FieldWords Words(const std::vector<std::string>& lines) {
@@ -179,9 +155,9 @@ std::vector<std::string> SearchWords(const std::string& utf8) {
   std::vector<std::string> words;
   std::string word;
   for (std::size_t at = 0; at < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, at);
+    const char32_t c = platform::DecodeUtf8(utf8, at);
     if (IsWordCharacter(c)) {
-      AppendUtf8(word, Lower(c));
+      platform::AppendUtf8(word, Lower(c));
     } else if (!word.empty()) {
       words.push_back(std::move(word));
       word.clear();
