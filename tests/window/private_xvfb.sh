@@ -12,7 +12,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
 xvfb=$!
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"

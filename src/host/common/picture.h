@@ -30,6 +30,9 @@ struct PictureLayout {
 PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
                             ScalingMode mode = ScalingMode::Sharp);
 
+// Whether the layout's destination is the frame enlarged by whole factors in both directions.
+bool WholeFactorLayout(const PictureLayout& layout, int frameWidth, int frameHeight);
+
 // The screenshot "as seen": k·W × k·W·3/4 pixels for a frame of width W, k the largest whole
 // factor for which that fits the output (at least 1).
 int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight);
