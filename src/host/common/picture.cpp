@@ -48,10 +48,10 @@ void InvertCell(platform::Frame& frame, int left, int top) {
   }
 }
 
-// Whether `width` × `height` is `frameWidth` × `frameHeight` times whole factors.
-bool WholeMultiples(int width, int height, int frameWidth, int frameHeight) {
-  return frameWidth > 0 && frameHeight > 0 && width >= frameWidth && height >= frameHeight &&
-         width % frameWidth == 0 && height % frameHeight == 0;
+// Whether nearest sampling from `frameWidth` × `frameHeight` to `width` × `height` keeps every
+// pixel: it drops columns or rows only where it shrinks.
+bool NearestKeepsEveryPixel(int width, int height, int frameWidth, int frameHeight) {
+  return frameWidth > 0 && frameHeight > 0 && width >= frameWidth && height >= frameHeight;
 }
 
 // Whole factors in both directions, the height's nearest to 4:3, the largest that fits; nothing
@@ -130,8 +130,9 @@ PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, in
   return layout;
 }
 
-bool WholeFactorLayout(const PictureLayout& layout, int frameWidth, int frameHeight) {
-  return WholeMultiples(layout.destination.w, layout.destination.h, frameWidth, frameHeight);
+bool NearestKeepsEveryPixel(const PictureLayout& layout, int frameWidth, int frameHeight) {
+  return NearestKeepsEveryPixel(layout.destination.w, layout.destination.h, frameWidth,
+                                frameHeight);
 }
 
 int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight) {
@@ -148,9 +149,9 @@ platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, 
   scaled.width = width;
   scaled.height = height;
   scaled.pixels.resize(std::size_t(width) * std::size_t(height));
-  // Nearest only at whole factors: at another size it would drop pixel columns.
-  const bool nearest =
-      mode == ScalingMode::Integer && WholeMultiples(width, height, frame.width, frame.height);
+  // Nearest only where it keeps every pixel column and row: a smaller picture is smoothed.
+  const bool nearest = mode == ScalingMode::Integer &&
+                       NearestKeepsEveryPixel(width, height, frame.width, frame.height);
   const int factorX = mode == ScalingMode::Sharp ? CeilDiv(width, frame.width) : 1;
   const int factorY = mode == ScalingMode::Sharp ? CeilDiv(height, frame.height) : 1;
   const Sampler sampler{frame, factorX, factorY};

@@ -589,10 +589,12 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
     upscaledWidth_ = width;
     upscaledHeight_ = height;
   }
-  // Nearest sampling only in whole-factor steps (into the enlargement, or an integer layout): in
-  // one step to another size it would drop pixel columns, so that step is smoothed.
-  const bool nearest = scaling_ != ScalingMode::Smooth &&
-                       (upscaled_ || WholeFactorLayout(layout, composed_.width, composed_.height));
+  // Nearest sampling only where it keeps every pixel (into the enlargement, or a destination at
+  // least the frame's size): a smaller picture drawn in one step is smoothed, never sampled
+  // nearest, which would drop pixel columns.
+  const bool nearest =
+      scaling_ != ScalingMode::Smooth &&
+      (upscaled_ || NearestKeepsEveryPixel(layout, composed_.width, composed_.height));
   SDL_SetTextureScaleMode(frameTexture_.get(),
                           nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;
