@@ -11,8 +11,9 @@
 #                                      suite and the browser tests only
 #   ./setup.sh package                 make the Debian packages (diskmag and diskmag-dbgsym) in
 #                                      build/package/ with dpkg-buildpackage, and check them
-#   ./setup.sh web                     build the web page (build/web/index.html, one file that
-#                                      opens from a web server or from the local disk)
+#   ./setup.sh web                     build the web page: build/web/index.html, one file that
+#                                      opens from the local disk (demo disk inside), and
+#                                      build/web/served/, the page for a web server
 #   ./setup.sh publish DISK OUT        build the web page, then write OUT: the page with DISK
 #                                      beside it, a static folder ready to upload
 # All install the Debian packages they need when run as root, or print the apt-get line.
@@ -138,13 +139,13 @@ case "$command" in
   web)
     ensure_packages "${web_packages[@]}"
     build ON
-    echo "The page: $(pwd)/build/web/index.html (open it in a browser, or serve build/web/)"
+    echo "The page: $(pwd)/build/web/index.html (open it in a browser); for a web server: build/web/served/"
     ;;
   publish)
     [ $# -eq 2 ] || { echo "usage: $0 publish DISK OUT" >&2; exit 2; }
     ensure_packages "${web_packages[@]}"
     build ON >/dev/null
-    python3 src/host/web/publish.py build/web/index.html "$1" "$2"
+    python3 src/host/web/publish.py build/web/served/index.html "$1" "$2"
     ;;
   *)
     echo "usage: $0 run [options] | test [--quick] | package | web | publish DISK OUT" >&2

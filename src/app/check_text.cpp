@@ -217,7 +217,9 @@ Finding ArticleFileScan::MissingArticle(const std::string& entry, std::string_vi
   }
   std::string what =
       "no article \"" + Utf8(name) + "\" in artikel.dat: the lister shows an empty page";
-  if (nearest) {
+  // A name that far off is no likely slip of the pen.
+  const std::size_t farthest = std::max<std::size_t>(2, name.size() / 2);
+  if (nearest && nearestDistance <= farthest) {
     what += "; the nearest name is \"" + Utf8(nearest->text) + "\" at artikel.dat line " +
             std::to_string(nearest->number) + ": write the name the same in both files";
   }

@@ -165,9 +165,11 @@ const std::string kViewerKindChoices = ViewerKindLetters("|");
 
 // The help of --kind: the kinds that extensions stand for, from the shell's table.
 std::string KindHelp() {
+  std::vector<std::string> viewers;
+  for (const shell::EntryKind& kind : shell::kEntryKinds)
+    if (shell::HasViewer(kind.action)) viewers.emplace_back(kind.name);
   std::string text =
-      "view: the viewer (article, text, full-screen picture, PCX viewer, ILBM); default from "
-      "the extension:";
+      "view: the viewer (" + Listed(viewers, ", ") + "); default from the extension:";
   for (const shell::EntryKind& kind : shell::kEntryKinds) {
     std::vector<std::string> extensions;
     for (std::string_view extension : kind.extensions)
@@ -563,7 +565,8 @@ std::string HelpText() {
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN OUT         make a PNG or JPEG picture into OUT.pcx or OUT.lbm\n"
-      "                                 (--colours, --dither, --keep-size, --for, --menu, --force)\n"
+      "                                 (--colours, --dither, --keep-size, --for, --menu, "
+      "--force)\n"
       "  diskmag convert --menu-template OUT.png\n"
       "                                 the menu's layout, to paint a background by\n"
       "  diskmag convert-text IN OUT    make a UTF-8 or Latin-1 text into code page 437 with\n"

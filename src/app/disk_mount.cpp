@@ -3,8 +3,8 @@
 #include "app/command_line.h"
 #include "archive/archive_source.h"
 #include "host/common/module_loader.h"
+#include "platform/runtime/archive_rules.h"
 #include "platform/runtime/disk.h"
-#include "platform/runtime/disk_choice.h"
 #include "platform/runtime/host_folder_source.h"
 
 namespace app {

@@ -100,10 +100,8 @@ std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
 
 // The kind letter of an action code; '?' for a line of no known kind.
 char KindLetter(std::uint8_t action) {
-  for (const shell::EntryKind& kind : shell::kEntryKinds) {
-    if (kind.action == action) return kind.letter;
-  }
-  return '?';
+  const shell::EntryKind* kind = shell::KindOfAction(action);
+  return kind ? kind->letter : '?';
 }
 
 std::string Utf8(const String255& text) { return platform::Utf8FromCp437(text.view()); }
@@ -213,11 +211,9 @@ class Exporter {
     EntryText text;
     const ScreenRun run = RunEntryScreens(
         machine_, entry.index, kMaxPageDowns, [&](int page, const platform::IndexedFrame& frame) {
-          if (page == 0) {
-            const platform::Frame shown = platform::RgbFrame(frame);
+          if (page == 0)
             text.colours =
-                article ? ScreenColours(shown, 0, 24 * 16) : ScreenColours(shown, 24, 464);
-          }
+                article ? ScreenColours(frame, 0, 24 * 16) : ScreenColours(frame, 24, 464);
           entry.screens.push_back(
               folder_.WritePng(Numbered("-seite-%03u.png", unsigned(page + 1)).insert(0, base),
                                frame, "Seite " + std::to_string(page + 1)));

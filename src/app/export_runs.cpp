@@ -1,16 +1,20 @@
 // Every run goes through the headless front end with a script made here. The screens are the
-// script's shots; the export ends a run itself from a shot (the program stop, with the console's
-// transcript cleared so that the run leaves no output) once it has what it needs, so a run that
-// ends in any other way is the program stopping by itself. Fixed waits give the program time to
-// draw: the menu and each viewer are drawn long before them on the machine clock.
+// script's shots; the export ends a run itself (the program stop, with the console's transcript
+// cleared so that the run leaves no output) once it has what it needs, so a run that ends in any
+// other way is the program stopping by itself. Fixed waits give the program time to draw: the
+// menu and each viewer are drawn long before them on the machine clock. An entry's run starts
+// the shell with that entry launched, as Enter launches it after Down pressed `index` times, so
+// that reaching entry i costs no more than reaching entry 0.
 //
 // The piece of a music button is taken from the converter bytes as they come (the same
 // arithmetic as the shell's --wav, shifted to start at the first byte) while the sequencer's row
 // observer remembers every (song position, row) played; the recording ends with the byte sent in
-// the interrupt whose tick is about to play one of them again.
+// the interrupt whose tick is about to play one of them again, and the run at the next check of
+// the headless host (no screen is rendered for it).
 
 #include "app/export_runs.h"
 
+#include <algorithm>
 #include <bitset>
 #include <exception>
 #include <utility>
@@ -34,9 +38,10 @@ constexpr const char* kMenuAppears = "wait 5s\n";
 constexpr const char* kViewerDraws = "wait 5s\n";
 constexpr const char* kPageRedraws = "wait 2s\n";
 constexpr int kMusicButtonY = 190;
-constexpr int kMusicButtonX[] = {599, 625};  // the faces of buttons 1 and 2
-constexpr int kSilentSeconds = 5;            // after the click, nothing played: the button is mute
-constexpr int kMusicShots = 620;             // one a second: longer than kMusicLimitTicks
+constexpr int kMusicButtonX[] = {599, 625};                       // the faces of buttons 1 and 2
+constexpr Ticks kMenuAppearsTicks = Ticks(5) * platform::kPitHz;  // when kMenuAppears ends
+// After the click, nothing played for this long: the button is mute.
+constexpr Ticks kSilentTicks = Ticks(5) * platform::kPitHz;
 
 // Ends the run from a shot, without the program's stop handing over the console's transcript.
 [[noreturn]] void EndRun() {
@@ -60,22 +65,24 @@ RunResult RunScript(const platform::MachineConfig& machine, std::string script,
   return result;
 }
 
+bool SameScreen(const IndexedFrame& a, const IndexedFrame& b) {
+  return a.width == b.width && a.pixels == b.pixels && a.palette == b.palette;
+}
+
 // Hands the shots to the sink until one equals the shot before it, or the last one came.
 class ScreenRecorder {
  public:
   ScreenRecorder(const ScreenSink& sink, int lastShot) : sink_(sink), lastShot_(lastShot) {}
 
   void Shot(const IndexedFrame& frame) {
-    platform::Frame shown = platform::RgbFrame(frame);
-    if (run.screens > 0 && shown.width == previous_.width && shown.pixels == previous_.pixels)
-      Finish();
+    if (run.screens > 0 && SameScreen(frame, previous_)) Finish();
     try {
       sink_(run.screens, frame);
     } catch (...) {
       failure_ = std::current_exception();  // not the program's: thrown again after the run
       Finish();
     }
-    previous_ = std::move(shown);
+    previous_ = frame;
     if (run.screens++ == lastShot_) {
       run.complete = lastShot_ == 0;
       Finish();
@@ -98,7 +105,7 @@ class ScreenRecorder {
 
   const ScreenSink& sink_;
   const int lastShot_;
-  platform::Frame previous_;  // as shown, so that equal colours count as the same screen
+  IndexedFrame previous_;
   bool finished_ = false;
   std::exception_ptr failure_;  // the sink's
 };
@@ -111,12 +118,6 @@ ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::strin
     recorder.Shot(frame);
   };
   return recorder.Result(RunScript(machine, script, program, options));
-}
-
-std::string ChooseEntry(std::uint16_t index) {
-  std::string keys = kMenuAppears;
-  for (std::uint16_t i = 0; i < index; ++i) keys += "key Down\n";
-  return keys + "key Enter\n";
 }
 
 // The state of the one music run at a time, reached by the sequencer's row observer.
@@ -174,10 +175,10 @@ ScreenRun RunMenuScreen(const platform::MachineConfig& machine, const ScreenSink
 
 ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t index,
                           int pageDowns, const ScreenSink& sink) {
-  std::string script = ChooseEntry(index) + kViewerDraws + "shot page.png\n";
+  std::string script = std::string(kViewerDraws) + "shot page.png\n";
   for (int i = 0; i < pageDowns; ++i)
     script += std::string("key PgDn\n") + kPageRedraws + "shot page.png\n";
-  return RecordScreens(machine, script, pageDowns, ShellProgram(), sink);
+  return RecordScreens(machine, script, pageDowns, ShellProgramAt({index, true}), sink);
 }
 
 ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
@@ -199,24 +200,24 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
     }
   } unobserve;
 
-  std::string script = std::string(kMenuAppears) + "click left " +
-                       std::to_string(kMusicButtonX[button - 1]) + " " +
-                       std::to_string(kMusicButtonY) + "\n";
-  for (int i = 0; i < kMusicShots; ++i) script += "wait 1s\nshot tick.png\n";
-  int shots = 0;
+  std::string script =
+      std::string(kMenuAppears) + "click left " + std::to_string(kMusicButtonX[button - 1]) + " " +
+      std::to_string(kMusicButtonY) + "\nwait " +
+      std::to_string((kSilentTicks + kMusicLimitTicks) / platform::kPitHz + 1) + "s\n";
   bool finished = false;
   host::RunOptions options;
   options.onConverterByte = [&capture](Ticks machineTime, std::uint8_t value) {
     capture.Byte(machineTime, value);
   };
-  options.onShot = [&](const std::string&, const IndexedFrame&) {
-    ++shots;
-    if (capture.ended || (!capture.started && shots >= kSilentSeconds) || shots == kMusicShots) {
+  options.onCheck = [&](Ticks machineNow) {
+    const Ticks sinceClick = machineNow - std::min(machineNow, kMenuAppearsTicks);
+    if (capture.ended || (!capture.started && sinceClick >= kSilentTicks) ||
+        sinceClick >= kSilentTicks + kMusicLimitTicks) {
       finished = true;
       EndRun();
     }
   };
-  const RunResult result = RunScript(machine, script, ShellProgram(), options);
+  const RunResult result = RunScript(machine, script, ShellProgram(), std::move(options));
   if (capture.failure) std::rethrow_exception(capture.failure);
 
   MusicRun run;

@@ -1,6 +1,7 @@
 #include "app/export_text.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "app/export_runs.h"
@@ -45,10 +46,15 @@ std::vector<std::string> ListerLines(const platform::MachineConfig& machine, boo
   return lines;
 }
 
-TextColours ScreenColours(const platform::Frame& frame, int top, int bottom) {
-  std::map<std::uint32_t, std::size_t> counts;
+TextColours ScreenColours(const platform::IndexedFrame& frame, int top, int bottom) {
+  std::array<std::size_t, 256> perIndex{};
   for (int y = std::max(top, 0); y < std::min(bottom, frame.height); ++y) {
-    for (int x = 0; x < frame.width; ++x) ++counts[frame.pixels[std::size_t(y) * frame.width + x]];
+    const auto row = frame.pixels.begin() + std::ptrdiff_t(y) * frame.width;
+    for (auto pixel = row; pixel != row + frame.width; ++pixel) ++perIndex[*pixel];
+  }
+  std::map<std::uint32_t, std::size_t> counts;  // indices of one colour count together
+  for (std::size_t index = 0; index < frame.palette.size() && index < perIndex.size(); ++index) {
+    if (perIndex[index] > 0) counts[frame.palette[index]] += perIndex[index];
   }
   std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
   for (const auto& [colour, count] : counts) ranked.push_back({count, colour});

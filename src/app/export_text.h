@@ -23,7 +23,8 @@ struct TextColours {
   std::uint32_t ink = 0xFFFFFF, paper = 0;  // 0xRRGGBB
 };
 
-// The commonest colour of rows `top` … `bottom` − 1 of `frame` as the paper, the next as the ink.
-TextColours ScreenColours(const platform::Frame& frame, int top, int bottom);
+// The commonest colour (by the palette: indices of one colour count together) of rows `top` …
+// `bottom` − 1 of `frame` as the paper, the next as the ink.
+TextColours ScreenColours(const platform::IndexedFrame& frame, int top, int bottom);
 
 }  // namespace app

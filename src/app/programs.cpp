@@ -8,6 +8,10 @@ namespace app {
 
 host::Program ShellProgram() { return {shell::RunShell, shell::ResetProgram}; }
 
+host::Program ShellProgramAt(shell::ShellStart start) {
+  return {[start] { shell::RunShellAt(start); }, shell::ResetProgram};
+}
+
 host::Program ViewerProgram(std::uint8_t action, const platform::String255& fileName) {
   return {[action, fileName] { shell::ViewSingleFile(action, fileName); }, shell::ResetProgram};
 }

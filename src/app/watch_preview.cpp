@@ -8,22 +8,29 @@
 #include "app/disk_mount.h"
 #include "app/disk_watch.h"
 #include "app/programs.h"
+#include "listers/graphics_lister_internal.h"
 #include "listers/text_lister_internal.h"
 #include "shell/launch.h"
 #include "shell/menu_screen.h"
 
 namespace app {
-std::vector<platform::Keystroke> ArticlePlaceKeys(std::uint16_t index) {
+std::vector<platform::Keystroke> ListerPlaceKeys(std::uint16_t index) {
   const shell::MenuEntry* entry = shell::catalogue.head;
   for (std::uint16_t i = 0; entry && i < index; ++i) entry = entry->next;
-  if (!entry || entry->action != shell::TextLister) return {};
-  const listers::TextListerState& shown = listers::textListerState;
   const platform::Keystroke pageDown{0, platform::scan::PgDn}, down{0, platform::scan::Down},
       right{0, platform::scan::Right};
-  std::vector<platform::Keystroke> keys(std::size_t(shown.shownTopIndex / listers::kArticleRows),
-                                        pageDown);
-  keys.insert(keys.end(), std::size_t(shown.shownTopIndex % listers::kArticleRows), down);
-  keys.insert(keys.end(), std::size_t(shown.shownFirstColumn - 1), right);
+  std::vector<platform::Keystroke> keys;
+  if (entry && entry->action == shell::TextLister) {
+    const listers::TextListerState& shown = listers::textListerState;
+    keys.assign(std::size_t(shown.shownTopIndex / listers::kArticleRows), pageDown);
+    keys.insert(keys.end(), std::size_t(shown.shownTopIndex % listers::kArticleRows), down);
+    keys.insert(keys.end(), std::size_t(shown.shownFirstColumn - 1), right);
+  }
+  if (entry && entry->action == shell::GraphicsLister) {
+    const listers::GraphicsListerState& shown = listers::graphicsListerState;
+    if (shown.shownRowsPerPage > 0)
+      keys.assign(std::size_t((shown.shownTopLineNumber - 1) / shown.shownRowsPerPage), pageDown);
+  }
   return keys;
 }
 
@@ -58,7 +65,7 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
     // Where the stopped run stood, read before the check resets the machine.
     const shell::ShellStart start = shell::CurrentShellStart();
     std::vector<platform::Keystroke> keys;
-    if (start.launch) keys = ArticlePlaceKeys(start.index);
+    if (start.launch) keys = ListerPlaceKeys(start.index);
     std::string note;
     try {
       const MountedDisk mounted = MountDisk(disk, subfolder, true);
@@ -66,7 +73,7 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
     } catch (const DiskRefusal& refusal) {
       note = std::string("check: ") + refusal.what();
     }
-    return {host::Program([start] { shell::RunShellAt(start); }, shell::ResetProgram), note, keys};
+    return {ShellProgramAt(start), note, keys};
   };
   return hooks;
 }

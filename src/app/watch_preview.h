@@ -18,10 +18,10 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
                                                    const std::string& subfolder,
                                                    const platform::MachineConfig& machine);
 
-// The keys that bring the article lister from an article's start back to the place it showed
-// last (its page, and how far it was scrolled sideways), when entry `index` of the catalogue, read
-// now, is an article; none otherwise.
-std::vector<platform::Keystroke> ArticlePlaceKeys(std::uint16_t index);
+// The keys that bring a lister from the start back to the place it showed last, when entry
+// `index` of the catalogue, read now, is an article (its page, and how far it was scrolled
+// sideways) or a text file (its page); none otherwise.
+std::vector<platform::Keystroke> ListerPlaceKeys(std::uint16_t index);
 
 // The note a check report makes: its last line, and its first problem when it found any.
 std::string FindingsNote(const std::string& report);

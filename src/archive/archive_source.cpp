@@ -143,7 +143,15 @@ class Reader {
  public:
   explicit Reader(std::shared_ptr<const ArchiveFile> file)
       : file_(std::move(file)), handle_(archive_read_new()), buffer_(kChunkBytes) {
-    archive_read_support_format_all(handle_);
+    // The formats disk magazines travel in, not all of libarchive's: its mtree reader takes any
+    // text file for an archive (naming host files for the entries' data), its empty reader an
+    // empty file; both are files that are no disk.
+    for (const auto support : {archive_read_support_format_7zip, archive_read_support_format_cab,
+                               archive_read_support_format_cpio,
+                               archive_read_support_format_iso9660, archive_read_support_format_lha,
+                               archive_read_support_format_rar, archive_read_support_format_rar5,
+                               archive_read_support_format_tar, archive_read_support_format_zip})
+      support(handle_);
     archive_read_support_filter_all(handle_);
     // Names without the UTF-8 flag are code page 437, as DOS archivers wrote them.
     archive_read_set_options(handle_, "zip:hdrcharset=CP437,lha:hdrcharset=CP437");

@@ -193,7 +193,12 @@ void LoadTextFile(TextFileView& view) {
   DrawTextRow(kClearedMessageRow, {});
 }
 
+GraphicsListerState graphicsListerState;
+
+void ResetGraphicsLister() { graphicsListerState = GraphicsListerState{}; }
+
 void DrawTextFilePage(const TextFileView& view) {
+  graphicsListerState = {view.topLineNumber, std::uint16_t(RowsPerPage(view))};
   MouseCall(0x0002);
   const TextFileLine* line = view.top;
   for (int row = view.firstRow; row < kBarRow; ++row) {

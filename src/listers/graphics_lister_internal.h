@@ -33,6 +33,14 @@ struct TextFileView {
   std::uint16_t lineCount = 0;
 };
 
+// Kept between calls: the place of the page last drawn (its top line from 1, and the lines a page
+// moves), for a host that starts the program again (--watch). The lister never reads it.
+struct GraphicsListerState {
+  std::uint16_t shownTopLineNumber = 1;
+  std::uint16_t shownRowsPerPage = 0;
+};
+extern GraphicsListerState graphicsListerState;
+
 // The 37-character banner of the bar row, and the 80-character button row.
 extern const char kTextFileBanner[];
 extern const char kButtonRowText[];

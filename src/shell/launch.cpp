@@ -131,6 +131,7 @@ void ResetProgram() {
   pictures::ResetIlbmViewer();
   music::ResetMusic();
   listers::ResetTextLister();
+  listers::ResetGraphicsLister();
 }
 
 }  // namespace shell

@@ -69,7 +69,8 @@ const SpoiltDisk kCases[] = {
      [](const fs::path& d) {
        Append(d / "menu.dat", "aNIRGENDS    Ein Artikel, den es nicht gibt\r\n");
      },
-     "line 22 (a NIRGENDS): no article \"NIRGENDS\" in artikel.dat"},
+     "line 22 (a NIRGENDS): no article \"NIRGENDS\" in artikel.dat: the lister shows an empty "
+     "page\n"},  // no name of artikel.dat is near enough to suggest
     {"ArticleWithoutEnd",
      [](const fs::path& d) {
        Append(d / "artikel.dat", "OFFEN\r\nEin Text ohne Schluss\r\n");

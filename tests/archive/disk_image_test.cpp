@@ -141,13 +141,19 @@ TEST_F(DiskImageTest, DamagedImageEndsWithItsLineAndTheDosError) {
 }
 
 TEST_F(DiskImageTest, AFileNeitherArchiveNorImageIsRefused) {
-  support::WriteText(folder_.path() / "BILD.PCX", std::string(4000, '\x0A'));
-  const ProcessOutcome run = Run("--headless BILD.PCX");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("BILD.PCX cannot be opened as a disk: neither an archive nor a disk "
-                         "image diskmag can read"),
-            std::string::npos)
-      << run.err;
+  // A picture, a text (which libarchive's mtree reader would take for an archive) and an empty
+  // file.
+  const std::map<std::string, std::string> files = {
+      {"BILD.PCX", std::string(4000, '\x0A')}, {"NOTIZ.TXT", "hello\n"}, {"LEER.DAT", ""}};
+  for (const auto& [name, bytes] : files) support::WriteText(folder_.path() / name, bytes);
+  for (const std::string name : {"BILD.PCX", "NOTIZ.TXT", "LEER.DAT"}) {
+    const ProcessOutcome run = Run("--headless " + name);
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_NE(run.err.find(name + " cannot be opened as a disk: neither an archive nor a disk "
+                                  "image diskmag can read"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ expected=(bin/diskmag share/applications/diskmag.desktop share/man/man1/diskmag.
   share/mime/packages/diskmag.xml share/metainfo/org.diskmag.diskmag.metainfo.xml
   share/icons/hicolor/scalable/apps/diskmag.svg share/doc/diskmag/README.md
   share/doc/diskmag/LICENSE)
-[ "$web" = ON ] && expected+=(share/diskmag/index.html)
+[ "$web" = ON ] && expected+=(share/diskmag/index.html share/diskmag/served/demo-disk.js
+  share/diskmag/served/diskmag.wasm share/diskmag/served/diskmag.wasm.js share/diskmag/served/index.html)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/diskmag.png")
 done

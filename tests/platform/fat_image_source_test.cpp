@@ -1,16 +1,19 @@
 // The FAT image source on images made in code: the earliest formats without a parameter block
 // in every floppy geometry, what DOS listed and what it did not (long names, deleted entries,
 // the volume label, dot entries, the end mark), a folder of the image as the root, files read at
-// any offset across fragmented chains, and a table of damaged file systems, each ending with its
-// fault and the program's DOS error for the file it hits.
+// any offset across fragmented chains, a table of damaged file systems, each ending with its
+// fault and the program's DOS error for the file it hits, and the rule that makes an image
+// inside a container the disk.
 
 #include "platform/runtime/fat_image_source.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
+#include "platform/runtime/archive_rules.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/memory_source.h"
 #include "platform/runtime/runtime.h"
@@ -278,5 +281,64 @@ TEST(FatImageSourceTest, FoldersDeeperThanADosPathAreLeftOut) {
   ASSERT_EQ(mount.faults.size(), 1u);
   EXPECT_EQ(mount.faults[0].what, "it lies deeper than a DOS path reaches; it is left out");
 }
+
+}  // namespace
+
+namespace {
+
+// A 360 KB image whose root holds MENU.DAT with `menu`, or nothing when `menu` is empty.
+fixtures::Bytes ImageWithMenu(const std::string& menu) {
+  FatImage image(fixtures::kFloppy360);
+  if (!menu.empty()) image.AddFile(kRoot, "MENU    DAT", menu);
+  return image.bytes;
+}
+
+struct ContainerCase {
+  const char* name;
+  std::map<std::string, fixtures::Bytes> files;
+  const char* imageName;  // the image chosen as the disk; "" the container's own files
+  const char* menu;       // what MENU.DAT then holds; "" none
+  const char* error;      // the refusal; "" none
+};
+
+const ContainerCase kContainers[] = {
+    {"MenuAtTheRootIsTheDisk",
+     {{"menu.dat", {'o', 'w', 'n'}}, {"DISK1.IMG", ImageWithMenu("image")}},
+     "",
+     "own",
+     ""},
+    {"TheOneImageIsTheDisk",
+     {{"disk1.img", ImageWithMenu("image")}, {"LIESMICH.TXT", {'x'}}},
+     "disk1.img",
+     "image",
+     ""},
+    {"OfSeveralImagesTheOneWithAMenu",
+     {{"A.IMG", ImageWithMenu("")}, {"B.DSK", ImageWithMenu("b")}},
+     "B.DSK",
+     "b",
+     ""},
+    {"SeveralImagesWithMenusAreRefused",
+     {{"A.IMG", ImageWithMenu("a")}, {"B.IMG", ImageWithMenu("b")}},
+     "",
+     "",
+     "it holds several disk images (A.IMG, B.IMG); unpack the one to read"},
+    {"NoImageLeavesTheFiles", {{"LIESMICH.TXT", {'x'}}}, "", "", ""},
+};
+
+class DiskInContainerTest : public ::testing::TestWithParam<ContainerCase> {};
+
+TEST_P(DiskInContainerTest, ChoosesAsTheRuleSays) {
+  platform::ContainerDisk disk =
+      platform::DiskInContainer(platform::MakeMemorySource(GetParam().files));
+  EXPECT_EQ(disk.error, GetParam().error);
+  EXPECT_EQ(disk.imageName, GetParam().imageName);
+  if (!disk.source) return;
+  platform::MountSource(std::move(disk.source));
+  const platform::DiskLookup menu = platform::ReadDiskFile("MENU.DAT");
+  EXPECT_EQ(std::string(menu.bytes.begin(), menu.bytes.end()), GetParam().menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, DiskInContainerTest, ::testing::ValuesIn(kContainers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

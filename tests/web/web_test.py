@@ -31,6 +31,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 DISKMAG, PAGE, PUBLISH = (os.path.abspath(p) for p in sys.argv[1:4])
+SERVED_PAGE = os.path.join(os.path.dirname(PAGE), "served", "index.html")  # the same build's
 WAIT_S = 60
 HIDDEN_S = 2  # how long the normal-mode test hides its tab
 
@@ -121,6 +122,7 @@ class WebPageTest(unittest.TestCase):
         site = os.path.join(cls.work, "site")
         os.makedirs(site)
         shutil.copyfile(PAGE, os.path.join(site, "index.html"))
+        shutil.copytree(os.path.dirname(SERVED_PAGE), os.path.join(site, "served"))
         # A disk of our own beside the demo disk: the demo disk with its first heading renamed.
         cls.demo = os.path.join(cls.work, "demo")
         subprocess.run([DISKMAG, "demo-disk", cls.demo], check=True, capture_output=True)
@@ -163,7 +165,7 @@ class WebPageTest(unittest.TestCase):
         with zipfile.ZipFile(cls.empty_menu, "w") as archive:
             archive.writestr("LEER/MENU.DAT", b"")
         cls.published = os.path.join(site, "published")
-        subprocess.run([sys.executable, PUBLISH, PAGE, cls.own, cls.published], check=True, capture_output=True)
+        subprocess.run([sys.executable, PUBLISH, SERVED_PAGE, cls.own, cls.published], check=True, capture_output=True)
 
         handler = functools.partial(QuietHandler, directory=site)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -367,6 +369,19 @@ class WebPageTest(unittest.TestCase):
         self.wait_for("return document.getElementById('disk-name').textContent === 'EIGENE'")
         self.run_script("wait 2s")
         self.assert_frame_equals(native)
+
+    def test_served_page_streams_its_wasm_and_fetches_the_demo_disk_only_when_asked(self):
+        self.driver.get(self.base + "served/index.html?test")
+        fetched = "return performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())"
+        self.wait_for("return !!window.diskmagTest && document.getElementById('chooser').classList.contains('open')")
+        names = self.driver.execute_script(fetched)
+        self.assertIn("diskmag.wasm", names)
+        self.assertNotIn("demo-disk.js", names)
+        self.driver.find_element(By.ID, "demo-disk").click()
+        self.wait_for("return document.getElementById('disk-name').textContent === 'Demo'")
+        self.assertIn("demo-disk.js", self.driver.execute_script(fetched))
+        self.run_script("wait 2s")
+        self.assert_frame_equals(self.native_menu)
 
     def test_published_folder_from_the_local_disk_asks_for_its_disk_folder(self):
         native = native_run(self.work, "native-published-file", self.menu_script, disk=self.own)[0]["menu.png"]

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 diskmag=$1
-for tool in Xvfb xdotool pngtopnm pamcut pnmtoplainpnm; do
+for tool in Xvfb xdotool xdpyinfo pngtopnm pamcut pnmtoplainpnm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
@@ -21,7 +21,7 @@ settled_s=1
 wait_until() {
   local end=$((SECONDS + deadline_s))
   until "$@"; do
-    ((SECONDS < end)) || { echo "timed out waiting for: $*"; return 1; }
+    ((SECONDS < end)) || { echo "timed out waiting for: $*; the program said: $(cat "$work/err")"; return 1; }
     sleep 0.05
   done
 }
@@ -71,6 +71,12 @@ wait_settled() {
 }
 
 window_found() {
+  if ! kill -0 "$program" 2>/dev/null; then
+    echo "diskmag ended before its window came: $(cat "$work/err")"
+    echo "Xvfb on $DISPLAY: $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone)," \
+      "$(display_answers && echo answering || echo not answering)"
+    exit 1
+  fi
   # By class: the UTF-8 title is past what xdotool reads without a locale of its own.
   window=$(xdotool search --pid "$program" --class "^diskmag$" 2>/dev/null | head -1) && [[ -n $window ]]
 }

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 diskmag=$1
-for tool in Xvfb xdotool pngtopnm; do
+for tool in Xvfb xdotool xdpyinfo pngtopnm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 

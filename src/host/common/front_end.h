@@ -25,6 +25,9 @@ enum class ScalingMode { Sharp, Integer, Smooth };
 // low-pass and band-limited resampling (card), or the converter's held steps as they are (none).
 enum class AudioFilter { Card, None };
 
+// How often a headless run's onCheck is asked at least: a tenth of a second of machine time.
+inline constexpr platform::Ticks kHeadlessCheckTicks = platform::kPitHz / 10;
+
 struct RunOptions {
   platform::MachineConfig machine;
   std::filesystem::path scriptPath;  // headless: the script file
@@ -43,6 +46,10 @@ struct RunOptions {
   // Headless: when set, receives every byte that reaches the sound card's converter, besides the
   // WAV. Called from the program's timer interrupt: it must not stop the program.
   std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;
+  // Headless: when set, called with the machine time at every poll of the host, which comes at
+  // least every kHeadlessCheckTicks; it may end the run through the program stop
+  // (platform::Halt). For a run that ends on what it saw rather than at a time the script names.
+  std::function<void(platform::Ticks machineNow)> onCheck;
   // Headless: when set, receives the program's output (the console's last lines and the
   // run-time error line at its stop) instead of standard output.
   std::function<void(std::string_view utf8)> onProgramOutput;

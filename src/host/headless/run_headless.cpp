@@ -43,6 +43,13 @@ class HeadlessHost final : public ScriptHost {
     wav_->Byte(machineTime, value);
   }
 
+  platform::Ticks Poll(platform::Ticks machineNow) override {
+    const platform::Ticks wanted = ScriptHost::Poll(machineNow);
+    if (!options_.onCheck) return wanted;
+    options_.onCheck(machineNow);
+    return std::min(wanted, machineNow + kHeadlessCheckTicks);
+  }
+
   void ProgramOutput(std::string_view utf8) override {
     if (options_.onProgramOutput) {
       options_.onProgramOutput(utf8);

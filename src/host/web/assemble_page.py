@@ -1,11 +1,20 @@
 #!/usr/bin/env python3
-"""Puts the page together: page.html with the zip reader, the page's script (after the kit's
-facts generated from the C++ code) and the program (emscripten's script with the wasm inside) in
-place of their markers, so that the page is one file that opens from a web server or from the
-local disk alike."""
+"""Puts the pages together from page.html, the zip reader, the page's script (after the kit's
+facts generated from the C++ code), emscripten's script and its wasm, and the demo disk's folder:
+
+- OUT/index.html, one file for a double-click: the wasm and the demo disk inside as base64;
+- OUT/served/, for a web server (and publish.py): index.html, which compiles diskmag.wasm beside
+  it as it streams in; diskmag.wasm.js, the same wasm as a script, which the page loads when it is
+  opened from the local disk (where it cannot fetch); demo-disk.js, the demo disk, loaded only when
+  it is asked for.
+
+Usage: assemble_page.py PAGE_HTML PAGE_KIT_JS PAGE_JS JSZIP_JS PROGRAM_JS DEMO_DISK_FOLDER OUT"""
+import base64
+import json
+import os
 import sys
 
-page_html, page_kit_js, page_js, jszip_js, program_js, out = sys.argv[1:7]
+page_html, page_kit_js, page_js, jszip_js, program_js, demo_folder, out = sys.argv[1:8]
 
 
 def read(path):
@@ -16,11 +25,36 @@ def read(path):
     return text
 
 
-html = open(page_html, encoding="utf-8").read()
-for marker, text in (("/*JSZIP*/", read(jszip_js)), ("/*PAGE*/", read(page_kit_js) + read(page_js)),
-                     ("/*PROGRAM*/", read(program_js))):
-    if marker not in html:
-        sys.exit(f"{page_html} lacks {marker}")
-    html = html.replace(marker, text, 1)
-with open(out, "w", encoding="utf-8") as f:
-    f.write(html)
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def page(embedded):
+    with open(page_html, encoding="utf-8") as f:
+        html = f.read()
+    for marker, text in (("/*JSZIP*/", read(jszip_js)), ("/*EMBEDDED*/", embedded),
+                         ("/*PAGE*/", read(page_kit_js) + read(page_js)), ("/*PROGRAM*/", read(program_js))):
+        if marker not in html:
+            sys.exit(f"{page_html} lacks {marker}")
+        html = html.replace(marker, text, 1)
+    return html
+
+
+wasm_path = os.path.splitext(program_js)[0] + ".wasm"
+with open(wasm_path, "rb") as f:
+    wasm = base64.b64encode(f.read()).decode("ascii")
+demo_disk = {}
+for name in sorted(os.listdir(demo_folder)):
+    with open(os.path.join(demo_folder, name), "rb") as f:
+        demo_disk[name] = base64.b64encode(f.read()).decode("ascii")
+demo_json = json.dumps(demo_disk)
+
+write(os.path.join(out, "index.html"),
+      page(f"var diskmagEmbedded = {{ wasm: {json.dumps(wasm)}, demoDisk: {demo_json} }};"))
+write(os.path.join(out, "served", "index.html"), page("var diskmagEmbedded = {};"))
+with open(wasm_path, "rb") as source, open(os.path.join(out, "served", "diskmag.wasm"), "wb") as target:
+    target.write(source.read())
+write(os.path.join(out, "served", "diskmag.wasm.js"), f"diskmagEmbedded.wasm = {json.dumps(wasm)};\n")
+write(os.path.join(out, "served", "demo-disk.js"), f"diskmagEmbedded.demoDisk = {demo_json};\n")

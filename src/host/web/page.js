@@ -476,16 +476,22 @@ const diskmagPage = (() => {
       callWithStrings("DiskAddFile", file.path, at, file.bytes.length);
       Module._free(at);
     }
-    const refusal = UTF8ToString(Module._DiskUse(0));
+    const refusal = UTF8ToString(Module._DiskUse());
     if (refusal) throw new Error(refusal);
     diskStarted(UTF8ToString(Module._DiskLabel()) || name);  // a disk image's volume label names it
   }
 
-  function useBuiltInDisk() {
-    timings.diskGiven = performance.now();
-    Module._DiskBegin();
-    Module._DiskUse(1);
-    diskStarted("Demo");
+  // The demo disk: inside the one-file page, else a script beside the page, loaded when asked for.
+  async function useDemoDisk() {
+    try {
+      if (!diskmagEmbedded.demoDisk) {
+        showLoading("Loading the demo disk …");
+        await loadScript("demo-disk.js");
+      }
+      useDisk("Demo", Object.entries(diskmagEmbedded.demoDisk).map(([path, text]) => ({ path, bytes: base64Bytes(text) })));
+    } catch (error) {
+      showFailure(`The demo disk cannot be loaded: ${error.message}.`);
+    }
   }
 
   // A name stored without the zip's UTF-8 flag, read by the archive rule the program holds.
@@ -583,7 +589,7 @@ const diskmagPage = (() => {
     element("choose-zip").focus();
   });
   element("reload").addEventListener("click", () => location.reload());
-  element("demo-disk").addEventListener("click", useBuiltInDisk);
+  element("demo-disk").addEventListener("click", useDemoDisk);
   element("zip-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
     if (file) choose(file.name, readFile(file));
@@ -648,8 +654,12 @@ const diskmagPage = (() => {
     element("host-keys").textContent = UTF8ToString(Module._HostKeysText());
     if (testMode) window.diskmagTest = testInterface();
     enableControls();
-    if (!publishedTitle) {
-      useBuiltInDisk();
+    if (!publishedTitle && diskmagEmbedded.demoDisk) {
+      useDemoDisk();
+    } else if (!publishedTitle) {
+      hideLoading();
+      openChooser(true);
+      showMessage("Choose a disk: a zip file, a disk image or a folder, or the demo disk.");
     } else if (location.protocol === "file:") {
       askForPublishedFolder();
     } else {
@@ -660,6 +670,55 @@ const diskmagPage = (() => {
         showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
       }
     }
+  }
+
+  // --- The program's wasm ---
+
+  function base64Bytes(text) {
+    const raw = atob(text), bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i += 1) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${name} cannot be loaded`));
+      document.head.append(script);
+    });
+  }
+
+  // The wasm of the one-file page is inside it; a served page compiles diskmag.wasm while it
+  // streams in, counting its bytes; opened from the local disk it loads the wasm as a script.
+  async function compileProgram(imports) {
+    if (!diskmagEmbedded.wasm && location.protocol === "file:") await loadScript("diskmag.wasm.js");
+    if (diskmagEmbedded.wasm) {
+      const bytes = base64Bytes(diskmagEmbedded.wasm);
+      delete diskmagEmbedded.wasm;
+      return WebAssembly.instantiate(bytes, imports);
+    }
+    const response = await fetch("diskmag.wasm");
+    if (!response.ok) throw new Error(`diskmag.wasm cannot be fetched (${response.status})`);
+    const total = Number(response.headers.get("Content-Length")) || null;
+    let done = 0;
+    const counting = new TransformStream({
+      transform(chunk, controller) {
+        done += chunk.length;
+        showLoading("Loading the program …", done, total);
+        controller.enqueue(chunk);
+      },
+    });
+    const counted = new Response(response.body.pipeThrough(counting), { headers: { "Content-Type": "application/wasm" } });
+    return WebAssembly.instantiateStreaming(counted, imports);
+  }
+
+  function instantiateProgram(imports, ready) {
+    compileProgram(imports).then(
+      (result) => ready(result.instance, result.module),
+      (error) => pageFailed(`the program cannot be started (${error.message})`));
+    return {};
   }
 
   // --- Test mode ---
@@ -723,6 +782,7 @@ const diskmagPage = (() => {
       }
     },
     showLoading,
+    instantiateProgram,
     failed: pageFailed,
   };
 })();
@@ -735,6 +795,7 @@ var Module = {
   onRuntimeInitialized() {
     diskmagPage.start();
   },
+  instantiateWasm: diskmagPage.instantiateProgram,
   onAbort(what) {
     diskmagPage.failed(`the program could not go on (${what})`);
   },

@@ -14,7 +14,6 @@
 #include "host/web/run_page.h"
 #include "platform/pc/machine.h"
 #include "platform/runtime/archive_rules.h"
-#include "platform/runtime/disk_choice.h"
 #include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
 #include "platform/video/video.h"
@@ -58,29 +57,26 @@ using host::web::Page;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {false, {}, nullptr}; }
+EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {}; }
 
 EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* bytes, int size) {
   Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
 }
 
 // Runs the disk filled since DiskBegin (a disk image among its files when it holds one, chosen as
-// the binary chooses it), or the built-in demo disk. "" when it runs, else why the files are no
-// disk; valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* DiskUse(int builtIn) {
+// the binary chooses it). "" when it runs, else why the files are no disk; valid until the next
+// call.
+EMSCRIPTEN_KEEPALIVE const char* DiskUse() {
   static std::string refusal;
   host::web::diskLabel.clear();
   host::web::ChosenDisk disk = std::move(Page().filling);
-  disk.builtIn = builtIn != 0;
   Page().filling = {};
-  if (!disk.builtIn) {
-    platform::ContainerDisk chosen =
-        platform::DiskInContainer(platform::MakeMemorySource(std::move(disk.files)));
-    refusal = chosen.error;
-    if (!chosen.source) return refusal.c_str();
-    disk.source = std::move(chosen.source);
-    host::web::diskLabel = chosen.label;
-  }
+  platform::ContainerDisk chosen =
+      platform::DiskInContainer(platform::MakeMemorySource(std::move(disk.files)));
+  refusal = chosen.error;
+  if (!chosen.source) return refusal.c_str();
+  disk.source = std::move(chosen.source);
+  host::web::diskLabel = chosen.label;
   Page().nextDisk = std::move(disk);
   return "";
 }

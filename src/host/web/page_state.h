@@ -27,10 +27,10 @@ struct PageInput {
   bool down = false;                                           // MouseButton
 };
 
-// A disk chosen on the page: the built-in demo disk, or files by their paths in the disk (while
-// filling) and then the disk chosen among them (a disk image they hold, or the files themselves).
+// A disk chosen on the page (the demo disk among them, which the page holds or fetches): files by
+// their paths in the disk (while filling) and then the disk chosen among them (a disk image they
+// hold, or the files themselves).
 struct ChosenDisk {
-  bool builtIn = true;
   std::map<std::string, std::vector<std::uint8_t>> files;
   std::unique_ptr<platform::DiskSource> source;
 };

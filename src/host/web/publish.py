@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Publishes a disk as a static web folder: OUT/index.html (the page, program inside, with the
-disk's name in its published mark), OUT/disk/ (the disk's files) and OUT/disk.json (their list,
+"""Publishes a disk as a static web folder: OUT/index.html (the page, with the disk's name in its
+published mark) and the page's files beside it (the served page's wasm, the wasm as a script for
+the local disk, the demo disk's script), OUT/disk/ (the disk's files) and OUT/disk.json (their list,
 their bytes in all and the disk's name), which the page reads when a web server serves it. Usage: publish.py PAGE DISK OUT. Exit status 1 when the disk is refused
 or OUT is in the way, 0 when the folder was written."""
 import html
@@ -8,6 +9,10 @@ import json
 import os
 import shutil
 import sys
+
+
+# The served page's files that it loads from beside it.
+PAGE_COMPANIONS = ("diskmag.wasm", "diskmag.wasm.js", "demo-disk.js")
 
 
 def refuse(message):
@@ -40,6 +45,7 @@ def main():
     if os.path.exists(out) and (not os.path.isdir(out) or os.listdir(out)):
         refuse(f"{out} is in the way (it exists and is not an empty folder)")
     files = disk_files(disk)
+    companions = [name for name in PAGE_COMPANIONS if os.path.isfile(os.path.join(os.path.dirname(page), name))]
     os.makedirs(os.path.join(out, "disk"), exist_ok=True)
     title = os.path.basename(os.path.abspath(disk))
     mark = '<meta name="diskmag-published" content="">'
@@ -49,6 +55,8 @@ def main():
         refuse(f"{page} lacks its published mark")
     with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
         f.write(text.replace(mark, f'<meta name="diskmag-published" content="{html.escape(title)}">', 1))
+    for name in companions:
+        shutil.copyfile(os.path.join(os.path.dirname(page), name), os.path.join(out, name))
     for path in files:
         target = os.path.join(out, "disk", *path.split("/"))
         os.makedirs(os.path.dirname(target), exist_ok=True)

@@ -1,13 +1,17 @@
 #pragma once
 // The rules every reader of a disk inside an archive follows, the desktop's (archive/, through
 // libarchive) and the web page's (a zip read in the browser) alike: which folder of the archive
-// is the disk, how a name stored without the UTF-8 flag is read, and how far an entry may expand
-// before it is refused.
+// is the disk, whether a disk image inside is the disk, how a name stored without the UTF-8 flag
+// is read, and how far an entry may expand before it is refused.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/runtime/disk_source.h"
+#include "platform/runtime/fat_image_source.h"
 
 namespace platform {
 
@@ -48,5 +52,21 @@ DiskChoice ChooseDiskFolder(const std::vector<ListedName>& names);
 bool IsUnflaggedUtf8Name(std::string_view storedBytes);
 // The name as UTF-8 by that rule.
 std::string UnflaggedName(std::string_view storedBytes);
+
+// The disk of a container once its folder is chosen (its source: the archive's disk, or the files
+// the page was given): the container's own files when its root holds MENU.DAT; otherwise a disk
+// image at its root (a file whose content is a FAT volume, whatever its name) is the disk: the
+// only one there, or of several the only one whose own root holds MENU.DAT.
+struct ContainerDisk {
+  std::unique_ptr<DiskSource> source;  // nullptr when refused
+  std::string error;                   // why; empty when chosen
+  std::string imageName;               // the image that is the disk (host name); empty for none
+  std::string label;                   // the image's volume label
+  std::vector<FatImageFault> faults;   // the image's faults
+};
+
+// The disk of `container`; `imageSubfolder` is made the root of an image chosen as the disk.
+ContainerDisk DiskInContainer(std::unique_ptr<DiskSource> container,
+                              const std::string& imageSubfolder = {});
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/video/fonts/bios_fonts.h"
 #include "platform/video/hercules.h"
@@ -38,17 +39,18 @@ constexpr int kCursorBlinkFrames = 16, kCharacterBlinkFrames = 32;
 
 // SpreadTwo()[b0 | b1 << 8]: the eight bits of two planes' bytes, leftmost pixel first, b0's in
 // bit 0 and b1's in bit 1 of pixel i's nibble i. Planes 2 and 3 are the same shifted by 2, so
-// eight pixels of four planes take two lookups. Built from one plane's spread bytes, so that a
-// process that renders a single screenshot spends little on the table.
-const std::array<std::uint32_t, 0x10000>& SpreadTwo() {
-  static const auto table = [] {
+// eight pixels of four planes take two lookups. Built at the first use from one plane's spread
+// bytes, on the heap: a compiler folds a static array's initialisation into 256 KB of data in
+// the binary, which the web page would carry.
+const std::vector<std::uint32_t>& SpreadTwo() {
+  static const std::vector<std::uint32_t> table = [] {
     std::array<std::uint32_t, 256> one{};
     for (std::uint32_t b = 0; b < one.size(); ++b) {
       for (int i = 0; i < 8; ++i) {
         if (b & (0x80 >> i)) one[b] |= 1u << (4 * i);
       }
     }
-    std::array<std::uint32_t, 0x10000> spread{};
+    std::vector<std::uint32_t> spread(0x10000);
     for (std::uint32_t b = 0; b < spread.size(); ++b) spread[b] = one[b & 0xFF] | one[b >> 8] << 1;
     return spread;
   }();
