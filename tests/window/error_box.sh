@@ -7,7 +7,7 @@
 set -euo pipefail
 
 diskmag=$1
-for tool in Xvfb xdotool xwininfo zip; do
+for tool in Xvfb xdotool xwininfo xprop zip; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
@@ -32,16 +32,24 @@ echo "no disk" >"$work/readme.txt"
 SDL_AUDIODRIVER=dummy "$diskmag" "$work/other.zip" </dev/null >"$work/out" 2>"$work/err" &
 program=$!
 
-# The box: a top-level window named "diskmag" (xdotool does not read its UTF-8 name).
+# The box: a dialog window named "diskmag" (xdotool does not read its UTF-8 name); the program's
+# own window, gone by then, is no dialog.
 box_shown() {
-  box=$(xwininfo -root -children | awk '/"diskmag"/ { print $1; exit }') && [[ -n $box ]]
+  local window
+  for window in $(xwininfo -root -children | awk '/"diskmag"/ { print $1 }'); do
+    if xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
+      box=$window
+      return 0
+    fi
+  done
+  return 1
 }
 wait_until box_shown
 grep -q "other.zip holds no menu.dat" "$work/err" || { echo "no message on standard error"; exit 1; }
 
-# Return until the program has gone: the box may map and take keys a moment after it exists.
+# Return until the program has gone: the box may take keys a moment after it is mapped.
 program_gone() {
-  xdotool key --window "$box" Return 2>/dev/null || true
+  xdotool windowfocus "$box" key Return 2>/dev/null || true
   ! kill -0 "$program" 2>/dev/null
 }
 wait_until program_gone
