@@ -1,15 +1,20 @@
 #!/usr/bin/python3
 """The web page's figures beside the native program's, in headless Chromium on this machine:
 
-- the page's size, plain and compressed with gzip -9 (goal: under 2 MB compressed);
+- the pages' sizes, plain and compressed with gzip -9: the one-file page (wasm and demo disk
+  inside), and the served page's program without the demo disk (its index.html and diskmag.wasm;
+  goal: at most 250 KB compressed) and the demo disk's script it loads when asked;
 - the start to the first complete menu frame: its machine time (found in test mode, the earliest
   millisecond whose frame equals the menu two seconds in), and in the normal mode the time from
-  navigation to the last frame of the menu's drawing; the page's own overhead is the difference
-  (goal: under 300 ms). Beside them the native headless process up to the same screenshot;
-- the tab's CPU use on the idle menu, in percent of one core (goal: under 3 %), and with music 1
-  playing, all of Chromium's processes counted.
+  navigation to the last frame of the menu's drawing, for the one-file page and for the demo disk
+  published with the served page (publish.py), both from a server on localhost; the page's own
+  overhead is the difference (goal for the published page: at most 50 ms). Beside them the native
+  headless process up to the same screenshot;
+- the tab's CPU use on the idle menu, in percent of one core (goal: under 1.5 %), and with music
+  1 playing, all of Chromium's processes counted.
 
-Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build/web/index.html)
+Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build/web/index.html; the
+served page is served/ beside PAGE)
 WEB_CPU_SECONDS sets the CPU measuring interval (default 20). The native window's CPU figure
 comes from bench/window_cpu.sh."""
 import functools
@@ -30,6 +35,8 @@ from selenium.webdriver.common.by import By
 
 DISKMAG = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/diskmag")
 PAGE = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/web/index.html")
+SERVED = os.path.join(os.path.dirname(PAGE), "served")
+PUBLISH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "host", "web", "publish.py")
 CPU_SECONDS = float(os.environ.get("WEB_CPU_SECONDS", "20"))
 QUIET_S = 1.0
 
@@ -168,36 +175,50 @@ def main():
     site = os.path.join(work, "site")
     os.makedirs(site)
     shutil.copyfile(PAGE, os.path.join(site, "index.html"))
+    demo = os.path.join(work, "demo", "DEMO")
+    subprocess.run([DISKMAG, "demo-disk", demo], check=True, capture_output=True)
+    subprocess.run([sys.executable, PUBLISH, os.path.join(SERVED, "index.html"), demo, os.path.join(site, "published")],
+                   check=True, capture_output=True)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
                                              functools.partial(QuietHandler, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    root = f"http://127.0.0.1:{server.server_address[1]}/"
+    pages = {"one-file page": root + "index.html", "published page": root + "published/index.html"}
     driver = start_browser(work)
     try:
-        page = pathlib.Path(PAGE).read_bytes()
-        cpu = idle_cpu_percent(driver, base)
-        music_cpu = music_cpu_percent(driver, base)
+        cpu = idle_cpu_percent(driver, pages["one-file page"])
+        music_cpu = music_cpu_percent(driver, pages["one-file page"])
         figures = {}
         for pace, query in (("period", ""), ("fast", "?pace=fast")):
-            menu_ms = first_complete_menu_ms(driver, base, query.replace("?", "&"))
-            menu_at, started_at = navigation_to_menu_ms(driver, base, query)
-            figures[pace] = (menu_ms, menu_at, started_at, native_start_to_menu_ms(menu_ms, work, pace))
+            menu_ms = first_complete_menu_ms(driver, pages["one-file page"], query.replace("?", "&"))
+            native_ms = native_start_to_menu_ms(menu_ms, work, pace)
+            for name, base in pages.items():
+                # The best of three navigations: the first pays for the browser's cold caches.
+                menu_at, started_at = min(navigation_to_menu_ms(driver, base, query) for _ in range(3))
+                figures[pace, name] = (menu_ms, menu_at, started_at, native_ms)
     finally:
         driver.quit()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
+    gzipped = lambda *paths: sum(len(gzip.compress(pathlib.Path(p).read_bytes(), 9)) for p in paths)
+    served_program = (os.path.join(SERVED, "index.html"), os.path.join(SERVED, "diskmag.wasm"))
     print("native: the headless process on the virtual clock, start to the same screenshot")
-    print(f"{'figure':58} {'web':>10} {'native':>10}  goal")
-    print(f"{'page size, bytes':58} {len(page):>10}")
-    print(f"{'page size gzip -9, bytes':58} {len(gzip.compress(page, 9)):>10} {'':>10}  < 2000000")
-    for pace, (menu_ms, menu_at, started_at, native_ms) in figures.items():
-        print(f"{pace} pace:")
-        print(f"{'  first complete menu, machine ms':58} {menu_ms:>10} {menu_ms:>10}")
-        print(f"{'  navigation to the program given its disk, ms':58} {started_at:>10.0f}")
-        print(f"{'  navigation (process start) to the first complete menu, ms':58} {menu_at:>10.0f} "
+    print(f"{'figure':62} {'web':>10} {'native':>10}  goal")
+    print(f"{'one-file page (wasm and demo disk inside), bytes':62} {os.path.getsize(PAGE):>10}")
+    print(f"{'one-file page, gzip -9 bytes':62} {gzipped(PAGE):>10}")
+    print(f"{'served page: index.html + diskmag.wasm, gzip -9 bytes':62} {gzipped(*served_program):>10} "
+          f"{'':>10}  <= 250000")
+    print(f"{'served page: demo-disk.js (loaded when asked), gzip -9 bytes':62} "
+          f"{gzipped(os.path.join(SERVED, 'demo-disk.js')):>10}")
+    for (pace, name), (menu_ms, menu_at, started_at, native_ms) in figures.items():
+        print(f"{pace} pace, {name}:")
+        print(f"{'  first complete menu, machine ms':62} {menu_ms:>10} {menu_ms:>10}")
+        print(f"{'  navigation to the program given its disk, ms':62} {started_at:>10.0f}")
+        print(f"{'  navigation (process start) to the first complete menu, ms':62} {menu_at:>10.0f} "
               f"{native_ms:>10.0f}")
-        print(f"{'  overhead beyond the machine time, ms':58} {menu_at - menu_ms:>10.0f} {'':>10}  < 300")
-    print(f"{'idle menu, % of a core (native: bench/window_cpu.sh)':58} {cpu:>10.1f} {'':>10}  < 3")
-    print(f"{'music 1 playing, % of a core':58} {music_cpu:>10.1f}")
+        goal = "  <= 50" if name == "published page" else ""
+        print(f"{'  overhead beyond the machine time, ms':62} {menu_at - menu_ms:>10.0f} {'':>10}{goal}")
+    print(f"{'idle menu, % of a core (native: bench/window_cpu.sh)':62} {cpu:>10.1f} {'':>10}  < 1.5")
+    print(f"{'music 1 playing, % of a core':62} {music_cpu:>10.1f}")
 
 main()

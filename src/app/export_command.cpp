@@ -100,10 +100,8 @@ std::vector<MenuLine> ReadMenu(const platform::MachineConfig& machine) {
 
 // The kind letter of an action code; '?' for a line of no known kind.
 char KindLetter(std::uint8_t action) {
-  for (const shell::EntryKind& kind : shell::kEntryKinds) {
-    if (kind.action == action) return kind.letter;
-  }
-  return '?';
+  const shell::EntryKind* kind = shell::KindOfAction(action);
+  return kind ? kind->letter : '?';
 }
 
 std::string Utf8(const String255& text) { return platform::Utf8FromCp437(text.view()); }

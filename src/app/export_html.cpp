@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/menu_catalogue.h"
+
 namespace app {
 namespace {
 
@@ -14,25 +16,9 @@ constexpr std::string_view kStyle =
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
     "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
 
-std::string KindName(char kind) {
-  switch (kind) {
-    case 'a':
-      return "Artikel";
-    case 'g':
-      return "Textdatei";
-    case 'p':
-      return "Vollbild";
-    case 'q':
-      return "Bildbetrachter";
-    case 'l':
-      return "IFF-Bild";
-    case 'x':
-      return "Programmende";
-    case 'n':
-      return "Überschrift";
-    default:
-      return "ohne bekannte Art";
-  }
+std::string KindName(char letter) {
+  const shell::EntryKind* kind = shell::KindOfLetter(letter);
+  return std::string(kind ? kind->readerLabel : "ohne bekannte Art");
 }
 
 std::string Colour(std::uint32_t rgb) {

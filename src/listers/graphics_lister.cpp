@@ -28,6 +28,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/heap.h"
+#include "platform/runtime/screen_text.h"
 
 namespace listers {
 
@@ -141,6 +142,7 @@ void WaitWhileButtonAt(std::uint8_t third) {
 
 void DrawTextRow(int row, std::string_view text) {
   text = text.substr(0, kCellColumns);
+  platform::RecordGraphicsTextRow(row, text);
   const int length = int(text.size());
   for (int i = 0; i < length; ++i) WriteGlyph(GlyphOf(text[i]), 8 * row, i, kPlanes123, kPlane0);
   for (int k = 0; k < 8; ++k) {
@@ -254,6 +256,7 @@ void ShowTextFile(const String255& fileName, std::uint8_t firstRow) {
   }
   MouseCall(0x0002);
   ReleaseTextFile(view);
+  platform::ClearGraphicsText();
 }
 
 }  // namespace listers

@@ -28,24 +28,25 @@ enum ActionCode : std::uint8_t {
   NoAction = 255,
 };
 
-// The entry kinds: the letter in column 1 of a menu line, the action it stands for, its name, the
-// file extensions that `diskmag view` and `convert` take for it, and the probe of its picture
-// viewer.
+// The entry kinds: the letter in column 1 of a menu line, the action it stands for, its name, its
+// label on the exported pages, the file extensions that `diskmag view` and `convert` take for it,
+// and the probe of its picture viewer.
 struct EntryKind {
   char letter;
   ActionCode action;
-  std::string_view name;                            // in the host's messages
+  std::string_view name;         // in the host's messages
+  std::string_view readerLabel;  // on the exported pages, which speak the magazine's German
   std::array<std::string_view, 2> extensions = {};  // lower case, with the dot
   pictures::ProbeFunction probe = nullptr;
 };
 inline constexpr std::array<EntryKind, 7> kEntryKinds{{
-    {'n', PlainLine, "heading"},
-    {'a', TextLister, "article"},
-    {'g', GraphicsLister, "text"},
-    {'p', FullScreenPicture, "full-screen picture", {}, pictures::ProbeFullScreenPcx},
-    {'q', PcxViewer, "PCX viewer", {".pcx"}, pictures::ProbePcxViewer},
-    {'l', IlbmViewer, "ILBM", {".lbm", ".iff"}, pictures::ProbeIlbm},
-    {'x', Quit, "end"},
+    {'n', PlainLine, "heading", "Überschrift"},
+    {'a', TextLister, "article", "Artikel"},
+    {'g', GraphicsLister, "text", "Textdatei"},
+    {'p', FullScreenPicture, "full-screen picture", "Vollbild", {}, pictures::ProbeFullScreenPcx},
+    {'q', PcxViewer, "PCX viewer", "Bildbetrachter", {".pcx"}, pictures::ProbePcxViewer},
+    {'l', IlbmViewer, "ILBM", "IFF-Bild", {".lbm", ".iff"}, pictures::ProbeIlbm},
+    {'x', Quit, "end", "Programmende"},
 }};
 
 // Every kind letter, in the table's order, with a blank between two ("n a g p q l x").
@@ -56,6 +57,14 @@ inline std::string KindLetters() {
     letters += kind.letter;
   }
   return letters;
+}
+
+// The kind whose letter is `letter`; null for none.
+constexpr const EntryKind* KindOfLetter(char letter) {
+  for (const EntryKind& kind : kEntryKinds) {
+    if (kind.letter == letter) return &kind;
+  }
+  return nullptr;
 }
 
 // The kind of `action`; null for NoAction.
@@ -102,10 +111,8 @@ extern MenuCatalogue catalogue;
 
 // Action code of an entry kind letter; NoAction for a letter not in kEntryKinds.
 constexpr std::uint8_t ActionOfKind(char kindLetter) {
-  for (const EntryKind& kind : kEntryKinds) {
-    if (kind.letter == kindLetter) return kind.action;
-  }
-  return NoAction;
+  const EntryKind* kind = KindOfLetter(kindLetter);
+  return kind ? kind->action : NoAction;
 }
 
 // Reads "menu.dat" from the current directory into an empty catalogue. A missing or unreadable

@@ -643,9 +643,16 @@ class WebPageTest(unittest.TestCase):
         self.move_to(*vorwort, click=True)
         self.settle()
         self.assertTrue(self.frame_equals(native_article), "the click on Vorwort opened the article")
+        # The text layer holds the article's page as text, a live region kept in step.
+        layer = self.driver.find_element(By.ID, "screen-text")
+        self.assertEqual(layer.get_attribute("aria-live"), "polite")
+        lines = layer.get_attribute("textContent").split("\n")
+        self.assertIn("V O R W O R T   -   Willkommen!", lines[1])
+        self.assertEqual(lines[4], "Liebe Leserin, lieber Leser,")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.settle()
         self.assertTrue(self.frame_equals(self.native_menu), "Esc on the keyboard led back to the menu")
+        self.assertNotIn("Liebe Leserin", layer.get_attribute("textContent"), "the menu's text replaced the article's")
 
         # The page's own keys: key help, volume, pause.
         note = lambda: self.driver.find_element(By.ID, "note").text

@@ -164,6 +164,15 @@ const diskmagPage = (() => {
     const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
     frameCanvas.getContext("2d").putImageData(image, 0, 0);
     draw();
+    showScreenText();
+  }
+
+  // The screen's text as real text beside the picture (a live region for screen readers,
+  // selectable and copyable), changed only when the text changed.
+  function showScreenText() {
+    const text = UTF8ToString(Module._ScreenText()).trimEnd();
+    const layer = element("screen-text");
+    if (layer.textContent !== text) layer.textContent = text;
   }
 
   // The screen's own frame, without the pointer.

@@ -16,6 +16,7 @@
 #include "platform/runtime/archive_rules.h"
 #include "platform/runtime/fat_image_source.h"
 #include "platform/runtime/memory_source.h"
+#include "platform/runtime/screen_text.h"
 #include "platform/video/video.h"
 
 namespace host::web {
@@ -206,6 +207,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* CurrentFrame() {
 }
 EMSCRIPTEN_KEEPALIVE int FrameWidth() { return host::web::readingFrame.width; }
 EMSCRIPTEN_KEEPALIVE int FrameHeight() { return host::web::readingFrame.height; }
+
+// The screen's text (screen_text.h) for the page's text layer; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ScreenText() {
+  static std::string text;
+  text = platform::ScreenTextUtf8();
+  return text.c_str();
+}
 
 // The machine time in milliseconds (it stands still while the page is paused or hidden).
 EMSCRIPTEN_KEEPALIVE double MachineMs() {

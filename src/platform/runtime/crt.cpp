@@ -23,6 +23,7 @@
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
 #include "platform/video/video_bios.h"
 
 namespace platform {
@@ -183,12 +184,19 @@ void Output(std::string_view text) {
 
 bool KeyOrBreak() { return KeyWaiting() || (BreakPending() && console.checkBreak); }
 
+// A mode set that clears the screen ends the console's transcript and the text recorded for a
+// graphics screen.
+void ScreenCleared() {
+  transcript::Clear();
+  ClearGraphicsText();
+}
+
 }  // namespace
 
 void ResetConsole() {
   console = ConsoleState{};
-  transcript::Clear();
-  SetScreenClearedHook(transcript::Clear);
+  ScreenCleared();
+  SetScreenClearedHook(ScreenCleared);
 }
 
 bool KeyPressed() {
