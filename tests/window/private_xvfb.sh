@@ -16,7 +16,7 @@ trap cleanup EXIT
 # -noreset: the server would otherwise reset whenever its last client leaves (each xdotool call,
 # a program the test stops), and a program connecting during that reset finds no display.
 exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -noreset -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
 xvfb=$!
 # Its display number, then the server answering: a minute at most for each.
 display_answers() { xdpyinfo >/dev/null 2>&1; }
