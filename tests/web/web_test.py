@@ -213,10 +213,10 @@ class WebPageTest(unittest.TestCase):
         # demo disk); scripts run once it has.
         self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent !== ''")
 
-    def wait_for(self, condition, timeout=WAIT_S):
+    def wait_for(self, condition, *arguments, timeout=WAIT_S):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            value = self.driver.execute_script(condition)
+            value = self.driver.execute_script(condition, *arguments)
             if value:
                 return value
             time.sleep(0.05)
@@ -415,7 +415,9 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(plays, [f"play/index.html?disk=../{name}/disk.json" for name in ("a-demo", "b-eigene", "c-demo")])
         native = native_run(self.work, "native-collection", self.menu_script, disk=self.collection_disk)[0]["menu.png"]
         self.driver.get(self.base + "sammlung/" + plays[1].replace("?", "?test&"))
-        self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent === 'b-eigene.zip'")
+        title = json.loads(pathlib.Path(self.collection, "collection.json").read_text())["issues"][1]["title"]
+        self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent === arguments[0]",
+                      title)
         self.run_script("wait 2s")
         self.assert_frame_equals(native)
 
