@@ -21,6 +21,7 @@
 #include "app/convert_text_command.h"
 #include "app/demo_disk_source.h"
 #include "app/disk_mount.h"
+#include "app/export_collection.h"
 #include "app/export_command.h"
 #include "app/menu_template.h"
 #include "app/programs.h"
@@ -203,6 +204,12 @@ int Run(CommandLine& line) {
       if (line.watch) return RunCheckWatch(line.target, line.subfolder, line.run.machine);
       return RunCheckCommand(line.target, line.subfolder, line.run.machine);
     case Command::Export:
+      if (line.collection.merge) return RunCollectionMerge(line.output);
+      if (IsCollectionFolder(line.target))
+        return RunCollectionExport(line.target, line.output, line.run.machine, line.collection);
+      if (line.collection.shards != 0)
+        throw UsageError("export: --shard splits a folder of disks; " + line.target.string() +
+                         " is one disk");
       return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
     case Command::Shell:
     case Command::View:

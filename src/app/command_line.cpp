@@ -31,7 +31,7 @@ using platform::Adapter;
 // Where an option is accepted. Only Everywhere's options may come from the config file: a run's
 // own inputs (script, WAV, headless, time limit) and the one-off switches never do.
 // Writing: both convert commands.
-enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly, Writing };
+enum class Scope { Everywhere, CommandLineOnly, ViewOnly, ConvertOnly, Writing, ExportOnly };
 
 [[noreturn]] void Bad(std::string_view option, const std::string& value, std::string_view allowed) {
   throw UsageError("--" + std::string(option) + ": " + Quoted(value) + " is not " +
@@ -139,6 +139,19 @@ constexpr NumberRange kMemoryKb{64, 640};
 constexpr NumberRange kScales{0, 16};
 constexpr NumberRange kVolumePercent{0, 100};
 constexpr NumberRange kTimeLimitSeconds{0, 86400};
+constexpr NumberRange kJobs{1, 1024};
+
+// K/N with 1 <= K <= N.
+void ApplyShard(const std::string& value, CommandLine& line) {
+  const std::size_t slash = value.find('/');
+  const std::optional<long> shards =
+      slash == std::string::npos ? std::nullopt : Integer(value.substr(slash + 1), 1, 1 << 20);
+  const std::optional<long> shard =
+      shards ? Integer(value.substr(0, slash), 1, *shards) : std::nullopt;
+  if (!shard) Bad("shard", value, "K/N with 1 <= K <= N");
+  line.collection.shard = unsigned(*shard);
+  line.collection.shards = unsigned(*shards);
+}
 
 void ApplyTimeLimit(const std::string& value, CommandLine& line) {
   double seconds = -1;
@@ -201,7 +214,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 32> kOptions{{
+const std::array<OptionRow, 35> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -307,6 +320,18 @@ const std::array<OptionRow, 32> kOptions{{
      [](const std::string&, CommandLine& line) { line.convert.keepSize = true; }},
     {"force", "", "", kNoRange, "convert, convert-text: replace OUT (atomically) when it is there",
      Scope::Writing, [](const std::string&, CommandLine& line) { line.convert.force = true; }},
+    {"jobs", "N", "", kJobs,
+     "export: the disks of a collection exported side by side (default: one per core)",
+     Scope::ExportOnly,
+     [](const std::string& value, CommandLine& line) {
+       line.collection.jobs = unsigned(Whole("jobs", value, kJobs));
+     }},
+    {"shard", "K/N", "", kNoRange, "export: only the K-th of N parts of a collection",
+     Scope::ExportOnly, ApplyShard},
+    {"merge", "", "", kNoRange,
+     "export --merge OUT: the collection's index from the parts the --shard runs wrote to OUT",
+     Scope::ExportOnly,
+     [](const std::string&, CommandLine& line) { line.collection.merge = true; }},
     {"config", "FILE", "", kNoRange,
      "read the settings from FILE instead of $XDG_CONFIG_HOME/diskmag/diskmag.ini (the "
      "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
@@ -329,13 +354,17 @@ struct Parsed {
   std::map<std::string_view, bool> flags;
 };
 
-// The one option with a short form too, as users of command-line programs expect.
-bool HasShortForm(const OptionRow& row) { return row.name == "help"; }
+// The options with a short form too, as users of command-line programs expect: the letter, or
+// empty.
+std::string ShortForm(const OptionRow& row) {
+  return row.name == "help" ? "h" : row.name == "jobs" ? "j" : "";
+}
 
 void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed) {
   for (const OptionRow& row : kOptions) {
     if (std::find(scopes.begin(), scopes.end(), row.scope) == scopes.end() || !row.apply) continue;
-    const std::string name = (HasShortForm(row) ? "-h,--" : "--") + std::string(row.name);
+    const std::string letter = ShortForm(row);
+    const std::string name = (letter.empty() ? "--" : "-" + letter + ",--") + std::string(row.name);
     CLI::Option* option =
         row.value.empty() ? app.add_flag(name, parsed.flags[row.name], std::string(row.help))
                           : app.add_option(name, parsed.values[row.name], std::string(row.help));
@@ -506,8 +535,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* exporter = app.add_subcommand("export");
   exporter->fallthrough();
   exporter->set_help_flag();
+  Register(*exporter, {Scope::ExportOnly}, parsed);
   exporter->add_option("DISK", exportDisk)->required()->configurable(false);
-  exporter->add_option("OUT", exportOut)->required()->configurable(false);
+  exporter->add_option("OUT", exportOut)->configurable(false);  // none with --merge
 
   CommandLine line;
   try {
@@ -551,6 +581,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     line.command = Command::Export;
     line.target = exportDisk;
     line.output = exportOut;
+    if (line.collection.merge != exportOut.empty())
+      throw UsageError(line.collection.merge ? "export --merge takes one folder: OUT"
+                                             : "export needs DISK and OUT");
+    if (line.collection.merge && line.collection.shards != 0)
+      throw UsageError("export: --merge joins the parts; it takes no --shard");
+    if (line.collection.merge) line.output = std::exchange(line.target, {});
   } else {
     line.target = diskDir;
   }
@@ -575,10 +611,13 @@ std::string HelpText() {
       "                                 column and the fix (--memory KB, --watch)\n"
       "  diskmag --watch DIR            the window, started again on each change of the disk\n"
       "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
-      "                                 catalogue.json (OUT missing or empty)\n"
+      "                                 catalogue.json (OUT missing or empty); DISK may be a\n"
+      "                                 folder of disks, a collection (-j N, --shard K/N)\n"
+      "  diskmag export --merge OUT     the collection's index from its --shard parts\n"
       "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
-    std::string left = (HasShortForm(row) ? "  -h, --" : "  --") + std::string(row.name);
+    const std::string letter = ShortForm(row);
+    std::string left = (letter.empty() ? "  --" : "  -" + letter + ", --") + std::string(row.name);
     if (!row.value.empty()) left += " " + std::string(row.value);
     std::string help(row.help);
     if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
@@ -603,6 +642,7 @@ std::vector<OptionDescription> DescribeOptions() {
     const std::string_view command = row.scope == Scope::ViewOnly      ? "view"
                                      : row.scope == Scope::ConvertOnly ? "convert"
                                      : row.scope == Scope::Writing     ? "convert, convert-text"
+                                     : row.scope == Scope::ExportOnly  ? "export"
                                                                        : "";
     options.push_back({row.name, row.value, row.fallback, Allowed(row), row.help, command});
   }

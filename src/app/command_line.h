@@ -6,7 +6,8 @@
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag convert-text IN OUT      a UTF-8 or Latin-1 text made into code page 437
 //   diskmag check DIR                a disk checked for what would stop the program
-//   diskmag export DISK OUT          a disk exported as a browsable folder
+//   diskmag export DISK OUT          a disk (or a folder of disks) exported as a browsable folder
+//   diskmag export --merge OUT       a collection's index from its --shard parts
 // Every option is one row of a table (name, value, default, allowed values, help); parsing, the
 // --help text and the config file all come from it. The machine and presentation options can
 // also come from $XDG_CONFIG_HOME/diskmag/diskmag.ini (or --config FILE); the command line wins.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/convert_command.h"
+#include "app/export_collection.h"
 #include "host/common/front_end.h"
 
 namespace app {
@@ -51,6 +53,7 @@ struct CommandLine {
   std::string configText;        // --write-config: the settings as a commented config file
   std::string subfolder;         // --subdir NAME: the disk among several in an archive
   std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
+  CollectionOptions collection;  // export -j N, --shard K/N, --merge
 };
 
 class UsageError : public std::runtime_error {

@@ -130,7 +130,12 @@ constexpr Entry kCommands[] = {
      "with the check's findings as a note."},
     {"diskmag export DISK OUT",
      "Write the disk into OUT, a new or empty folder, as web pages with PNGs of its screens, its "
-     "texts, WAVs of its music, its original files and catalogue.json."},
+     "texts, WAVs of its music, its original files and catalogue.json. A DISK that is a folder "
+     "of disks (folders with menu.dat, archives, images) is a collection: each disk in its own "
+     "folder, a shelf of them all and collection.json; a second run exports only what changed."},
+    {"diskmag export --merge OUT",
+     "The collection's shelf and collection.json from the parts that --shard K/N runs wrote to "
+     "OUT."},
 };
 
 constexpr Entry kWindowKeys[] = {
@@ -185,6 +190,7 @@ std::string ManualPage() {
   page += ".SS view\n" + OptionItems("view");
   page += ".SS convert\n" + OptionItems("convert");
   page += ".SS convert, convert-text\n" + OptionItems("convert, convert-text");
+  page += ".SS export\n" + OptionItems("export");
   page += Section("KEYS") + Items(kWindowKeys);
   page += ".PP\nThe window keeps these keys for itself; the program never sees them:\n";
   for (const host::HostKey& key : host::kHostKeys) {
