@@ -380,7 +380,7 @@ class Checker {
   // The effects the player passes over in the patterns the song plays, as loaded.
   static std::optional<Finding> PlayedEffects(const std::string& where) {
     std::set<std::uint8_t> played;
-    for (std::size_t at = 0; at < music::song.songLength; ++at)
+    for (int at = 0; at < music::PlayedSongPositions(music::song); ++at)
       played.insert(music::song.orderTable[at]);
     IgnoredEffects effects;
     for (std::uint8_t pattern : played) {

@@ -2,6 +2,7 @@
 // The song in memory and its loader: a four-channel MOD module with 31 or 15 sample headers is
 // read whole into heap blocks before playback starts; the timer interrupt only reads them.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,11 @@ struct Song {
 };
 
 extern Song song;
+
+// The order-table positions the song plays: its length byte, at most the table's 128.
+inline int PlayedSongPositions(const Song& played) {
+  return std::min<int>(played.songLength, kSongPositions);
+}
 
 // 0 loaded; 1 the file cannot be opened; 2 not enough memory. After 1 or 2 nothing is held.
 std::uint8_t LoadModule(const platform::String255& fileName);

@@ -143,7 +143,7 @@ std::uint8_t NextMixedSample() {
 }
 
 void NextPattern() {
-  const int playedPositions = std::min<int>(song.songLength, kSongPositions);
+  const int playedPositions = PlayedSongPositions(song);
   int next = sequencer.positionJump ? sequencer.jumpTarget : sequencer.songPosition + 1;
   if (next >= playedPositions) next = 0;
   sequencer.songPosition = std::uint8_t(next);

@@ -186,6 +186,17 @@ const SpoiltDisk kCases[] = {
      "note: mod1.mod (music button 1): the player passes over these effects (it plays 1, 2, A, B, "
      "C, D and F): 3 in 2 cells, 4 in 1 cell, E9 in 1 cell",
      true},
+    {"SongLengthPastTheOrderTable",
+     [](const fs::path& d) {
+       std::string mod = ReadText(d / "mod1.mod");
+       const std::size_t cells = 1084 + 1024 * std::size_t(std::uint8_t(mod[952]));
+       mod[950] = char(200);  // the player stops at the table's 128 positions
+       mod[cells + 2] = char((mod[cells + 2] & 0xF0) | 0x4);
+       WriteText(d / "mod1.mod", mod);
+     },
+     "note: mod1.mod (music button 1): the player passes over these effects (it plays 1, 2, A, B, "
+     "C, D and F): 4 in 1 cell",
+     true},
     // Pictures that do not suit their entry.
     {"FullScreenPhotoTooLargeFor256Colours",
      [](const fs::path& d) {
