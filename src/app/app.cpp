@@ -28,6 +28,7 @@
 #include "app/watch_preview.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
+#include "host/common/user_messages.h"
 #include "host/headless/run_headless.h"
 #include "host/sdl/run_window.h"
 #include "platform/runtime/cp437.h"
@@ -47,6 +48,12 @@ struct Program {
   host::Program run;
   std::string titleName;  // for the window title: the disk's folder, or view's file
 };
+
+// A message on standard error, "diskmag: " before it, kept for the message box of a window run.
+void TellUser(const std::string& message) {
+  std::fprintf(stderr, "diskmag: %s\n", message.c_str());
+  host::KeepForUser(message + "\n");
+}
 
 bool SameLetters(const std::string& a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -159,10 +166,8 @@ Program ShellOnDisk(const CommandLine& line) {
     const std::string name = MountDisk(folder, line.subfolder).name;
     if (platform::OpenDiskFile("MENU.DAT").dosError != 0) {
       // The program's own report follows (run-time error 2 when it opens the file).
-      std::fprintf(stderr,
-                   "diskmag: %s holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample disk, "
-                   "\"diskmag check %s\" tells what a disk lacks\n",
-                   folder.string().c_str(), folder.string().c_str());
+      TellUser(folder.string() + " holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample " +
+               "disk, \"diskmag check " + folder.string() + "\" tells what a disk lacks");
     }
     return {ShellProgram(), name};
   }
@@ -222,9 +227,10 @@ int Run(CommandLine& line) {
   if (line.headless) return host::RunHeadless(line.run, program.run);
   if (!DisplayAvailable()) {
     std::fputs(
-        "diskmag: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
-        "Run without a window with --headless --script FILE, or let ./setup.sh run (in the "
-        "source folder) take a headless tour of the demo disk.\n",
+        "diskmag: no display to open a window on: neither X11 (DISPLAY) nor Wayland "
+        "(WAYLAND_DISPLAY) is set.\n"
+        "Start diskmag from the desktop, or run it without a window: "
+        "diskmag --headless --script FILE (see \"man diskmag\").\n",
         stderr);
     return Code(ExitStatus::Refused);
   }
@@ -239,28 +245,52 @@ int Run(CommandLine& line) {
   return runWindow(line.run, program.run);
 }
 
-}  // namespace
-
-int Main(int argc, char** argv) {
+// Runs the command line; `windowRun` tells whether it asked for a window.
+int RunCommandLine(int argc, char** argv, bool& windowRun) {
   try {
     CommandLine line = ParseCommandLine(argc, argv);
+    windowRun = (line.command == Command::Shell || line.command == Command::View) && !line.headless;
     return Run(line);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "diskmag: %s\nRun \"diskmag --help\" for the options.\n", error.what());
+    TellUser(std::string(error.what()) + "\nRun \"diskmag --help\" for the options.");
     return Code(ExitStatus::Refused);
   } catch (const DiskRefusal& error) {
-    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    TellUser(error.what());
     return Code(ExitStatus::Refused);
   } catch (const host::ModuleError& error) {
-    std::fprintf(stderr, "diskmag: %s\nReinstall diskmag, or run with --headless.\n", error.what());
+    TellUser(std::string(error.what()) + "\nReinstall diskmag, or run with --headless.");
     return Code(ExitStatus::Refused);
   } catch (const std::bad_alloc&) {
     std::fputs(host::kOutOfMemoryLine, stderr);
     return Code(ExitStatus::InternalFault);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "diskmag: %s\n", error.what());
+    TellUser(error.what());
     return Code(ExitStatus::CommandFailed);
   }
+}
+
+// A window run started without a terminal (from the desktop) shows what it told the user in a
+// message box when it failed; Ctrl+Break (255) and a lost screenshot are no such failure.
+void ShowFailureInBox(int status) {
+  constexpr int kCtrlBreak = 255;
+  if (status == 0 || status == kCtrlBreak || status == Code(ExitStatus::OutputFailed)) return;
+  const std::string kept = host::KeptForUser();
+  if (kept.empty() || ::isatty(STDERR_FILENO) || !DisplayAvailable()) return;
+  try {
+    host::ModuleFunction<host::ShowMessageBoxFunction>(host::kWindowModule,
+                                                       host::kShowMessageBoxSymbol)(kept.c_str());
+  } catch (const host::ModuleError&) {
+    // Without the window module the message is on standard error alone.
+  }
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  bool windowRun = false;
+  const int status = RunCommandLine(argc, argv, windowRun);
+  if (windowRun) ShowFailureInBox(status);
+  return status;
 }
 
 }  // namespace app

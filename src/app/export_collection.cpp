@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_collection_search.h"
 #include "app/export_collection_site.h"
 #include "app/export_files.h"
 #include "app/export_jobs.h"
@@ -275,6 +276,39 @@ std::string OutRefusal(const fs::path& source, const fs::path& out) {
   return out.string() + " holds files and no collection.json of a previous export";
 }
 
+bool SameExports(const std::vector<IssueRecord>& a, const std::vector<IssueRecord>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const IssueRecord& x, const IssueRecord& y) {
+                      return x.source == y.source && x.folder == y.folder && x.digest == y.digest &&
+                             x.problem == y.problem;
+                    });
+}
+
+// Removes the folders of `previous` issues that are gone, and writes the search, collection.json
+// and the shelf (each only when its bytes change; the search's index, read from every issue's
+// pages, only when an issue changed).
+void PublishSite(SiteFolder& site, const std::vector<IssueRecord>& issues,
+                 const std::vector<IssueRecord>& previous) {
+  std::set<std::string> kept;
+  for (const IssueRecord& issue : issues) kept.insert(issue.folder);
+  for (const IssueRecord& issue : previous) {
+    if (!kept.contains(issue.folder) && !issue.folder.empty() && !issue.folder.starts_with("."))
+      site.RemoveTree(issue.folder);
+  }
+  const fs::path searchScript = SearchScriptPath();
+  if (!searchScript.empty()) {
+    std::ifstream script(searchScript, std::ios::binary);
+    site.Replace("search.js", std::string(std::istreambuf_iterator<char>(script), {}));
+    if (!SameExports(issues, previous) || site.Read("search-index.js").empty())
+      site.Replace("search-index.js", SearchIndexScript(site, issues));
+  } else {
+    site.Remove("search.js");
+    site.Remove("search-index.js");
+  }
+  site.Replace("collection.json", IssuesJson(issues, false));
+  site.Replace("index.html", ShelfPage(issues, !searchScript.empty()));
+}
+
 // Runs `step`; a file of OUT that cannot be written ends it with status 74.
 template <typename Step>
 int WritingOut(Step step) {
@@ -315,7 +349,7 @@ int ExportCollection(const fs::path& source, const fs::path& out,
   if (options.shards != 0) {
     site.Replace(PartName(options.shard, options.shards), IssuesJson(issues, true));
   } else {
-    site.Publish(issues, previous);
+    PublishSite(site, issues, previous);
   }
   PrintSummary(issues, todo.size(), out);
   return status;
@@ -340,7 +374,7 @@ int MergeParts(const fs::path& out) {
   }
   std::sort(issues.begin(), issues.end(),
             [](const IssueRecord& a, const IssueRecord& b) { return a.source < b.source; });
-  site.Publish(issues, site.PreviousIssues());
+  PublishSite(site, issues, site.PreviousIssues());
   for (const auto& [shard, part] : parts) site.Remove(PartName(shard, shards));
   std::printf("diskmag export: %zu issues from %u parts, written to %s\n", issues.size(), shards,
               out.string().c_str());

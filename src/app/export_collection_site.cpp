@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "app/export_files.h"
 #include "app/export_html.h"
@@ -30,7 +29,9 @@ std::string OrEmpty(const Json& json, const char* key) {
   return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : "";
 }
 
-std::string Shelf(const std::vector<IssueRecord>& issues) {
+}  // namespace
+
+std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -40,7 +41,14 @@ std::string Shelf(const std::vector<IssueRecord>& issues) {
       ".issue img{width:100%;image-rendering:pixelated;border:1px solid #999}\n"
       ".issue h2{font-size:1.1em;margin:.4em 0}.issue p{margin:.2em 0;font-size:.9em}\n"
       ".problem{color:#a00}\n</style>\n</head>\n<body>\n<h1>Die Sammlung</h1>\n<p>" +
-      std::to_string(issues.size()) + " Ausgaben</p>\n<div class=\"shelf\">\n";
+      std::to_string(issues.size()) + " Ausgaben</p>\n";
+  html += searchable
+              ? "<form id=\"search\" hidden><input id=\"search-words\" type=\"search\" "
+                "aria-label=\"Suchwörter\"> <button>Suchen</button></form>\n"
+                "<p id=\"search-summary\"></p>\n<ol id=\"search-results\"></ol>\n"
+              : "<p>Diese Ausgabe der Sammlung hat keine Suche: das Programm, das sie schrieb, "
+                "fand sein Suchskript nicht.</p>\n";
+  html += "<div class=\"shelf\">\n";
   for (const IssueRecord& issue : issues) {
     const std::string title = HtmlEscaped(issue.title.empty() ? issue.source : issue.title);
     html += "<div class=\"issue\">\n";
@@ -57,10 +65,11 @@ std::string Shelf(const std::vector<IssueRecord>& issues) {
     }
     html += "<p class=\"source\">" + HtmlEscaped(issue.source) + "</p>\n</div>\n";
   }
-  return html + "</div>\n</body>\n</html>\n";
+  html += "</div>\n";
+  if (searchable)
+    html += "<script src=\"search.js\"></script>\n<script src=\"search-index.js\"></script>\n";
+  return html + "</body>\n</html>\n";
 }
-
-}  // namespace
 
 std::string IssuesJson(const std::vector<IssueRecord>& issues, bool part) {
   Json list = Json::array();
@@ -236,18 +245,6 @@ std::vector<IssueRecord> SiteFolder::PreviousIssues() const {
   const Json json = Json::parse(text, nullptr, false);
   if (!json.is_object() || json.value("format", "") != kFormat) return {};
   return IssuesFromJson(text);
-}
-
-void SiteFolder::Publish(const std::vector<IssueRecord>& issues,
-                         const std::vector<IssueRecord>& previous) {
-  std::set<std::string> kept;
-  for (const IssueRecord& issue : issues) kept.insert(issue.folder);
-  for (const IssueRecord& issue : previous) {
-    if (!kept.contains(issue.folder) && !issue.folder.empty() && !issue.folder.starts_with("."))
-      RemoveTree(issue.folder);
-  }
-  Replace("collection.json", IssuesJson(issues, false));
-  Replace("index.html", Shelf(issues));
 }
 
 }  // namespace app

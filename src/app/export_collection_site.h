@@ -26,6 +26,9 @@ struct IssueRecord {
   std::string problem;  // why the disk has no pages; empty when it has them
 };
 
+// index.html: every issue with its cover, title and description, and the search box when the
+// site has the search's script.
+std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable);
 std::string IssuesJson(const std::vector<IssueRecord>& issues, bool part);
 std::vector<IssueRecord> IssuesFromJson(const std::string& text);
 // Title, description and cover from the issue's catalogue.json.
@@ -57,9 +60,6 @@ class SiteFolder {
   // Puts the staged folder in the place of `name` (exchanged with the old one, which goes).
   void ReplaceTree(const std::string& staged, const std::string& name);
   std::vector<IssueRecord> PreviousIssues() const;
-  // Writes collection.json and the shelf, and removes the folders of `previous` issues that
-  // are gone.
-  void Publish(const std::vector<IssueRecord>& issues, const std::vector<IssueRecord>& previous);
 
  private:
   [[noreturn]] void Fail(const std::string& name, int error) const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "support/diskmag_process.h"
@@ -117,6 +118,34 @@ TEST_F(CollectionExport, EveryDiskGetsItsFolderAndTheShelfLinksThem) {
             std::string::npos);
 }
 
+// The shelf as headless Chromium leaves it once loaded, with `query` in its address.
+std::optional<std::string> ShelfDom(const fs::path& site, const std::string& query) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) return std::nullopt;
+  const support::TempFolder profile("chromium-profile");
+  const std::string command =
+      "timeout 120 chromium --headless --no-sandbox --disable-gpu "
+      "--user-data-dir='" +
+      profile.path().string() + "' --dump-dom 'file://" +
+      fs::absolute(site / "index.html").string() + "?q=" + query + "' 2>/dev/null >'" +
+      profile.path().string() + "/dom'";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return support::ReadText(profile.path() / "dom");
+}
+
+TEST_F(CollectionExport, SearchFindsAWordOfTheSecondDisksArticleWithItsPageAndLine) {
+  Export();
+  const std::optional<std::string> dom = ShelfDom(folder_.path() / "site", "Birkenrinde");
+  if (!dom) GTEST_SKIP() << "no chromium";
+  const std::size_t results = dom->find("<ol id=\"search-results\">");
+  ASSERT_NE(results, std::string::npos) << *dom;
+  const std::string list = dom->substr(results, dom->find("</ol>", results) - results);
+  EXPECT_NE(list.find("href=\"jahrgang-zwei/e001.html#:~:text=birkenrinde\""), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("Zeile 1"), std::string::npos) << list;
+  EXPECT_EQ(list.find("eins/"), std::string::npos) << list;
+  EXPECT_EQ(list.find("drei/"), std::string::npos) << list;
+}
+
 TEST_F(CollectionExport, RunsAgainRewriteOnlyWhatChanged) {
   Export();
   std::map<std::string, std::string> first = Stamps(folder_.path() / "site");
@@ -128,7 +157,8 @@ TEST_F(CollectionExport, RunsAgainRewriteOnlyWhatChanged) {
   std::map<std::string, std::string> third = Stamps(folder_.path() / "site");
   for (const auto& [path, stamp] : third) {
     const bool changedDisk = path.starts_with("eins");
-    if (!changedDisk && path != "collection.json") {
+    const bool listsTheDisks = path == "collection.json" || path == "search-index.js";
+    if (!changedDisk && !listsTheDisks) {
       EXPECT_EQ(first[path], stamp) << path;
     } else if (changedDisk && first.contains(path)) {
       EXPECT_NE(first[path], stamp) << path;

@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$stage/usr" >/dev/null
 expected=(bin/diskmag share/applications/diskmag.desktop share/man/man1/diskmag.1.gz
   share/mime/packages/diskmag.xml share/metainfo/org.diskmag.diskmag.metainfo.xml
   share/icons/hicolor/scalable/apps/diskmag.svg share/doc/diskmag/README.md
-  share/doc/diskmag/LICENSE)
+  share/doc/diskmag/LICENSE share/diskmag/collection-search.js)
 [ "$web" = ON ] && expected+=(share/diskmag/index.html share/diskmag/served/demo-disk.js
   share/diskmag/served/diskmag.wasm share/diskmag/served/diskmag.wasm.js share/diskmag/served/index.html)
 for size in 16 22 24 32 48 64 128 256; do
@@ -42,6 +42,11 @@ tour=$(mktemp -d "$stage/tour-XXXXXX")
   fail "headless tour of the demo disk from the installed binary (status $?)"
 [ -s "$tour/00-menu.png" ] || fail "the tour wrote no menu screenshot"
 [ -s "$tour/music.wav" ] || fail "the tour wrote no music"
+
+# A collection's site from the installed binary alone: the search's script comes from share/diskmag.
+(cd "$tour" && mkdir -p sammlung && "$binary" demo-disk sammlung/eins >/dev/null &&
+  "$binary" export sammlung site >/dev/null) || fail "export of a collection by the installed binary"
+[ -s "$tour/site/search.js" ] || fail "the installed binary's collection site has no search"
 
 # Modules are loaded from the installed place, never from the build folder.
 loaded_from_stage() {  # module name, then the command that makes the binary load it

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "host/common/exit_status.h"
+#include "host/common/user_messages.h"
 #include "platform/runtime/machine_reset.h"
 #include "platform/runtime/runtime.h"
 
@@ -32,10 +34,12 @@ int RunToStop(const Program& program) {
 void FrontEndLink::ProgramOutput(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
+  KeepForUser(utf8);
 }
 
 void FrontEndLink::Diagnostic(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+  KeepForUser(std::string(line) + "\n");
 }
 
 int RunProgram(const platform::MachineConfig& config, FrontEndLink& frontEnd,

@@ -27,7 +27,8 @@ struct Program {
 
 // A front end's host link with what the run asks of every front end besides the machine's
 // calls. The program's output and the run-time's diagnostics go to the process's standard
-// output and standard error unless a front end shows them elsewhere.
+// output and standard error, and are kept for the user (user_messages.h), unless a front end
+// shows them elsewhere.
 class FrontEndLink : public platform::HostLink {
  public:
   // After the machine's reset, right before the link is installed (the window's clock starts).

@@ -2,6 +2,8 @@
 
 #include "host/sdl/run_window.h"
 
+#include <SDL.h>
+
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -41,4 +43,8 @@ int RunWindow(const RunOptions& options, const Program& program) {
 // The window module's entry, looked up by the binary with dlsym.
 extern "C" int diskmag_run_window(const host::RunOptions& options, const host::Program& program) {
   return host::RunWindow(options, program);
+}
+
+extern "C" void diskmag_show_message_box(const char* utf8) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "diskmag", utf8, nullptr);
 }
