@@ -23,7 +23,7 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libjpeg62-turbo-dev libdeflate-dev
   libcli11-dev libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang
   libclang-rt-14-dev netpbm strace desktop-file-utils appstream lintian man-db groff-base
-  nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils
+  nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils imagemagick
   libglib2.0-bin shared-mime-info dosfstools mtools esbuild node-lunr)
 # The web page's build and its browser tests.
 web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)

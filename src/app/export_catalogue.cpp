@@ -10,6 +10,10 @@ using Json = nlohmann::ordered_json;
 Json FileJson(const WrittenFile& file) {
   Json json{{"path", file.path}, {"bytes", file.bytes}};
   if (!file.label.empty()) json["label"] = file.label;
+  if (file.width > 0) {
+    json["width"] = file.width;
+    json["height"] = file.height;
+  }
   return json;
 }
 

@@ -144,7 +144,11 @@ WrittenFile ExportFolder::WritePng(const std::string& path, const platform::Inde
                                    std::string label) {
   const std::vector<std::uint8_t> png = host::PngBytes(frame);
   if (png.empty()) throw ExportWriteError("no picture to write to " + (root_ / path).string());
-  return Write(path, {reinterpret_cast<const char*>(png.data()), png.size()}, std::move(label));
+  WrittenFile written =
+      Write(path, {reinterpret_cast<const char*>(png.data()), png.size()}, std::move(label));
+  written.width = frame.width;
+  written.height = frame.height;
+  return written;
 }
 
 void ExportFolder::RemoveWritten() {

@@ -30,7 +30,8 @@ class ExportWriteError : public std::runtime_error {
 struct WrittenFile {
   std::string path;  // relative to the output folder, '/' separated
   std::uint64_t bytes = 0;
-  std::string label;  // what it shows, for the pages ("Seite 2", "EGA", …)
+  std::string label;          // what it shows, for the pages ("Seite 2", "EGA", …)
+  int width = 0, height = 0;  // a picture's size in pixels; 0 for other files
 };
 
 struct OriginalFile {

@@ -1,7 +1,9 @@
 #include "app/export_html.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/video/video.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {
@@ -10,7 +12,7 @@ namespace {
 constexpr std::string_view kStyle =
     "body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 1em;"
     "background:#f4f4f0;color:#222}"
-    "img{width:640px;height:480px;max-width:100%;image-rendering:pixelated;border:1px solid #888}"
+    "img{max-width:100%;height:auto;aspect-ratio:4/3;border:1px solid #888}"
     "h2,li a{white-space:pre-wrap}"
     "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
@@ -33,9 +35,20 @@ std::string Head(std::string_view title) {
          "</style>\n</head>\n<body>\n";
 }
 
+// The screen at 4:3 as a monitor shows it, its width a whole multiple of the frame's (at least
+// 640 pixels), so that no pixel column is dropped; the browser's smooth scaling makes the rest.
 std::string Figure(const WrittenFile& file, std::string_view alt) {
-  return "<figure><img src=\"" + HtmlEscaped(file.path) + "\" alt=\"" + HtmlEscaped(alt) +
-         "\"><figcaption>" + HtmlEscaped(file.label) + "</figcaption></figure>\n";
+  std::string size;
+  if (file.width > 0) {
+    const int factor = std::max(1, (640 + file.width - 1) / file.width);
+    const int width = factor * file.width;
+    size = " width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(width * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth) +
+           "\"";
+  }
+  return "<figure><img src=\"" + HtmlEscaped(file.path) + "\"" + size + " alt=\"" +
+         HtmlEscaped(alt) + "\"><figcaption>" + HtmlEscaped(file.label) +
+         "</figcaption></figure>\n";
 }
 
 std::string StopSection(const ProgramStopSeen& stop) {

@@ -218,6 +218,77 @@ TEST_F(DemoExport, ChromiumShowsEveryTitleOnTheIndex) {
             std::string::npos);
 }
 
+// Every picture of every page is shown at a width that is a whole multiple of its own, and never
+// with nearest sampling.
+TEST_F(DemoExport, EveryPictureIsShownAtAWholeMultipleOfItsWidth) {
+  std::size_t images = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(out_)) {
+    if (file.path().extension() != ".html") continue;
+    const std::string html = ReadText(file.path());
+    EXPECT_EQ(html.find("pixelated"), std::string::npos) << file.path();
+    for (std::size_t at = html.find("<img "); at != std::string::npos;
+         at = html.find("<img ", at + 1)) {
+      const std::string tag = html.substr(at, html.find('>', at) - at);
+      const auto attribute = [&tag](const std::string& name) {
+        const std::size_t start = tag.find(" " + name + "=\"") + name.size() + 3;
+        return tag.substr(start, tag.find('"', start) - start);
+      };
+      const authoring::RgbImage png = authoring::ReadPng(out_ / attribute("src"));
+      const int width = std::stoi(attribute("width")), height = std::stoi(attribute("height"));
+      EXPECT_EQ(width % png.width, 0) << tag;
+      EXPECT_EQ(width * 3, height * 4) << tag;
+      ++images;
+    }
+  }
+  EXPECT_EQ(images, 35u);  // the menu and the 34 screens
+}
+
+// A headless Chromium's screenshot of an article's first screen as its page shows it: every ink
+// pixel of the PNG leaves a trace where it lands (a dropped column would lose its letters' ink).
+TEST_F(DemoExport, ChromiumShowsEveryPixelColumnOfATextScreen) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+  const std::string page = ReadText(out_ / "e002.html");
+  const std::size_t style = page.find("<style>"), img = page.find("<img ");
+  ASSERT_NE(img, std::string::npos);
+  const fs::path shown = out_ / "shown.html", screenshot = UniqueFolder("screenshot.png");
+  std::ofstream(shown)
+      << "<!DOCTYPE html><html><head>" << page.substr(style, page.find("</style>") + 8 - style)
+      << "<style>body{margin:0;padding:0;max-width:none}img{border:0}</style></head><body>"
+      << page.substr(img, page.find('>', img) + 1 - img) << "</body></html>";
+  const fs::path profile = UniqueFolder("chromium-shot-profile");
+  std::string command = "chromium --headless";
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command +=
+      " --disable-gpu --no-first-run --hide-scrollbars --force-device-scale-factor=1"
+      " --window-size=720,540 --user-data-dir=" +
+      profile.string() + " --screenshot=" + screenshot.string() + " 'file://" + shown.string() +
+      "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fs::remove_all(profile);
+  fs::remove(shown);
+  const authoring::RgbImage native = authoring::ReadPng(out_ / "e002-seite-001.png");
+  const authoring::RgbImage seen = authoring::ReadPng(screenshot);
+  fs::remove(screenshot);
+  ASSERT_EQ(native.width, 720);
+  ASSERT_GE(seen.width, 720);
+  ASSERT_GE(seen.height, 540);
+  const auto same = [](const authoring::Rgb& a, const authoring::Rgb& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  };
+  const authoring::Rgb paper = native.pixels[0];
+  int lost = 0, ink = 0;
+  for (int y = 0; y < native.height; ++y) {
+    for (int x = 0; x < native.width; ++x) {
+      if (same(native.pixels[std::size_t(y) * native.width + x], paper)) continue;
+      ++ink;
+      const int seenY = int((y + 0.5) * 540 / native.height);
+      if (same(seen.pixels[std::size_t(seenY) * seen.width + x], paper)) ++lost;
+    }
+  }
+  EXPECT_GT(ink, 10000);
+  EXPECT_EQ(lost, 0);
+}
+
 TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
   const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
   ASSERT_EQ(std::system(

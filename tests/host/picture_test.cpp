@@ -90,6 +90,23 @@ TEST(ScreenshotTest, ScaleFrameBlendsOnlyWhereTheModeDoes) {
   EXPECT_EQ(shrunk.pixels[2], 0xFFFFFFu);
 }
 
+// Nine one-pixel columns alternating black and white shrunk to eight (a 720-wide text screen at
+// 640): every mode leaves a trace of every white column; nearest sampling would drop one.
+TEST(ScreenshotTest, NoModeDropsAColumnAtAFactorThatIsNotWhole) {
+  platform::Frame frame;
+  frame.width = 9;
+  frame.height = 1;
+  for (int x = 0; x < 9; ++x) frame.pixels.push_back(x % 2 ? 0xFFFFFF : 0x000000);
+  for (const ScalingMode mode : {ScalingMode::Integer, ScalingMode::Sharp, ScalingMode::Smooth}) {
+    const platform::Frame shrunk = host::ScaleFrame(frame, 8, 1, mode);
+    for (int x = 1; x < 9; x += 2) {
+      const int landsAt = int((x + 0.5) * 8 / 9);
+      EXPECT_NE(shrunk.pixels[std::size_t(landsAt)], 0u)
+          << "column " << x << ", mode " << int(mode);
+    }
+  }
+}
+
 TEST(FramePointTest, MapsOutputPixelsBackToTheFrameAndClamps) {
   PictureLayout layout = LayoutPicture(320, 200, 1000, 600);  // destination 100, 0, 800 × 600
   EXPECT_EQ(host::FramePointAt(layout, 320, 200, 100, 0), (FramePoint{0, 0}));

@@ -13,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3<> >(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
 xvfb=$!
 # Its display number, then the server answering: a minute at most for each.
 display_answers() { xdpyinfo >/dev/null 2>&1; }

@@ -48,6 +48,12 @@ void InvertCell(platform::Frame& frame, int left, int top) {
   }
 }
 
+// Whether nearest sampling from `frameWidth` × `frameHeight` to `width` × `height` keeps every
+// pixel: it drops columns or rows only where it shrinks.
+bool NearestKeepsEveryPixel(int width, int height, int frameWidth, int frameHeight) {
+  return frameWidth > 0 && frameHeight > 0 && width >= frameWidth && height >= frameHeight;
+}
+
 // Whole factors in both directions, the height's nearest to 4:3, the largest that fits; nothing
 // when not even one does.
 std::optional<PictureLayout> IntegerLayout(int frameWidth, int frameHeight, int outputWidth,
@@ -124,6 +130,11 @@ PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, in
   return layout;
 }
 
+bool NearestKeepsEveryPixel(const PictureLayout& layout, int frameWidth, int frameHeight) {
+  return NearestKeepsEveryPixel(layout.destination.w, layout.destination.h, frameWidth,
+                                frameHeight);
+}
+
 int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight) {
   if (frameWidth <= 0) return 1;
   const int byWidth = outputWidth / frameWidth;
@@ -138,7 +149,9 @@ platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, 
   scaled.width = width;
   scaled.height = height;
   scaled.pixels.resize(std::size_t(width) * std::size_t(height));
-  const bool nearest = mode == ScalingMode::Integer;
+  // Nearest only where it keeps every pixel column and row: a smaller picture is smoothed.
+  const bool nearest = mode == ScalingMode::Integer &&
+                       NearestKeepsEveryPixel(width, height, frame.width, frame.height);
   const int factorX = mode == ScalingMode::Sharp ? CeilDiv(width, frame.width) : 1;
   const int factorY = mode == ScalingMode::Sharp ? CeilDiv(height, frame.height) : 1;
   const Sampler sampler{frame, factorX, factorY};

@@ -30,6 +30,10 @@ struct PictureLayout {
 PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
                             ScalingMode mode = ScalingMode::Sharp);
 
+// Whether the frame drawn to the layout's destination with nearest sampling keeps every pixel
+// column and row (the destination is at least the frame's size both ways).
+bool NearestKeepsEveryPixel(const PictureLayout& layout, int frameWidth, int frameHeight);
+
 // The screenshot "as seen": k·W × k·W·3/4 pixels for a frame of width W, k the largest whole
 // factor for which that fits the output (at least 1).
 int ScreenshotFactor(int frameWidth, int outputWidth, int outputHeight);

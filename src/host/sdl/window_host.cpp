@@ -558,8 +558,8 @@ bool WindowHost::Present() {
   return true;
 }
 
-// The frame's streaming texture (nearest; linear in the smooth mode) and, in the sharp mode, the
-// whole-factor enlargement (linear), made anew when the frame's size or the layout's factors
+// The frame's streaming texture and, in the sharp mode, the whole-factor enlargement (linear),
+// made anew when the frame's size or the layout's factors
 // change.
 bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   SDL_Renderer* renderer = renderer_.get();
@@ -571,17 +571,14 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
       DISKMAG_SDL_ERROR("SDL_CreateTexture");
       return false;
     }
-    SDL_SetTextureScaleMode(frameTexture_.get(), scaling_ == ScalingMode::Smooth
-                                                     ? SDL_ScaleModeLinear
-                                                     : SDL_ScaleModeNearest);
     textureWidth_ = composed_.width;
     textureHeight_ = composed_.height;
     upscaled_.reset();
     upscaledWidth_ = upscaledHeight_ = 0;
   }
-  if (scaling_ != ScalingMode::Sharp) return true;
   int width = composed_.width * layout.upscaleX, height = composed_.height * layout.upscaleY;
-  if (renderTargets_ && (upscaledWidth_ != width || upscaledHeight_ != height)) {
+  if (scaling_ == ScalingMode::Sharp && renderTargets_ &&
+      (upscaledWidth_ != width || upscaledHeight_ != height)) {
     upscaled_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                       width, height));
     if (upscaled_) {
@@ -592,6 +589,14 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
     upscaledWidth_ = width;
     upscaledHeight_ = height;
   }
+  // Nearest sampling only where it keeps every pixel (into the enlargement, or a destination at
+  // least the frame's size): a smaller picture drawn in one step is smoothed, never sampled
+  // nearest, which would drop pixel columns.
+  const bool nearest =
+      scaling_ != ScalingMode::Smooth &&
+      (upscaled_ || NearestKeepsEveryPixel(layout, composed_.width, composed_.height));
+  SDL_SetTextureScaleMode(frameTexture_.get(),
+                          nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;
 }
 
