@@ -157,6 +157,8 @@ fs::path DiskFolderOf(const fs::path& target) {
   return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
+bool MountedDiskHasMenu() { return platform::OpenDiskFile("MENU.DAT").dosError == 0; }
+
 Program ShellOnDisk(const CommandLine& line) {
   fs::path folder = DiskFolderOf(line.target);
   if (const std::string refusal = folder.empty() ? "" : DiskPathRefusal(folder); !refusal.empty())
@@ -164,7 +166,7 @@ Program ShellOnDisk(const CommandLine& line) {
   if (folder.empty() && HoldsMenu(fs::current_path())) folder = fs::current_path();
   if (!folder.empty()) {
     const std::string name = MountDisk(folder, line.subfolder).name;
-    if (platform::OpenDiskFile("MENU.DAT").dosError != 0) {
+    if (!MountedDiskHasMenu()) {
       // The program's own report follows (run-time error 2 when it opens the file).
       TellUser(folder.string() + " holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample " +
                "disk, \"diskmag check " + folder.string() + "\" tells what a disk lacks");
@@ -176,6 +178,27 @@ Program ShellOnDisk(const CommandLine& line) {
         "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
         "demo disk");
   return {ShellProgram(), "Demo"};
+}
+
+// A folder or archive dropped on the window: the shell on it. A drop that is no disk leaves the
+// disk shown before (`shown`, empty for the current folder or the demo disk), with the reason as
+// the note.
+host::RunOptions::Restart OpenDroppedDisk(const fs::path& dropped, fs::path& shown) {
+  CommandLine line;
+  line.target = dropped;
+  std::string reason;
+  try {
+    const Program program = ShellOnDisk(line);
+    if (MountedDiskHasMenu()) {
+      shown = dropped;
+      return {program.run, "", {}, "diskmag — " + program.titleName};
+    }
+    reason = dropped.filename().string() + " holds no menu.dat";
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  line.target = shown;
+  return {ShellOnDisk(line).run, reason.substr(0, reason.find('\n')), {}, ""};
 }
 
 bool DisplayAvailable() {
@@ -239,6 +262,11 @@ int Run(CommandLine& line) {
     if (line.command != Command::Shell || line.target.empty())
       throw UsageError("--watch needs a disk: diskmag --watch DISK");
     line.run.watch = WatchDisk(line.target, line.subfolder, line.run.machine);
+  } else {
+    line.run.openDropped = [shown = line.command == Command::Shell ? line.target : fs::path()](
+                               const fs::path& dropped) mutable {
+      return OpenDroppedDisk(dropped, shown);
+    };
   }
   auto* runWindow =
       host::ModuleFunction<host::RunWindowFunction>(host::kWindowModule, host::kRunWindowSymbol);

@@ -73,7 +73,7 @@ std::shared_ptr<host::RunOptions::Watch> WatchDisk(const std::filesystem::path& 
     } catch (const DiskRefusal& refusal) {
       note = std::string("check: ") + refusal.what();
     }
-    return {ShellProgramAt(start), note, keys};
+    return {ShellProgramAt(start), note, keys, ""};
   };
   return hooks;
 }

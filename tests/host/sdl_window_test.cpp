@@ -451,3 +451,36 @@ TEST_F(WindowTest, NoAudioDeviceRunsSilentWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drop onto the window stops the running program through its normal stop (the stop hooks run)
+// and runs what openDropped gives for the dropped path, with its title, on the same window.
+TEST_F(WindowTest, ADropStopsTheProgramAndRunsTheDroppedDisk) {
+  std::filesystem::path asked;
+  bool droppedRan = false;
+  options.openDropped = [&](const std::filesystem::path& disk) {
+    asked = disk;
+    return host::RunOptions::Restart{[&] {
+                                       droppedRan = true;
+                                       CloseAndWait();
+                                     },
+                                     "",
+                                     {},
+                                     "diskmag — Dropped"};
+  };
+  const int exitCode = host::RunWindow(options, [&] {
+    platform::AddStopHook(RecordStop);
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup("/disks/Märzheft");
+    SDL_PushEvent(&event);
+    for (;;) platform::ReadKey();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(stopHookRan);
+  EXPECT_EQ(asked, "/disks/Märzheft");
+  EXPECT_TRUE(droppedRan);
+}
+
+}  // namespace

@@ -61,12 +61,17 @@ struct RunOptions {
     std::string note;  // UTF-8, one line
     // Typed into the program once it runs, as fast as its keyboard buffer takes them.
     std::vector<platform::Keystroke> keys;
+    std::string windowTitle;  // UTF-8; empty keeps the window's title
   };
   struct Watch {
     int descriptor = -1;
     std::function<Restart()> restart;
   };
   std::shared_ptr<Watch> watch;
+  // Window: a folder or archive dropped on the window (or a disk's menu.dat). The window stops
+  // the program (the normal stop, music first) and runs the program this gives, on the same
+  // window; it never throws (a path that is no disk gives the disk before, with a note why).
+  std::function<Restart(const std::filesystem::path& disk)> openDropped;
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -27,11 +28,14 @@ int RunWindow(const RunOptions& options, const Program& program) {
   platform::MachineConfig config = options.machine;
   config.clock = platform::ClockMode::Real;
   int status = RunProgram(config, *window, program);
-  // --watch: again on the changed disk, until the window closes.
-  constexpr int kFindingsNoteSeconds = 8;
-  while (options.watch && window->TakeRestart()) {
-    const RunOptions::Restart next = options.watch->restart();
-    window->NoteAtStart(next.note, kFindingsNoteSeconds);
+  // --watch: again on the changed disk; a drop: on the dropped disk; until the window closes.
+  constexpr int kNoteSeconds = 8;
+  while (window->TakeRestart()) {
+    const std::filesystem::path dropped = window->TakeDropped();
+    const RunOptions::Restart next =
+        dropped.empty() ? options.watch->restart() : options.openDropped(dropped);
+    if (!next.windowTitle.empty()) window->SetTitle(next.windowTitle);
+    window->NoteAtStart(next.note, kNoteSeconds);
     window->TypeAtStart(next.keys);
     status = RunProgram(config, *window, next.program);
   }

@@ -138,6 +138,7 @@ void ReportSdlError(const char* what, const char* file, int line) {
 WindowHost::WindowHost(const RunOptions& options)
     : scaling_(options.scaling),
       watchDescriptor_(options.watch ? options.watch->descriptor : -1),
+      takesDrops_(bool(options.openDropped)),
       shotDir_(options.shotDir),
       volumePercent_(options.volumePercent) {
   ChooseVideoDriver();
@@ -235,6 +236,12 @@ void WindowHost::Start() {
 
 bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false); }
 
+std::filesystem::path WindowHost::TakeDropped() { return std::exchange(dropped_, {}); }
+
+void WindowHost::SetTitle(const std::string& utf8) {
+  SDL_SetWindowTitle(window_.get(), utf8.c_str());
+}
+
 void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {
   typing_.assign(keys.rbegin(), keys.rend());
 }
@@ -316,6 +323,11 @@ Ticks WindowHost::Poll(Ticks machineNow) {
       platform::Halt(host::Code(host::ExitStatus::Success));
     }
   }
+  if (!dropped_.empty() && !closeRequested_ && !stopping_) {
+    // The normal program stop; the run is made again on the dropped disk.
+    restartRequested_ = stopping_ = true;
+    platform::Halt(host::Code(host::ExitStatus::Success));
+  }
   if (closeRequested_ && !stopping_) {
     // The normal program stop: the stop hooks (music) run first.
     stopping_ = true;
@@ -360,6 +372,11 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       redraw_ = true;
+      break;
+    case SDL_DROPFILE:
+      // The last drop wins; a drop while stopping waits for the next run.
+      if (takesDrops_ && event.drop.file) dropped_ = event.drop.file;
+      SDL_free(event.drop.file);
       break;
     case SDL_AUDIODEVICEREMOVED:
       if (!event.adevice.iscapture && event.adevice.which == device_.id()) LoseAudio();

@@ -44,8 +44,11 @@ class WindowHost final : public FrontEndLink {
   bool Finish(platform::Ticks machineNow) override;
 
   platform::Ticks Poll(platform::Ticks machineNow) override;
-  // Whether the last run stopped for a change of the disk (--watch); clears it.
+  // Whether the last run stopped for a change of the disk (--watch) or a drop; clears it.
   bool TakeRestart();
+  // The folder or archive whose drop stopped the last run (empty for none); clears it.
+  std::filesystem::path TakeDropped();
+  void SetTitle(const std::string& utf8);
   // A note shown for `seconds` over the picture from the next run's start.
   void NoteAtStart(std::string text, int seconds);
   // Keystrokes typed into the next run as its keyboard buffer takes them.
@@ -101,6 +104,8 @@ class WindowHost final : public FrontEndLink {
   int startNoteSeconds_ = 0;
   int watchDescriptor_ = -1;  // --watch: readable when the disk changed
   bool restartRequested_ = false;
+  bool takesDrops_ = false;
+  std::filesystem::path dropped_;
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
