@@ -238,7 +238,8 @@ int Run(CommandLine& line) {
       if (line.collection.shards != 0)
         throw UsageError("export: --shard splits a folder of disks; " + line.target.string() +
                          " is one disk");
-      return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine);
+      return RunExportCommand(line.target, line.subfolder, line.output, line.run.machine,
+                              line.exportMetadata);
     case Command::Shell:
     case Command::View:
       break;

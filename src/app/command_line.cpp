@@ -214,7 +214,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 35> kOptions{{
+const std::array<OptionRow, 37> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -328,6 +328,13 @@ const std::array<OptionRow, 35> kOptions{{
      }},
     {"shard", "K/N", "", kNoRange, "export: only the K-th of N parts of a collection",
      Scope::ExportOnly, ApplyShard},
+    {"title", "TEXT", "", kNoRange, "export: the disk's title on its pages (default: its name)",
+     Scope::ExportOnly,
+     [](const std::string& value, CommandLine& line) { line.exportMetadata.title = value; }},
+    {"issue", "TEXT", "", kNoRange,
+     "export: the issue the disk is (a number or a date), for its pages and catalogue.json",
+     Scope::ExportOnly,
+     [](const std::string& value, CommandLine& line) { line.exportMetadata.issue = value; }},
     {"merge", "", "", kNoRange,
      "export --merge OUT: the collection's index from the parts the --shard runs wrote to OUT",
      Scope::ExportOnly,

@@ -21,6 +21,7 @@
 
 #include "app/convert_command.h"
 #include "app/export_collection.h"
+#include "app/export_command.h"
 #include "host/common/front_end.h"
 
 namespace app {
@@ -40,20 +41,21 @@ enum class Command {
 
 struct CommandLine {
   Command command = Command::Shell;
-  host::RunOptions run;          // machine, script, screenshots, WAV, time limit, window
-  bool headless = false;         // --headless, or implied by --script
-  bool watch = false;            // --watch: the shell or check again after each change of the disk
-  std::filesystem::path target;  // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
-                                 // export's DISK
-  std::filesystem::path output;  // convert's and export's OUT
-  ConvertOptions convert;        // convert --colours, --dither, --keep-size; --force of both
-                                 // convert commands
-  std::optional<char> kind;      // view --kind a|g|p|q|l
-  std::string article;           // view --article NAME (UTF-8)
-  std::string configText;        // --write-config: the settings as a commented config file
-  std::string subfolder;         // --subdir NAME: the disk among several in an archive
-  std::filesystem::path from;    // view --from ARCHIVE: FILE is a name on that archive's disk
-  CollectionOptions collection;  // export -j N, --shard K/N, --merge
+  host::RunOptions run;           // machine, script, screenshots, WAV, time limit, window
+  bool headless = false;          // --headless, or implied by --script
+  bool watch = false;             // --watch: the shell or check again after each change of the disk
+  std::filesystem::path target;   // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
+                                  // export's DISK
+  std::filesystem::path output;   // convert's and export's OUT
+  ConvertOptions convert;         // convert --colours, --dither, --keep-size; --force of both
+                                  // convert commands
+  std::optional<char> kind;       // view --kind a|g|p|q|l
+  std::string article;            // view --article NAME (UTF-8)
+  std::string configText;         // --write-config: the settings as a commented config file
+  std::string subfolder;          // --subdir NAME: the disk among several in an archive
+  std::filesystem::path from;     // view --from ARCHIVE: FILE is a name on that archive's disk
+  CollectionOptions collection;   // export -j N, --shard K/N, --merge
+  ExportMetadata exportMetadata;  // export --title, --issue
 };
 
 class UsageError : public std::runtime_error {

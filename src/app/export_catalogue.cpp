@@ -1,5 +1,6 @@
 #include "app/export_catalogue.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -51,7 +52,7 @@ Json PieceJson(const ExportedPiece& piece) {
   return {{"button", piece.button},
           {"fileName", piece.fileName},
           {"wav", piece.wav ? FileJson(*piece.wav) : Json(nullptr)},
-          {"seconds", piece.run.seconds},
+          {"seconds", std::round(piece.run.seconds * 1000) / 1000},
           {"end", !piece.wav         ? "silent"
                   : piece.run.looped ? "repeat"
                                      : "limit"},
@@ -71,6 +72,8 @@ std::string CatalogueJson(const ExportedDisk& disk) {
   const Json catalogue{{"format", "diskmag-export"},
                        {"version", 1},
                        {"disk", disk.name},
+                       {"title", disk.title},
+                       {"issue", disk.issue.empty() ? Json(nullptr) : Json(disk.issue)},
                        {"menu",
                         {{"screen", disk.menuScreen ? FileJson(*disk.menuScreen) : Json(nullptr)},
                          {"stop", StopJson(disk.menuStop)},

@@ -35,6 +35,8 @@ struct ExportedPiece {
 
 struct ExportedDisk {
   std::string name;
+  std::string title;  // for the pages: --title, else the name without an archive's extension
+  std::string issue;  // --issue; empty when not given
   std::optional<WrittenFile> menuScreen;
   std::optional<ProgramStopSeen> menuStop;
   std::vector<OriginalFile> menuFiles;   // menu.dat and the menu picture

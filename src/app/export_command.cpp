@@ -42,6 +42,7 @@ using platform::Adapter;
 using platform::String255;
 
 constexpr std::size_t kListedInTheWay = 10;
+constexpr std::size_t kNameColumns = 12;  // a menu line's file name: columns 2 to 13
 
 fs::path Resolved(const fs::path& path) {
   std::error_code error;
@@ -176,9 +177,11 @@ class Exporter {
     }
     if (line.action != shell::PlainLine)
       entry.page = folder_.Write(base + ".html", EntryPage(disk, entry, text));
-    std::string progress = Numbered("[%3u] ", index) + entry.kind + " " + entry.fileName;
-    progress.resize(std::max<std::size_t>(progress.size(), 21), ' ');
-    progress += entry.title;
+    // The name padded by its letters (a letter may take several UTF-8 bytes) to the menu's 12.
+    std::string progress =
+        Numbered("[%3u] ", index) + entry.kind + " " + entry.fileName +
+        std::string(kNameColumns - std::min(kNameColumns, line.fileName.size()) + 1, ' ') +
+        entry.title;
     if (entry.stop)
       progress += " — stops the program with exit code " + std::to_string(entry.stop->exitCode);
     Progress(progress);
@@ -340,7 +343,7 @@ void PrintSummary(const ExportedDisk& disk, const fs::path& out) {
 }  // namespace
 
 int RunExportCommand(const fs::path& disk, const std::string& subfolder, const fs::path& out,
-                     const platform::MachineConfig& machine) {
+                     const platform::MachineConfig& machine, const ExportMetadata& metadata) {
   if (const std::string refusal = DiskPathRefusal(disk); !refusal.empty())
     throw UsageError("export: " + disk.string() + " " + refusal);
   if (const std::vector<std::string> found = InTheWay(disk, out); !found.empty()) {
@@ -355,6 +358,11 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     folder.emplace(out);
     Exporter exporter(*folder, out, machine);
     exporter.disk.name = mounted.name;
+    exporter.disk.title = !metadata.title.empty() ? metadata.title
+                          : IsArchivePath(disk) && mounted.name == disk.filename().string()
+                              ? disk.stem().string()
+                              : mounted.name;
+    exporter.disk.issue = metadata.issue;
     exporter.disk.unreachable = mounted.unreachable;
     exporter.ExportMenu();
     const std::vector<MenuLine> lines = ReadMenu(machine);

@@ -15,7 +15,14 @@
 
 namespace app {
 
+// What the disk does not carry, for its pages and catalogue.json (UTF-8; empty when not given).
+struct ExportMetadata {
+  std::string title;  // instead of the disk's name
+  std::string issue;  // the issue the disk is: a number or a date
+};
+
 int RunExportCommand(const std::filesystem::path& disk, const std::string& subfolder,
-                     const std::filesystem::path& out, const platform::MachineConfig& machine);
+                     const std::filesystem::path& out, const platform::MachineConfig& machine,
+                     const ExportMetadata& metadata = {});
 
 }  // namespace app

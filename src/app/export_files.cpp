@@ -215,6 +215,7 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
 std::string SafeFileName(std::string_view utf8Name) {
   std::string name;
   for (const char c : utf8Name) {
+    if ((c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte: its letter has its '_'
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '.' || c == '-' || c == '_';
     name += plain ? c : '_';

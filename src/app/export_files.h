@@ -101,7 +101,7 @@ class ExportFolder {
 std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 
 // A DOS name made into a file name that every host and browser takes: letters, digits, '.', '-'
-// and '_' stay, everything else becomes '_'.
+// and '_' stay, every other letter becomes one '_'.
 std::string SafeFileName(std::string_view utf8Name);
 
 }  // namespace app

@@ -124,8 +124,10 @@ std::string HtmlEscaped(std::string_view utf8) {
 }
 
 std::string IndexPage(const ExportedDisk& disk) {
-  std::string html = Head(disk.name);
-  html += "<h1>" + HtmlEscaped(disk.name) + "</h1>\n";
+  std::string html = Head(disk.title);
+  html += "<h1>" + HtmlEscaped(disk.title) + "</h1>\n";
+  if (!disk.issue.empty())
+    html += "<p class=\"issue\">Ausgabe " + HtmlEscaped(disk.issue) + "</p>\n";
   if (disk.menuScreen) html += Figure(*disk.menuScreen, "Das Menü");
   if (disk.menuStop) html += StopSection(*disk.menuStop);
   html += "<section>\n<ul>\n";
@@ -142,7 +144,7 @@ std::string IndexPage(const ExportedDisk& disk) {
 }
 
 std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, const EntryText& text) {
-  std::string html = Head(entry.title + " — " + disk.name);
+  std::string html = Head(entry.title + " — " + disk.title);
   html += "<p><a href=\"index.html\">Zum Menü</a></p>\n";
   html += "<h1>" + HtmlEscaped(entry.title.empty() ? "(ohne Titel)" : entry.title) + "</h1>\n";
   html += "<p class=\"kind\">Menüzeile " + std::to_string(entry.index + 1) + " · " +

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +304,10 @@ TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
             0);
   const Json catalogue = Json::parse(ReadText(out / "catalogue.json"));
   EXPECT_EQ(catalogue["disk"], archive.filename().string());
+  // The pages' title is the name without the archive's extension.
+  EXPECT_EQ(catalogue["title"], archive.stem().string());
+  EXPECT_NE(ReadText(out / "index.html").find("<title>" + archive.stem().string() + "</title>"),
+            std::string::npos);
   EXPECT_EQ(catalogue["music"], export_.catalogue["music"]);
   ASSERT_EQ(catalogue["entries"].size(), export_.catalogue["entries"].size());
   for (std::size_t i = 0; i < catalogue["entries"].size(); ++i) {
@@ -318,6 +323,32 @@ TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
     }
   }
   fs::remove(archive);
+  fs::remove_all(out);
+}
+
+TEST(ExportSafeFileName, OneUnderscorePerLetter) {
+  EXPECT_EQ(app::SafeFileName("ÜBER BÄR.TXT"), "_BER_B_R.TXT");
+  EXPECT_EQ(app::SafeFileName("a-b_c.1"), "a-b_c.1");
+  EXPECT_EQ(app::SafeFileName(".."), "_..");
+}
+
+TEST(ExportMetadataOptions, TitleAndIssueOnThePagesAndInTheCatalogue) {
+  const fs::path disk = DemoDisk("meta"), out = UniqueFolder("meta-out");
+  testing::internal::CaptureStdout();
+  const int status = app::RunExportCommand(disk, {}, out, {}, {"Diskurs", "3/1994"});
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+  const Json catalogue = Json::parse(ReadText(out / "catalogue.json"));
+  EXPECT_EQ(catalogue["title"], "Diskurs");
+  EXPECT_EQ(catalogue["issue"], "3/1994");
+  const std::string index = ReadText(out / "index.html");
+  EXPECT_NE(index.find("<h1>Diskurs</h1>"), std::string::npos);
+  EXPECT_NE(index.find("3/1994"), std::string::npos);
+  for (const Json& piece : catalogue["music"]) {
+    const double seconds = piece["seconds"];
+    EXPECT_DOUBLE_EQ(seconds, std::round(seconds * 1000) / 1000);
+  }
+  fs::remove_all(disk);
   fs::remove_all(out);
 }
 
