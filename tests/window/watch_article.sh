@@ -18,20 +18,18 @@ name=watch
 source "$(dirname "$0")/private_xvfb.sh"
 mkdir -p "$work/shots" "$work/expected"
 
+: >"$work/err"
 SDL_AUDIODRIVER=dummy "$diskmag" --watch --scale 1 --shot-dir "$work/shots" "$work/disk" \
-  >/dev/null 2>&1 &
+  >/dev/null 2>"$work/err" &
 program=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$program" --class "^diskmag$" 2>/dev/null | head -1) &&
-    [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || { echo "no window"; exit 1; }
-sleep 1.5
-# The third entry, the article BEDIENUNG, on its second page.
-for key in Down Down Return Next; do xdotool key --window "$window" "$key"; sleep 0.3; done
-sleep 1.5
+wait_until window_found
+wait_settled
+# The third entry, the article BEDIENUNG, on its second page; each screen settled before the next
+# key.
+xdotool key --window "$window" Down Down Return
+wait_settled
+xdotool key --window "$window" Next
+wait_settled
 
 # The edit: the article's 30th line (on the second page) says something else.
 python3 - "$work/disk/artikel.dat" <<'PY'
@@ -51,16 +49,13 @@ printf 'wait 1s\nkey Down\nkey Down\nkey Enter\nwait 1s\nkey PgDn\nwait 500ms\ns
   "$work/disk" >/dev/null 2>&1 || true
 pngtopnm "$work/expected/article.png" >"$work/expected.pnm"
 
-deadline=$(($(date +%s) + 60))
-while (($(date +%s) < deadline)); do
-  rm -f "$work"/shots/*.png
-  xdotool key --window "$window" shift+F12
-  sleep 0.3
-  shot=$(ls "$work"/shots/*.png 2>/dev/null | head -1 || true)
-  if [[ -n $shot ]] && pngtopnm "$shot" 2>/dev/null | cmp -s - "$work/expected.pnm"; then
+end=$((SECONDS + deadline_s))
+while ((SECONDS < end)); do
+  if pngtopnm "$(take_shot)" 2>/dev/null | cmp -s - "$work/expected.pnm"; then
     echo "the new text came back on the open article's page after $(echo "$(date +%s.%N) - $started" | bc) s"
     exit 0
   fi
+  sleep 0.1
 done
 echo "the window did not come back to the article with the new text"
 exit 1
