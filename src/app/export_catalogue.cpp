@@ -57,7 +57,9 @@ Json PieceJson(const ExportedPiece& piece) {
                   : piece.run.looped ? "repeat"
                                      : "limit"},
           {"original", OriginalJson(piece.original)},
-          {"stop", StopJson(piece.run.stop)}};
+          {"stop", StopJson(piece.run.stop)},
+          {"moduleTitle", piece.moduleTitle ? Json(*piece.moduleTitle) : Json(nullptr)},
+          {"sampleNames", piece.sampleNames}};
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ struct ExportedPiece {
   std::optional<WrittenFile> wav;
   std::optional<OriginalFile> original;
   MusicRun run;
+  // The module's own texts (UTF-8), as its loader reads them; none when it cannot be loaded.
+  std::optional<std::string> moduleTitle;
+  std::vector<std::string> sampleNames;
 };
 
 struct ExportedDisk {

@@ -26,6 +26,7 @@
 #include "app/export_text.h"
 #include "app/programs.h"
 #include "host/common/exit_status.h"
+#include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
@@ -199,6 +200,7 @@ class Exporter {
     if (!piece.run.wavFailure.empty()) throw ExportWriteError(piece.run.wavFailure);
     if (piece.run.played) piece.wav = folder_.Publish(wavName, "Musik " + std::to_string(button));
     piece.original = CopyOriginal(piece.fileName);
+    ReadModuleTexts(piece);
     Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
     disk.music.push_back(std::move(piece));
   }
@@ -278,6 +280,17 @@ class Exporter {
       }
     }
     entry.original = CopyOriginal(line.fileName);
+  }
+
+  // The title and sample names the module's loader reads, on a fresh machine.
+  void ReadModuleTexts(ExportedPiece& piece) {
+    ResetMachineAndProgram(machine_);
+    if (music::LoadModule(String255(piece.fileName)) != 0) return;
+    const music::ModuleTexts texts = music::LoadedModuleTexts();
+    music::ReleaseSong();
+    piece.moduleTitle = Utf8(String255(texts.title));
+    for (const std::string& name : texts.sampleNames)
+      piece.sampleNames.push_back(Utf8(String255(name)));
   }
 
   // The file copied into files/ once, however many entries name it; none when it is missing.

@@ -77,6 +77,23 @@ std::string EntryLink(const ExportedEntry& entry) {
   return html + "</span></li>\n";
 }
 
+// The module's title and its sample names (where the scene wrote its liner notes), in order up to
+// the last one that is not empty.
+std::string ModuleTextsBlock(const ExportedPiece& piece) {
+  if (!piece.moduleTitle) return {};
+  std::string html;
+  if (!piece.moduleTitle->empty())
+    html += "<p class=\"module\">Titel des Moduls: <q>" + HtmlEscaped(*piece.moduleTitle) +
+            "</q></p>\n";
+  const auto last = std::find_if(piece.sampleNames.rbegin(), piece.sampleNames.rend(),
+                                 [](const std::string& name) { return !name.empty(); });
+  if (last == piece.sampleNames.rend()) return html;
+  html += "<p>Die Namen der Samples:</p>\n<pre class=\"samples\">";
+  for (auto name = piece.sampleNames.begin(); name != last.base(); ++name)
+    html += HtmlEscaped(*name) + "\n";
+  return html + "</pre>\n";
+}
+
 std::string MusicSection(const ExportedDisk& disk) {
   std::string html = "<section>\n<h2>Musik</h2>\n";
   for (const ExportedPiece& piece : disk.music) {
@@ -85,6 +102,7 @@ std::string MusicSection(const ExportedDisk& disk) {
     if (piece.original)
       html += " (<a href=\"" + HtmlEscaped(piece.original->copy.path) + "\">Originaldatei</a>)";
     html += "</figcaption>\n";
+    html += ModuleTextsBlock(piece);
     if (piece.wav) {
       html += "<audio controls preload=\"none\" src=\"" + HtmlEscaped(piece.wav->path) +
               "\"></audio>\n";

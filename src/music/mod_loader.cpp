@@ -231,6 +231,28 @@ std::vector<std::string> LoadedModuleProblems(std::size_t fileSizeBytes) {
   return {};
 }
 
+namespace {
+
+constexpr std::uint16_t kTitleBytes = 20, kSampleNameBytes = 22;
+
+std::string HeaderText(std::uint16_t offset, std::uint16_t bytes) {
+  const char* text = reinterpret_cast<const char*>(song.headerBlock) + offset;
+  std::string found(text, std::find(text, text + bytes, '\0'));
+  return found.substr(0, found.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+ModuleTexts LoadedModuleTexts() {
+  ModuleTexts texts;
+  if (song.headerBlock == nullptr) return texts;
+  texts.title = HeaderText(0, kTitleBytes);
+  for (std::size_t n = 0; n < song.sampleCount; ++n)
+    texts.sampleNames.push_back(
+        HeaderText(std::uint16_t(kFirstSampleHeader + kSampleHeaderBytes * n), kSampleNameBytes));
+  return texts;
+}
+
 void ReleaseSong() {
   for (int p = kPatternSlots - 1; p >= 0; --p) {
     if (song.patterns[p] == nullptr) continue;

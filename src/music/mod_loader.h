@@ -53,6 +53,14 @@ std::uint16_t CountPatterns();
 // samples), one English sentence each; none for a good module.
 std::vector<std::string> LoadedModuleProblems(std::size_t fileSizeBytes);
 
+// What the song just loaded says of itself: its title and its samples' names (the header's texts,
+// CP437, cut at the first NUL, trailing blanks removed), one name per sample slot of its layout.
+struct ModuleTexts {
+  std::string title;
+  std::vector<std::string> sampleNames;
+};
+ModuleTexts LoadedModuleTexts();
+
 // Releases every pattern (127 down to 0), every sample (31 down to 1), then headerBlock.
 void ReleaseSong();
 

@@ -290,6 +290,28 @@ TEST_F(DemoExport, ChromiumShowsEveryPixelColumnOfATextScreen) {
   EXPECT_EQ(lost, 0);
 }
 
+// The module's title (bytes 0 to 19) and sample names (22 bytes at 20 + 30·n) beside its WAV.
+TEST_F(DemoExport, EachPieceShowsItsModulesTitleAndSampleNames) {
+  const std::string index = ReadText(out_ / "index.html");
+  for (const Json& piece : export_.catalogue["music"]) {
+    const std::string module = ReadText(out_ / piece["original"]["path"].get<std::string>());
+    const auto text = [&module](std::size_t at, std::size_t bytes) {
+      std::string found = module.substr(at, bytes);
+      found = found.substr(0, found.find('\0'));
+      return found.substr(0, found.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(piece["moduleTitle"], text(0, 20));
+    EXPECT_NE(index.find("<q>" + text(0, 20) + "</q>"), std::string::npos);
+    ASSERT_EQ(piece["sampleNames"].size(), 31u);
+    for (std::size_t n = 0; n < 31; ++n) {
+      EXPECT_EQ(piece["sampleNames"][n], text(20 + 30 * n, 22)) << n;
+      if (!text(20 + 30 * n, 22).empty()) {
+        EXPECT_NE(index.find(text(20 + 30 * n, 22) + "\n"), std::string::npos) << n;
+      }
+    }
+  }
+}
+
 TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
   const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
   ASSERT_EQ(std::system(
