@@ -480,10 +480,8 @@ const diskmagPage = (() => {
     timings.diskGiven = performance.now();
     Module._DiskBegin();
     for (const file of files) {
-      const at = Module._malloc(Math.max(1, file.bytes.length));
-      Module.HEAPU8.set(file.bytes, at);
-      callWithStrings("DiskAddFile", file.path, at, file.bytes.length);
-      Module._free(at);
+      const at = callWithStrings("DiskAddFile", file.path, file.bytes.length);
+      Module.HEAPU8.set(file.bytes, at);  // HEAPU8 read after the call: the memory may have grown
     }
     const refusal = UTF8ToString(Module._DiskUse());
     if (refusal) throw new Error(refusal);
@@ -673,7 +671,7 @@ const diskmagPage = (() => {
       askForPublishedFolder();
     } else {
       try {
-        const published = await publishedDisk();
+        const published = await publishedFetch;
         useDisk(published.name, published.files);
       } catch (error) {
         showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
@@ -761,6 +759,10 @@ const diskmagPage = (() => {
     pendingRun = null;
     if (resolve) resolve();
   }
+
+  // A published disk is fetched while the program compiles.
+  const publishedFetch = publishedTitle && location.protocol !== "file:" ? publishedDisk() : null;
+  publishedFetch?.catch(() => {});  // its failure is shown when the program starts
 
   return {
     testMode,

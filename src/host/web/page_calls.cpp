@@ -60,8 +60,12 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void DiskBegin() { Page().filling = {}; }
 
-EMSCRIPTEN_KEEPALIVE void DiskAddFile(const char* path, const std::uint8_t* bytes, int size) {
-  Page().filling.files.emplace(path, std::vector<std::uint8_t>(bytes, bytes + size));
+// A file of `size` bytes for the disk being filled: where the page writes its bytes (into the
+// disk's own storage, without a copy in between).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* DiskAddFile(const char* path, int size) {
+  std::vector<std::uint8_t>& bytes = Page().filling.files[path];
+  bytes.assign(std::size_t(size), 0);
+  return bytes.data();
 }
 
 // Runs the disk filled since DiskBegin (a disk image among its files when it holds one, chosen as

@@ -22,9 +22,9 @@ constexpr Ticks kSendPeriod = platform::MsToTicks(50);
 constexpr std::size_t kSendSamples = kConverterRateHz / 20;
 constexpr int kHiddenSleepMs = 200;
 constexpr Ticks kMinPress = platform::MsToTicks(50);
-// Sleeps shorter than a few milliseconds cost more in waking than they save; an idle page
-// sleeps longer still.
-constexpr double kMinSleepMs = 20, kIdleSleepMs = 100, kIdleAfterMs = 500;
+// Sleeps shorter than a few milliseconds cost more in waking than they save (longer ones keep a
+// screen being drawn behind its machine time); an idle page sleeps longer still.
+constexpr double kMinSleepMs = 5, kIdleSleepMs = 100, kIdleAfterMs = 500;
 
 bool SamePointer(const platform::MousePointerView& a, const platform::MousePointerView& b) {
   return a.visible == b.visible && a.textMode == b.textMode && a.frameX == b.frameX &&
