@@ -312,6 +312,24 @@ TEST_F(DemoExport, EachPieceShowsItsModulesTitleAndSampleNames) {
   }
 }
 
+// The menu picture carries a link over each title its list shows, where that title's row is.
+TEST_F(DemoExport, TheMenuPictureLinksEachTitleItShows) {
+  const std::string index = ReadText(out_ / "index.html");
+  const std::size_t start = index.find("<span class=\"menu\">");
+  ASSERT_NE(start, std::string::npos);
+  const std::string menu = index.substr(start, index.find("</span>", start) - start);
+  const Json& entries = export_.catalogue["entries"];
+  for (std::size_t row = 0; row < 17 && row < entries.size(); ++row) {
+    if (entries[row]["page"].is_null()) continue;
+    char top[32];
+    std::snprintf(top, sizeof top, "top:%.2f%%", 100.0 * (217 + 15 * int(row)) / 480);
+    const std::string link = "<a href=\"" + entries[row]["page"].get<std::string>() + "\"";
+    const std::size_t at = menu.find(link);
+    ASSERT_NE(at, std::string::npos) << link;
+    EXPECT_NE(menu.substr(at, menu.find("</a>", at) - at).find(top), std::string::npos) << row;
+  }
+}
+
 TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
   const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
   ASSERT_EQ(std::system(
@@ -370,6 +388,27 @@ TEST(ExportMetadataOptions, TitleAndIssueOnThePagesAndInTheCatalogue) {
     const double seconds = piece["seconds"];
     EXPECT_DOUBLE_EQ(seconds, std::round(seconds * 1000) / 1000);
   }
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
+// Files the menu does not name are copied and listed; FILE_ID.DIZ is the disk's description.
+TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionShown) {
+  const fs::path disk = DemoDisk("unlisted"), out = UniqueFolder("unlisted-out");
+  std::ofstream(disk / "FILE_ID.DIZ", std::ios::binary) << "DISKURS 1/94\r\nGr\x94\xe1"
+                                                           "e\r\n\x1a";
+  fs::copy_file(disk / "PLASMA.PCX", disk / "EXTRA.PCX");
+  const Export result = RunExport(disk, out);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.catalogue["description"], "DISKURS 1/94\nGrö\u00dfe\n");
+  std::vector<std::string> paths;
+  for (const Json& file : result.catalogue["otherFiles"]) paths.push_back(file["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"files/EXTRA.PCX", "files/FILE_ID.DIZ"}));
+  EXPECT_EQ(ReadText(out / "files/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
+  const std::string index = ReadText(out / "index.html");
+  EXPECT_NE(index.find("<pre class=\"description\">DISKURS 1/94\nGröße\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(index.find("<a href=\"files/EXTRA.PCX\">EXTRA.PCX</a>"), std::string::npos);
   fs::remove_all(disk);
   fs::remove_all(out);
 }
