@@ -127,6 +127,7 @@ constexpr std::array<platform::Pace, 2> kPaces{platform::Pace::Period, platform:
 constexpr std::string_view kScalingChoices = "sharp|integer|smooth";
 constexpr std::array<host::ScalingMode, 3> kScalingModes{
     host::ScalingMode::Sharp, host::ScalingMode::Integer, host::ScalingMode::Smooth};
+constexpr std::string_view kWheelChoices = "arrows|off";
 constexpr std::string_view kAudioFilterChoices = "card|none";
 constexpr std::array<host::AudioFilter, 2> kAudioFilters{host::AudioFilter::Card,
                                                          host::AudioFilter::None};
@@ -214,7 +215,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 37> kOptions{{
+const std::array<OptionRow, 38> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -264,6 +265,13 @@ const std::array<OptionRow, 37> kOptions{{
     {"volume", "PERCENT", "100", kVolumePercent, "window: the sound's volume", Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
        line.run.volumePercent = int(Whole("volume", value, kVolumePercent));
+     }},
+    {"wheel", kWheelChoices, "arrows", kNoRange,
+     "window: the mouse wheel as arrow keys, three lines a notch (arrows), or unseen by the "
+     "program, as the period's mouse driver had it (off)",
+     Scope::Everywhere,
+     [](const std::string& value, CommandLine& line) {
+       line.run.wheelAsArrows = Choose("wheel", value, kWheelChoices) == 0;
      }},
     {"headless", "", "", kNoRange, "run without a window on the virtual clock",
      Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.headless = true; }},

@@ -483,4 +483,37 @@ TEST_F(WindowTest, ADropStopsTheProgramAndRunsTheDroppedDisk) {
   EXPECT_TRUE(droppedRan);
 }
 
+void PushWheel(int notches) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = notches;
+  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&event);
+}
+
+// A wheel notch away from the reader types three Down keys, towards them three Up keys; with
+// --wheel off the program sees nothing of it (the key typed after it comes first).
+TEST_F(WindowTest, WheelNotchesTypeThreeArrowKeysUnlessOff) {
+  std::vector<std::uint16_t> keys;
+  int exitCode = host::RunWindow(options, [&] {
+    PushWheel(-1);
+    PushWheel(1);
+    for (int i = 0; i < 6; ++i) keys.push_back(Interrupt(0x16, 0x0000).ax);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x5000, 0x5000, 0x5000, 0x4800, 0x4800, 0x4800}));
+
+  options.wheelAsArrows = false;
+  keys.clear();
+  exitCode = host::RunWindow(options, [&] {
+    PushWheel(-1);
+    PushKeyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
+    keys.push_back(Interrupt(0x16, 0x0000).ax);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E01}));
+}
+
 }  // namespace

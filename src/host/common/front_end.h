@@ -40,6 +40,7 @@ struct RunOptions {
   AudioFilter audioFilter = AudioFilter::Card;
   int volumePercent = 100;  // window: the sound's volume, 0 to 100
   bool fullscreen = false;
+  bool wheelAsArrows = true;  // window: a wheel notch types three arrow keys
   std::string windowTitle = "diskmag";
   // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
   std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;

@@ -139,6 +139,7 @@ WindowHost::WindowHost(const RunOptions& options)
     : scaling_(options.scaling),
       watchDescriptor_(options.watch ? options.watch->descriptor : -1),
       takesDrops_(bool(options.openDropped)),
+      wheelAsArrows_(options.wheelAsArrows),
       shotDir_(options.shotDir),
       volumePercent_(options.volumePercent) {
   ChooseVideoDriver();
@@ -394,6 +395,9 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       if (!paused_) HandleMouse(event.motion.x, event.motion.y);
       break;
+    case SDL_MOUSEWHEEL:
+      if (!paused_ && wheelAsArrows_) HandleWheel(event.wheel);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (paused_) break;
@@ -408,6 +412,17 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+// A notch of the wheel is three lines: three arrow keys, typed as the keyboard buffer takes them
+// so that a fast turn never overflows it.
+void WindowHost::HandleWheel(const SDL_MouseWheelEvent& wheel) {
+  constexpr int kLinesPerNotch = 3;
+  constexpr platform::Keystroke kUp{0, 0x48}, kDown{0, 0x50};
+  const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  if (notches == 0) return;
+  const platform::Keystroke key = notches > 0 ? kUp : kDown;
+  typing_.insert(typing_.begin(), std::size_t(std::abs(notches) * kLinesPerNotch), key);
 }
 
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {

@@ -64,6 +64,7 @@ class WindowHost final : public FrontEndLink {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleMouse(int windowX, int windowY);
+  void HandleWheel(const SDL_MouseWheelEvent& wheel);
   void WaitWhilePaused();
   PictureLayout CurrentLayout() const;
   void ToggleFullscreen();
@@ -105,6 +106,7 @@ class WindowHost final : public FrontEndLink {
   int watchDescriptor_ = -1;  // --watch: readable when the disk changed
   bool restartRequested_ = false;
   bool takesDrops_ = false;
+  bool wheelAsArrows_ = true;
   std::filesystem::path dropped_;
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
