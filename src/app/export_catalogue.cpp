@@ -69,6 +69,8 @@ std::string CatalogueJson(const ExportedDisk& disk) {
   for (const OriginalFile& file : disk.menuFiles) menuFiles.push_back(OriginalJson(file));
   Json entries = Json::array();
   for (const ExportedEntry& entry : disk.entries) entries.push_back(EntryJson(entry));
+  Json otherFiles = Json::array();
+  for (const OriginalFile& file : disk.otherFiles) otherFiles.push_back(OriginalJson(file));
   Json music = Json::array();
   for (const ExportedPiece& piece : disk.music) music.push_back(PieceJson(piece));
   const Json catalogue{{"format", "diskmag-export"},
@@ -82,7 +84,9 @@ std::string CatalogueJson(const ExportedDisk& disk) {
                          {"originals", menuFiles}}},
                        {"unreachable", disk.unreachable},
                        {"entries", entries},
-                       {"music", music}};
+                       {"music", music},
+                       {"otherFiles", otherFiles},
+                       {"description", disk.description ? Json(*disk.description) : Json(nullptr)}};
   return catalogue.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -46,6 +46,8 @@ struct ExportedDisk {
   std::vector<std::string> unreachable;  // archive entries no DOS name reaches
   std::vector<ExportedEntry> entries;
   std::vector<ExportedPiece> music;
+  std::vector<OriginalFile> otherFiles;    // the disk's files that neither menu nor entry names
+  std::optional<std::string> description;  // FILE_ID.DIZ or DESC.SDI, UTF-8
 };
 
 std::string CatalogueJson(const ExportedDisk& disk);

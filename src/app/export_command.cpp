@@ -43,7 +43,8 @@ using platform::Adapter;
 using platform::String255;
 
 constexpr std::size_t kListedInTheWay = 10;
-constexpr std::size_t kNameColumns = 12;  // a menu line's file name: columns 2 to 13
+constexpr std::size_t kDescriptionBytes = 64 * 1024;  // far more than a description holds
+constexpr std::size_t kNameColumns = 12;              // a menu line's file name: columns 2 to 13
 
 fs::path Resolved(const fs::path& path) {
   std::error_code error;
@@ -108,6 +109,12 @@ char KindLetter(std::uint8_t action) {
 
 std::string Utf8(const String255& text) { return platform::Utf8FromCp437(text.view()); }
 
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::toupper(c)); });
+  return text;
+}
+
 std::string Numbered(const char* format, unsigned number) {
   char text[32];
   std::snprintf(text, sizeof text, format, number);
@@ -125,6 +132,16 @@ std::string PieceOutcome(const ExportedPiece& piece) {
   std::snprintf(seconds, sizeof seconds, "%.1f s", piece.run.seconds);
   return button + ": " + seconds +
          (piece.run.looped ? ", until the song comes back" : ", the limit");
+}
+
+// A description file's text up to its end-of-file mark (Ctrl-Z), without carriage returns, at
+// most kDescriptionBytes of it.
+std::string DescriptionText(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size() && i < kDescriptionBytes && bytes[i] != 0x1A; ++i) {
+    if (bytes[i] != '\r') text += char(bytes[i]);
+  }
+  return platform::Utf8FromCp437(text);
 }
 
 class Exporter {
@@ -203,6 +220,24 @@ class Exporter {
     ReadModuleTexts(piece);
     Progress("[mod" + std::to_string(button) + "] " + PieceOutcome(piece));
     disk.music.push_back(std::move(piece));
+  }
+
+  // The files of the disk's root that nothing above copied, and the disk's description among
+  // them.
+  void ExportOtherFiles() {
+    for (const platform::DiskName& name : platform::ListDiskNames()) {
+      if (!name.chosen || !name.dosName ||
+          originals_.contains(Upper(Utf8(String255(*name.dosName)))))
+        continue;
+      const String255 dosName(*name.dosName);
+      std::optional<OriginalFile> original = CopyOriginal(dosName);
+      if (!original) continue;  // a folder
+      disk.otherFiles.push_back(*original);
+      const std::string upper = Upper(original->dosName);
+      if (!disk.description && (upper == "FILE_ID.DIZ" || upper == "DESC.SDI")) {
+        disk.description = DescriptionText(platform::ReadDiskFile(dosName.view()).bytes);
+      }
+    }
   }
 
   void WritePages() {
@@ -295,9 +330,7 @@ class Exporter {
 
   // The file copied into files/ once, however many entries name it; none when it is missing.
   std::optional<OriginalFile> CopyOriginal(const String255& dosName) {
-    std::string key = Utf8(dosName);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string key = Upper(Utf8(dosName));
     if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
     platform::DiskOpen opened = platform::OpenDiskFile(dosName.view());
     std::optional<OriginalFile> original;
@@ -385,6 +418,7 @@ int RunExportCommand(const fs::path& disk, const std::string& subfolder, const f
     }
     exporter.ExportMusic(1);
     exporter.ExportMusic(2);
+    exporter.ExportOtherFiles();
     exporter.WritePages();
     PrintSummary(exporter.disk, out);
   } catch (const ExportInterrupted& interrupted) {

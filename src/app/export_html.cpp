@@ -16,6 +16,7 @@ constexpr std::string_view kStyle =
     "h2,li a{white-space:pre-wrap}"
     "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
+    "pre.description{font-family:monospace;padding:.5em 1em;background:#fff}"
     "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
 
 std::string KindName(char letter) {
@@ -94,6 +95,15 @@ std::string ModuleTextsBlock(const ExportedPiece& piece) {
   return html + "</pre>\n";
 }
 
+std::string OtherFilesSection(const ExportedDisk& disk) {
+  if (disk.otherFiles.empty()) return {};
+  std::string html = "<section>\n<h2>Weitere Dateien der Diskette</h2>\n<ul>\n";
+  for (const OriginalFile& file : disk.otherFiles)
+    html += "<li><a href=\"" + HtmlEscaped(file.copy.path) + "\">" + HtmlEscaped(file.dosName) +
+            "</a> <span class=\"kind\">" + std::to_string(file.copy.bytes) + " Bytes</span></li>\n";
+  return html + "</ul>\n</section>\n";
+}
+
 std::string MusicSection(const ExportedDisk& disk) {
   std::string html = "<section>\n<h2>Musik</h2>\n";
   for (const ExportedPiece& piece : disk.music) {
@@ -146,6 +156,8 @@ std::string IndexPage(const ExportedDisk& disk) {
   html += "<h1>" + HtmlEscaped(disk.title) + "</h1>\n";
   if (!disk.issue.empty())
     html += "<p class=\"issue\">Ausgabe " + HtmlEscaped(disk.issue) + "</p>\n";
+  if (disk.description)
+    html += "<pre class=\"description\">" + HtmlEscaped(*disk.description) + "</pre>\n";
   if (disk.menuScreen) html += Figure(*disk.menuScreen, "Das Menü");
   if (disk.menuStop) html += StopSection(*disk.menuStop);
   html += "<section>\n<ul>\n";
@@ -158,6 +170,7 @@ std::string IndexPage(const ExportedDisk& disk) {
   }
   html += "</ul>\n</section>\n";
   html += MusicSection(disk);
+  html += OtherFilesSection(disk);
   return html + "</body>\n</html>\n";
 }
 

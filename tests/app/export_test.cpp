@@ -374,6 +374,27 @@ TEST(ExportMetadataOptions, TitleAndIssueOnThePagesAndInTheCatalogue) {
   fs::remove_all(out);
 }
 
+// Files the menu does not name are copied and listed; FILE_ID.DIZ is the disk's description.
+TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionShown) {
+  const fs::path disk = DemoDisk("unlisted"), out = UniqueFolder("unlisted-out");
+  std::ofstream(disk / "FILE_ID.DIZ", std::ios::binary) << "DISKURS 1/94\r\nGr\x94\xe1"
+                                                           "e\r\n\x1a";
+  fs::copy_file(disk / "PLASMA.PCX", disk / "EXTRA.PCX");
+  const Export result = RunExport(disk, out);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.catalogue["description"], "DISKURS 1/94\nGrö\u00dfe\n");
+  std::vector<std::string> paths;
+  for (const Json& file : result.catalogue["otherFiles"]) paths.push_back(file["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"files/EXTRA.PCX", "files/FILE_ID.DIZ"}));
+  EXPECT_EQ(ReadText(out / "files/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
+  const std::string index = ReadText(out / "index.html");
+  EXPECT_NE(index.find("<pre class=\"description\">DISKURS 1/94\nGröße\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(index.find("<a href=\"files/EXTRA.PCX\">EXTRA.PCX</a>"), std::string::npos);
+  fs::remove_all(disk);
+  fs::remove_all(out);
+}
+
 TEST(ExportSha256, KnownDigests) {
   const std::string abc = "abc";
   EXPECT_EQ(app::Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), 3)),
