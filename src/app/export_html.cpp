@@ -5,6 +5,8 @@
 
 #include "platform/video/video.h"
 #include "shell/menu_catalogue.h"
+#include "shell/menu_layout.h"
+#include "shell/menu_screen.h"
 
 namespace app {
 namespace {
@@ -17,6 +19,8 @@ constexpr std::string_view kStyle =
     "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
     "pre.description{font-family:monospace;padding:.5em 1em;background:#fff}"
+    ".menu{position:relative;display:inline-block;max-width:100%}.menu img{display:block}"
+    ".menu a{position:absolute}.menu a:hover,.menu a:focus{outline:2px solid #ff0}"
     "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
 
 std::string KindName(char letter) {
@@ -50,6 +54,37 @@ std::string Figure(const WrittenFile& file, std::string_view alt) {
   return "<figure><img src=\"" + HtmlEscaped(file.path) + "\"" + size + " alt=\"" +
          HtmlEscaped(alt) + "\"><figcaption>" + HtmlEscaped(file.label) +
          "</figcaption></figure>\n";
+}
+
+// A percentage of `whole` for a style, to two decimals.
+std::string Percent(int part, int whole) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f%%", 100.0 * part / whole);
+  return text;
+}
+
+// The menu screen with a link over each title the list shows at the start, where the highlight
+// bar would stand on it (links placed in percentages, so they follow the picture's size).
+std::string MenuFigure(const ExportedDisk& disk) {
+  const WrittenFile& screen = *disk.menuScreen;
+  std::string html = Figure(screen, "Das Menü");
+  if (screen.width <= 0) return html;
+  std::string links;
+  for (std::size_t row = 0; row < disk.entries.size() && row < std::size_t(shell::kListRows);
+       ++row) {
+    const ExportedEntry& entry = disk.entries[row];
+    if (!entry.page) continue;
+    const int top = shell::kHighlightFirstY + int(row) * shell::kRowHeight;
+    links += "<a href=\"" + HtmlEscaped(entry.page->path) + "\" title=\"" +
+             HtmlEscaped(entry.title) +
+             "\" style=\"left:" + Percent(shell::kHighlightLeft, screen.width) +
+             ";top:" + Percent(top, screen.height) +
+             ";width:" + Percent(shell::kHighlightRight - shell::kHighlightLeft + 1, screen.width) +
+             ";height:" + Percent(shell::kHighlightLines, screen.height) + "\"></a>";
+  }
+  const std::size_t imageEnd = html.find('>', html.find("<img")) + 1;
+  return html.substr(0, imageEnd).insert(html.find("<img"), "<span class=\"menu\">") + links +
+         "</span>" + html.substr(imageEnd);
 }
 
 std::string StopSection(const ProgramStopSeen& stop) {
@@ -158,7 +193,7 @@ std::string IndexPage(const ExportedDisk& disk) {
     html += "<p class=\"issue\">Ausgabe " + HtmlEscaped(disk.issue) + "</p>\n";
   if (disk.description)
     html += "<pre class=\"description\">" + HtmlEscaped(*disk.description) + "</pre>\n";
-  if (disk.menuScreen) html += Figure(*disk.menuScreen, "Das Menü");
+  if (disk.menuScreen) html += MenuFigure(disk);
   if (disk.menuStop) html += StopSection(*disk.menuStop);
   html += "<section>\n<ul>\n";
   for (const ExportedEntry& entry : disk.entries) {

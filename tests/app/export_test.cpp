@@ -312,6 +312,24 @@ TEST_F(DemoExport, EachPieceShowsItsModulesTitleAndSampleNames) {
   }
 }
 
+// The menu picture carries a link over each title its list shows, where that title's row is.
+TEST_F(DemoExport, TheMenuPictureLinksEachTitleItShows) {
+  const std::string index = ReadText(out_ / "index.html");
+  const std::size_t start = index.find("<span class=\"menu\">");
+  ASSERT_NE(start, std::string::npos);
+  const std::string menu = index.substr(start, index.find("</span>", start) - start);
+  const Json& entries = export_.catalogue["entries"];
+  for (std::size_t row = 0; row < 17 && row < entries.size(); ++row) {
+    if (entries[row]["page"].is_null()) continue;
+    char top[32];
+    std::snprintf(top, sizeof top, "top:%.2f%%", 100.0 * (217 + 15 * int(row)) / 480);
+    const std::string link = "<a href=\"" + entries[row]["page"].get<std::string>() + "\"";
+    const std::size_t at = menu.find(link);
+    ASSERT_NE(at, std::string::npos) << link;
+    EXPECT_NE(menu.substr(at, menu.find("</a>", at) - at).find(top), std::string::npos) << row;
+  }
+}
+
 TEST_F(DemoExport, AnArchiveExportsAsItsFolderDoes) {
   const fs::path archive = UniqueFolder("demo.zip"), out = UniqueFolder("zip-out");
   ASSERT_EQ(std::system(
