@@ -210,6 +210,9 @@ bool DisplayAvailable() {
 }
 
 int Run(CommandLine& line) {
+  // A disk's menu.dat names its disk for check and export as for the shell.
+  if (line.command == Command::Check || line.command == Command::Export)
+    line.target = DiskFolderOf(line.target);
   switch (line.command) {
     case Command::Help:
       std::fputs(HelpText().c_str(), stdout);

@@ -158,7 +158,7 @@ TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
 }
 
 // A disk's menu.dat, named in any case, opens its folder as the disk (a file manager's
-// double-click hands over the file).
+// double-click hands over the file); check and export take it so too.
 class DiskmagMenuFileTest : public DiskmagBinaryTest,
                             public ::testing::WithParamInterface<const char*> {};
 
@@ -170,6 +170,19 @@ TEST_P(DiskmagMenuFileTest, OpensTheFolderAsTheDisk) {
       Run("--headless --script s.txt --shot-dir . disk/" + std::string(GetParam()));
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(fs::exists(folder_ / "menu.png"));
+}
+
+TEST_P(DiskmagMenuFileTest, CheckAndExportTakeItsFolderAsTheDisk) {
+  WriteSmallDisk(folder_ / "disk");
+  fs::rename(folder_ / "disk" / "menu.dat", folder_ / "disk" / GetParam());
+  const std::string menuFile = "disk/" + std::string(GetParam());
+  Outcome outcome = Run("check " + menuFile);
+  // The small disk's findings, of the folder: no refusal of the file as a disk.
+  EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+  EXPECT_TRUE(outcome.out.starts_with("diskmag check: disk\n")) << outcome.out;
+  outcome = Run("export " + menuFile + " exported");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(fs::exists(folder_ / "exported" / "catalogue.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DiskmagMenuFileTest,

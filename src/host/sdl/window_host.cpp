@@ -443,17 +443,22 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
       if (once) paused_ = !paused_;
       break;
     case KeyAction::Mute:
-      if (once) {
+    case KeyAction::VolumeDown:
+    case KeyAction::VolumeUp:
+      if (!stream_) {
+        // Neither a device nor a volume to change: saying "Sound off" would pretend one.
+        if (once) ShowNote("No sound: there is no sound device");
+        break;
+      }
+      if (result.action == KeyAction::VolumeDown) {
+        ChangeVolume(-kVolumeStepPercent);
+      } else if (result.action == KeyAction::VolumeUp) {
+        ChangeVolume(kVolumeStepPercent);
+      } else if (once) {
         muted_ = !muted_;
-        if (stream_) stream_->SetVolume(muted_ ? 0 : volumePercent_);
+        stream_->SetVolume(muted_ ? 0 : volumePercent_);
         ShowNote(muted_ ? "Sound off (F8: on)" : "Sound on");
       }
-      break;
-    case KeyAction::VolumeDown:
-      ChangeVolume(-kVolumeStepPercent);
-      break;
-    case KeyAction::VolumeUp:
-      ChangeVolume(kVolumeStepPercent);
       break;
     case KeyAction::ToggleFullscreen:
       if (once) ToggleFullscreen();
@@ -471,7 +476,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 void WindowHost::ChangeVolume(int stepPercent) {
   volumePercent_ = std::clamp(volumePercent_ + stepPercent, 0, 100);
   muted_ = false;
-  if (stream_) stream_->SetVolume(volumePercent_);
+  stream_->SetVolume(volumePercent_);
   ShowNote("Volume " + std::to_string(volumePercent_) + " %");
 }
 
