@@ -14,10 +14,14 @@
 #   ./setup.sh web                     build the web page: build/web/index.html, one file that
 #                                      opens from the local disk (demo disk inside), and
 #                                      build/web/served/, the page for a web server
-#   ./setup.sh publish DISK OUT        build the web page, then write OUT: the page with DISK
-#                                      beside it, a static folder ready to upload
+#   ./setup.sh publish SOURCE OUT      build the web page, then write OUT with `diskmag export`:
+#                                      the site of SOURCE (a disk, an archive or a folder of
+#                                      disks) with every issue playable, a static folder ready to
+#                                      upload; the disks `diskmag check` finds problems in are
+#                                      listed at the end
 # All install the Debian packages they need when run as root, or print the apt-get line.
 set -euo pipefail
+caller=$(pwd)  # relative paths on the command line are the caller's
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libjpeg62-turbo-dev libdeflate-dev
@@ -51,6 +55,38 @@ build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKMAG_WERROR=ON \
     -DDISKMAG_WEB="${1:-OFF}" >/dev/null
   cmake --build build
+}
+
+# A path of the command line as the caller meant it.
+from_caller() {
+  case "$1" in
+    /*) echo "$1" ;;
+    *) echo "$caller/$1" ;;
+  esac
+}
+
+# The site of a disk or a folder of disks, then the disks the check finds problems in. A single
+# disk is exported as a collection of one (a copy beside it in a folder of its own).
+publish() {
+  local source="$1" out="$2" collection="$1" status=0 problems=()
+  if [ ! -d "$source" ] || ls "$source" | grep -qix menu.dat; then
+    collection=$(mktemp -d)
+    cp -r -- "$source" "$collection/"
+  fi
+  build/diskmag export "$collection" "$out" || status=$?
+  if [ -f "$out/collection.json" ]; then
+    while IFS= read -r disk; do
+      build/diskmag check "$collection/$disk" >/dev/null 2>&1 </dev/null || problems+=("$disk")
+    done < <(python3 -c 'import json, sys; [print(i["source"]) for i in json.load(open(sys.argv[1]))["issues"]]' \
+      "$out/collection.json")
+  fi
+  [ "$collection" = "$source" ] || rm -rf -- "$collection"
+  if [ ${#problems[@]} -gt 0 ]; then
+    echo "Problem disks (diskmag check says what and where):"
+    [ "$collection" = "$source" ] && printf '  %s\n' "${problems[@]/#/$source/}" || echo "  $source"
+  fi
+  [ -f "$out/collection.json" ] && echo "Serve it with: python3 -m http.server -d $out"
+  return "$status"
 }
 
 web_tests() {
@@ -142,13 +178,13 @@ case "$command" in
     echo "The page: $(pwd)/build/web/index.html (open it in a browser); for a web server: build/web/served/"
     ;;
   publish)
-    [ $# -eq 2 ] || { echo "usage: $0 publish DISK OUT" >&2; exit 2; }
+    [ $# -eq 2 ] || { echo "usage: $0 publish SOURCE OUT" >&2; exit 2; }
     ensure_packages "${web_packages[@]}"
     build ON >/dev/null
-    python3 src/host/web/publish.py build/web/served/index.html "$1" "$2"
+    publish "$(from_caller "$1")" "$(from_caller "$2")"
     ;;
   *)
-    echo "usage: $0 run [options] | test [--quick] | package | web | publish DISK OUT" >&2
+    echo "usage: $0 run [options] | test [--quick] | package | web | publish SOURCE OUT" >&2
     exit 2
     ;;
 esac

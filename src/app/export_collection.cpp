@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_collection_play.h"
 #include "app/export_collection_search.h"
 #include "app/export_collection_site.h"
 #include "app/export_files.h"
@@ -207,7 +208,7 @@ std::string Reason(const ChildOutcome& outcome) {
 
 // Exports `todo` into their folders; the issues' records, the worst status.
 int ExportDisks(SiteFolder& site, const std::vector<SourceDisk>& todo,
-                const platform::MachineConfig& machine, unsigned jobs,
+                const platform::MachineConfig& machine, unsigned jobs, bool playable,
                 std::map<std::string, IssueRecord>& records) {
   std::vector<ChildJob> childJobs;
   for (const SourceDisk& disk : todo) {
@@ -226,16 +227,22 @@ int ExportDisks(SiteFolder& site, const std::vector<SourceDisk>& todo,
     record.source = todo[i].source;
     record.folder = todo[i].folder;
     if (outcomes[i].status == 0) {
-      site.ReplaceTree(StagingName(todo[i].folder), todo[i].folder);
-      FillFromCatalogue(record, site.Read(todo[i].folder + "/catalogue.json"));
+      const std::string staged = StagingName(todo[i].folder);
+      FillFromCatalogue(record, site.Read(staged + "/catalogue.json"));
       record.problem.clear();
+      record.play.clear();
+      if (playable) {  // the disk as the page fetches it
+        WriteDiskForPage(todo[i].path, site.Root() / staged, record.title);
+        record.play = PlayLink(todo[i].folder);
+      }
+      site.ReplaceTree(staged, todo[i].folder);
       continue;
     }
     // A disk that no longer exports keeps no pages of what it was; its empty digest makes the
     // next run try it again.
     site.RemoveTree(StagingName(todo[i].folder));
     site.RemoveTree(todo[i].folder);
-    record = IssueRecord{todo[i].source, todo[i].folder, {}, {}, {}, {}, Reason(outcomes[i])};
+    record = IssueRecord{todo[i].source, todo[i].folder, {}, {}, {}, {}, {}, Reason(outcomes[i])};
     const int status = outcomes[i].status == Code(ExitStatus::OutputFailed)
                            ? Code(ExitStatus::OutputFailed)
                            : Code(ExitStatus::CommandFailed);
@@ -295,6 +302,11 @@ void PublishSite(SiteFolder& site, const std::vector<IssueRecord>& issues,
     if (!kept.contains(issue.folder) && !issue.folder.empty() && !issue.folder.starts_with("."))
       site.RemoveTree(issue.folder);
   }
+  if (const fs::path servedPage = ServedPagePath(); !servedPage.empty()) {
+    WritePlayPage(site.Root(), servedPage);
+  } else {
+    site.RemoveTree("play");
+  }
   const fs::path searchScript = SearchScriptPath();
   if (!searchScript.empty()) {
     std::ifstream script(searchScript, std::ios::binary);
@@ -306,7 +318,7 @@ void PublishSite(SiteFolder& site, const std::vector<IssueRecord>& issues,
     site.Remove("search-index.js");
   }
   site.Replace("collection.json", IssuesJson(issues, false));
-  site.Replace("index.html", ShelfPage(issues, !searchScript.empty()));
+  site.Replace("index.html", ShelfPage(issues, !searchScript.empty(), !ServedPagePath().empty()));
 }
 
 // Runs `step`; a file of OUT that cannot be written ends it with status 74.
@@ -343,7 +355,8 @@ int ExportCollection(const fs::path& source, const fs::path& out,
     records[disk.source].digest = digest;
     todo.push_back(disk);
   }
-  const int status = ExportDisks(site, todo, machine, options.jobs, records);
+  const int status =
+      ExportDisks(site, todo, machine, options.jobs, !ServedPagePath().empty(), records);
   std::vector<IssueRecord> issues;
   for (const auto& [name, record] : records) issues.push_back(record);
   if (options.shards != 0) {

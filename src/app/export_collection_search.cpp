@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "app/installed_data.h"
 #include "platform/runtime/cp437.h"
 
 namespace app {
@@ -180,13 +181,7 @@ std::string SearchIndexScript(const SiteFolder& site, const std::vector<IssueRec
 }
 
 fs::path SearchScriptPath() {
-  std::error_code error;
-  const fs::path binary = fs::read_symlink("/proc/self/exe", error).parent_path();
-  for (const fs::path& candidate : {binary / "collection-search.js",
-                                    binary.parent_path() / "share/diskmag/collection-search.js"}) {
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
+  return InstalledDataFile("collection-search.js", "collection-search.js");
 }
 
 }  // namespace app

@@ -31,7 +31,7 @@ std::string OrEmpty(const Json& json, const char* key) {
 
 }  // namespace
 
-std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable) {
+std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable, bool playable) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -48,6 +48,12 @@ std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable) {
                 "<p id=\"search-summary\"></p>\n<ol id=\"search-results\"></ol>\n"
               : "<p>Diese Ausgabe der Sammlung hat keine Suche: das Programm, das sie schrieb, "
                 "fand sein Suchskript nicht.</p>\n";
+  if (!playable)
+    html +=
+        "<p>Die Ausgaben lassen sich hier nicht spielen: das Programm, das die Sammlung "
+        "schrieb, hatte seine Webseite nicht dabei.</p>\n";
+  else
+    html += "<p>Spielen geht nur, wenn ein Webserver die Sammlung ausliefert.</p>\n";
   html += "<div class=\"shelf\">\n";
   for (const IssueRecord& issue : issues) {
     const std::string title = HtmlEscaped(issue.title.empty() ? issue.source : issue.title);
@@ -62,6 +68,8 @@ std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable) {
                 "\" alt=\"Das Menü von " + title + "\" loading=\"lazy\"></a>\n";
       html += "<h2><a href=\"" + link + "\">" + title + "</a></h2>\n";
       if (!issue.description.empty()) html += "<p>" + HtmlEscaped(issue.description) + "</p>\n";
+      if (!issue.play.empty())
+        html += "<p><a class=\"play\" href=\"" + HtmlEscaped(issue.play) + "\">Spielen</a></p>\n";
     }
     html += "<p class=\"source\">" + HtmlEscaped(issue.source) + "</p>\n</div>\n";
   }
@@ -80,6 +88,7 @@ std::string IssuesJson(const std::vector<IssueRecord>& issues, bool part) {
                     {"title", issue.title},
                     {"description", issue.description},
                     {"cover", OrNull(issue.cover)},
+                    {"play", OrNull(issue.play)},
                     {"page", issue.problem.empty() ? Json(issue.folder + "/index.html") : Json()},
                     {"problem", OrNull(issue.problem)}});
   const Json json{{"format", part ? kPartFormat : kFormat}, {"version", 1}, {"issues", list}};
@@ -94,7 +103,7 @@ std::vector<IssueRecord> IssuesFromJson(const std::string& text) {
     if (!issue.is_object()) continue;
     issues.push_back({OrEmpty(issue, "source"), OrEmpty(issue, "folder"), OrEmpty(issue, "digest"),
                       OrEmpty(issue, "title"), OrEmpty(issue, "description"),
-                      OrEmpty(issue, "cover"), OrEmpty(issue, "problem")});
+                      OrEmpty(issue, "cover"), OrEmpty(issue, "play"), OrEmpty(issue, "problem")});
   }
   return issues;
 }

@@ -23,12 +23,13 @@ struct IssueRecord {
   std::string digest;  // of the disk's content when exported; empty when the export failed
   std::string title, description;
   std::string cover;    // the menu's picture, relative to OUT; empty when none
+  std::string play;     // the web page's link that runs it; empty when the site has no page
   std::string problem;  // why the disk has no pages; empty when it has them
 };
 
-// index.html: every issue with its cover, title and description, and the search box when the
-// site has the search's script.
-std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable);
+// index.html: every issue with its cover, title, description and Play link, and the search box
+// when the site has the search's script; without the web page it says that nothing plays.
+std::string ShelfPage(const std::vector<IssueRecord>& issues, bool searchable, bool playable);
 std::string IssuesJson(const std::vector<IssueRecord>& issues, bool part);
 std::vector<IssueRecord> IssuesFromJson(const std::string& text);
 // Title, description and cover from the issue's catalogue.json.

@@ -167,6 +167,22 @@ class WebPageTest(unittest.TestCase):
         cls.published = os.path.join(site, "published")
         subprocess.run([sys.executable, PUBLISH, SERVED_PAGE, cls.own, cls.published], check=True, capture_output=True)
 
+        # A collection of three disks (a folder, a zip, a tar.xz) exported as one site; the second
+        # disk's foreword starts with a word of its own.
+        source = os.path.join(cls.work, "sammlung-quelle")
+        shutil.copytree(cls.demo, os.path.join(source, "a-demo"))
+        cls.collection_disk = os.path.join(cls.work, "b-eigene")
+        shutil.copytree(cls.own, cls.collection_disk)
+        article_path = os.path.join(cls.collection_disk, "artikel.dat")
+        article = pathlib.Path(article_path).read_bytes()
+        pathlib.Path(article_path).write_bytes(article.replace(b"\r\nVORWORT\r\n", b"\r\nVORWORT\r\nBirkenrinde\r\n", 1))
+        with zipfile.ZipFile(os.path.join(source, "b-eigene.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+            for name in sorted(os.listdir(cls.collection_disk)):
+                archive.write(os.path.join(cls.collection_disk, name), name)
+        subprocess.run(["tar", "-C", cls.demo, "-cJf", os.path.join(source, "c-demo.tar.xz"), "."], check=True)
+        cls.collection = os.path.join(site, "sammlung")
+        subprocess.run([DISKMAG, "export", source, cls.collection], check=True, capture_output=True)
+
         handler = functools.partial(QuietHandler, directory=site)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -197,10 +213,10 @@ class WebPageTest(unittest.TestCase):
         # demo disk); scripts run once it has.
         self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent !== ''")
 
-    def wait_for(self, condition, timeout=WAIT_S):
+    def wait_for(self, condition, *arguments, timeout=WAIT_S):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            value = self.driver.execute_script(condition)
+            value = self.driver.execute_script(condition, *arguments)
             if value:
                 return value
             time.sleep(0.05)
@@ -382,6 +398,28 @@ class WebPageTest(unittest.TestCase):
         self.assertIn("demo-disk.js", self.driver.execute_script(fetched))
         self.run_script("wait 2s")
         self.assert_frame_equals(self.native_menu)
+
+    def test_collection_finds_a_word_of_its_second_disk_and_plays_that_disk(self):
+        wasm = [folder for folder, _, names in os.walk(self.collection) if "diskmag.wasm" in names]
+        self.assertEqual(wasm, [os.path.join(self.collection, "play")], "one copy of the program")
+        self.driver.get(self.base + "sammlung/index.html")
+        self.wait_for("return !document.getElementById('search').hidden")
+        self.driver.find_element(By.ID, "search-words").send_keys("Birkenrinde" + Keys.ENTER)
+        found = self.wait_for("return [...document.querySelectorAll('#search-results li')]"
+                              ".map((li) => [li.querySelector('a').getAttribute('href'), li.textContent])")
+        self.assertEqual(len(found), 1, found)
+        self.assertEqual(found[0][0], "b-eigene/e001.html#:~:text=birkenrinde")
+        self.assertIn("Zeile 1", found[0][1])
+        plays = self.driver.execute_script(
+            "return [...document.querySelectorAll('a.play')].map((a) => a.getAttribute('href'))")
+        self.assertEqual(plays, [f"play/index.html?disk=../{name}/disk.json" for name in ("a-demo", "b-eigene", "c-demo")])
+        native = native_run(self.work, "native-collection", self.menu_script, disk=self.collection_disk)[0]["menu.png"]
+        self.driver.get(self.base + "sammlung/" + plays[1].replace("?", "?test&"))
+        title = json.loads(pathlib.Path(self.collection, "collection.json").read_text())["issues"][1]["title"]
+        self.wait_for("return !!window.diskmagTest && document.getElementById('disk-name').textContent === arguments[0]",
+                      title)
+        self.run_script("wait 2s")
+        self.assert_frame_equals(native)
 
     def test_published_folder_from_the_local_disk_asks_for_its_disk_folder(self):
         native = native_run(self.work, "native-published-file", self.menu_script, disk=self.own)[0]["menu.png"]

@@ -624,17 +624,20 @@ const diskmagPage = (() => {
   });
 
   // A published page (publish.py names its disk in the page) has its disk beside it: disk.json
-  // lists the files of disk/ and their bytes in all.
+  // lists the files of disk/ and their bytes in all. A collection's one page is given the list
+  // of the issue to run (?disk=../ISSUE/disk.json, on the page's own server), its disk/ beside it.
   const publishedTitle = document.querySelector('meta[name="diskmag-published"]')?.content || "";
+  const diskList = new URL(address.get("disk") || "disk.json", location.href);
 
   async function publishedDisk() {
-    const response = await fetch("disk.json", { cache: "no-cache" });
+    if (diskList.origin !== location.origin) throw new Error(`${diskList} is on another server`);
+    const response = await fetch(diskList, { cache: "no-cache" });
     if (!response.ok) throw new Error(`disk.json cannot be fetched (${response.status})`);
     const list = await response.json();
     let done = 0;
     showLoading("Loading the disk …", done, list.bytes);
     const files = await Promise.all(list.files.map(async (path) => {
-      const file = await fetch(`disk/${path.split("/").map(encodeURIComponent).join("/")}`);
+      const file = await fetch(new URL(`disk/${path.split("/").map(encodeURIComponent).join("/")}`, diskList));
       if (!file.ok) throw new Error(`disk/${path} cannot be fetched (${file.status})`);
       const bytes = new Uint8Array(await file.arrayBuffer());
       done += bytes.length;
