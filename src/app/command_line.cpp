@@ -510,6 +510,30 @@ std::filesystem::path DefaultConfigPath() {
   return folder / "diskmag" / "diskmag.ini";
 }
 
+namespace {
+
+// The command-line library's refusals in diskmag's words: an option given twice, and the
+// unknown options alone (not the arguments that came after them).
+std::string InOurWords(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  const std::size_t colon = text.find(": ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && colon != std::string::npos &&
+      text.find("At Most", colon) != std::string::npos)
+    return text.substr(0, colon) + " is given more than once; give it once";
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) && colon != std::string::npos) {
+    std::istringstream words(text.substr(colon + 2));
+    std::vector<std::string> options, others;
+    for (std::string word; words >> word;)
+      (word.starts_with("-") ? options : others).push_back(word);
+    if (!options.empty())
+      return (options.size() == 1 ? "unknown option " : "unknown options ") + Listed(options, ", ");
+    return "one argument too many: " + Listed(others, ", ");
+  }
+  return text;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app(
       "diskmag's settings. Each line NAME = VALUE sets the option --NAME; the command line wins.");
@@ -559,7 +583,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help wins over a missing argument ("diskmag view --help")
-    if (!parsed.flags["help"]) throw UsageError(error.what());
+    if (!parsed.flags["help"]) throw UsageError(InOurWords(error));
   }
   if (parsed.flags["help"]) {
     line.command = Command::Help;
