@@ -108,7 +108,7 @@ class WindowBinaryTest : public ::testing::Test {
       chdir(folder_.c_str());
       setenv("HOME", (folder_ / "home").c_str(), 1);
       setenv("XDG_CONFIG_HOME", (folder_ / "home" / ".config").c_str(), 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
+      setenv("LC_ALL", locale_.c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       unsetenv("XDG_PICTURES_DIR");
       std::freopen("out.txt", "w", stdout);
@@ -178,6 +178,7 @@ class WindowBinaryTest : public ::testing::Test {
   static inline support::VirtualDisplay* display = nullptr;
   static inline bool available = false;
   std::string binary_;
+  std::string locale_ = "C.UTF-8";  // the program's LC_ALL
   support::TempFolder temp_{"window-binary"};
   fs::path folder_ = temp_.path();
   pid_t pid_ = -1;
@@ -190,6 +191,17 @@ TEST_F(WindowBinaryTest, TitleNamesTheDiskInUtf8AndSighupStopsWithZero) {
   EXPECT_NE(names.find("_NET_WM_NAME(UTF8_STRING) = \"diskmag — Märzheft\""), std::string::npos)
       << names;
   EXPECT_NE(names.find("WM_NAME(UTF8_STRING) = \"diskmag — Märzheft\""), std::string::npos)
+      << names;
+  EXPECT_EQ(Stop(SIGHUP), 0);
+}
+
+// A locale without UTF-8 keeps the title's letters.
+TEST_F(WindowBinaryTest, TitleKeepsItsLettersInTheCLocale) {
+  locale_ = "C";
+  const std::string window = Start({"Märzheft"});
+  ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
+  const std::string names = Output("LC_ALL=C.UTF-8 xprop -id " + window + " _NET_WM_NAME");
+  EXPECT_NE(names.find("_NET_WM_NAME(UTF8_STRING) = \"diskmag — Märzheft\""), std::string::npos)
       << names;
   EXPECT_EQ(Stop(SIGHUP), 0);
 }

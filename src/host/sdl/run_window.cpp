@@ -3,12 +3,14 @@
 #include "host/sdl/run_window.h"
 
 #include <SDL.h>
+#include <langinfo.h>
 
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/common/exit_status.h"
 #include "host/sdl/window_host.h"
@@ -16,8 +18,10 @@
 namespace host {
 
 int RunWindow(const RunOptions& options, const Program& program) {
-  // The user's character set, through which X11 passes the UTF-8 window title.
+  // The user's character set, through which X11 passes the UTF-8 window title; in a locale
+  // without UTF-8 (LC_ALL=C) the title would lose its letters, so C.UTF-8 stands in for it.
   std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   std::unique_ptr<sdl::WindowHost> window;
   try {
     window = std::make_unique<sdl::WindowHost>(options);
