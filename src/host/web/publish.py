@@ -46,13 +46,13 @@ def main():
         refuse(f"{out} is in the way (it exists and is not an empty folder)")
     files = disk_files(disk)
     companions = [name for name in PAGE_COMPANIONS if os.path.isfile(os.path.join(os.path.dirname(page), name))]
-    os.makedirs(os.path.join(out, "disk"), exist_ok=True)
     title = os.path.basename(os.path.abspath(disk))
     mark = '<meta name="diskmag-published" content="">'
     with open(page, encoding="utf-8") as f:
         text = f.read()
     if mark not in text:
         refuse(f"{page} lacks its published mark")
+    os.makedirs(os.path.join(out, "disk"), exist_ok=True)
     with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
         f.write(text.replace(mark, f'<meta name="diskmag-published" content="{html.escape(title)}">', 1))
     for name in companions:
