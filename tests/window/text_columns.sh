@@ -19,40 +19,36 @@ screen=1280x1024x24
 # shellcheck source=private_xvfb.sh
 source "$(dirname "$0")/private_xvfb.sh"
 
+# A screenshot's size, from its PNG header.
+png_size() {
+  python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:]))' "$1"
+}
+menu_shown() { [[ $(png_size "$1") == 640x480 ]]; }
+text_screen_shown() { [[ $(png_size "$1") == 720x400 ]]; }
+
+# The window read back once; the verdict on it in $verdict, success when every column shows (the
+# screenshot's note over the picture fails it until the note is gone).
+window_keeps_the_columns() {
+  import -window "$window" "$work/window.png" 2>/dev/null || return 1
+  pngtopnm "$work/window.png" >"$work/window.pnm"
+  verdict=$(python3 "$(dirname "$0")/text_columns.py" "$work/screen.pnm" "$work/window.pnm") &&
+    [[ $verdict == every* ]]
+}
+
 check() {  # SCALE MODE
   local scale=$1 mode=$2
   rm -rf "$work/shots" && mkdir -p "$work/shots"
+  : >"$work/err"
   SDL_AUDIODRIVER=dummy "$diskmag" --scale "$scale" --scaling "$mode" --shot-dir "$work/shots" \
-    "$work/disk" >/dev/null 2>&1 &
+    "$work/disk" >/dev/null 2>"$work/err" &
   program=$!
-  local window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --pid "$program" --class "^diskmag$" 2>/dev/null | head -1) &&
-      [[ -n $window ]] && break
-    sleep 0.1
-  done
-  [[ -n $window ]] || { echo "no window at --scale $scale --scaling $mode"; exit 1; }
-  sleep 1.5
-  for key in Down Down Return; do xdotool key --window "$window" "$key"; sleep 0.3; done
-  # The article is open once the screen itself is a text screen.
-  local deadline=$(($(date +%s) + 60)) verdict=""
-  while (($(date +%s) < deadline)); do
-    # The window first: the screenshot's note stays over the picture for two seconds.
-    sleep 2.5
-    import -window "$window" "$work/window.png" 2>/dev/null || continue
-    pngtopnm "$work/window.png" >"$work/window.pnm"
-    rm -f "$work"/shots/*.png
-    xdotool key --window "$window" shift+F12
-    sleep 0.5
-    local shot
-    shot=$(ls "$work"/shots/*.png 2>/dev/null | head -1 || true)
-    [[ -n $shot ]] || continue
-    pngtopnm "$shot" >"$work/screen.pnm" 2>/dev/null || continue
-    local status=0
-    verdict=$(python3 "$(dirname "$0")/text_columns.py" "$work/screen.pnm" "$work/window.pnm") ||
-      status=$?
-    ((status == 2)) || break
-  done
+  wait_until window_found
+  wait_settled menu_shown
+  xdotool key --window "$window" Down Down Return
+  wait_settled text_screen_shown
+  pngtopnm "$settled" >"$work/screen.pnm"
+  verdict=""
+  wait_until window_keeps_the_columns || true
   kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
   program=""
   echo "--scale $scale --scaling $mode: $verdict"
