@@ -150,18 +150,6 @@ std::string ContentDigest(const fs::path& path) {
   return hex;
 }
 
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-  if (resolved.has_parent_path() && resolved.filename().empty()) resolved = resolved.parent_path();
-  return resolved;
-}
-
-bool Inside(const fs::path& inner, const fs::path& outer) {
-  const fs::path a = Resolved(inner), b = Resolved(outer);
-  return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
-}
-
 // The issues of the part files in OUT, by part number; `shards` the number of parts they name
 // (~0 when they name different numbers).
 std::map<unsigned, std::vector<IssueRecord>> ReadParts(const SiteFolder& site, unsigned& shards) {
@@ -274,7 +262,8 @@ int RefuseOut(const fs::path& out, const std::string& why) {
 // Why OUT cannot take the export; empty when it is missing, empty or a previous export.
 std::string OutRefusal(const fs::path& source, const fs::path& out) {
   std::error_code error;
-  if (Inside(out, source)) return out.string() + " lies inside the collection " + source.string();
+  if (PathInside(out, source))
+    return out.string() + " lies inside the collection " + source.string();
   if (fs::is_symlink(fs::symlink_status(out, error)))
     return out.string() + " is a link; the export writes only into a real folder";
   if (!fs::exists(out, error)) return {};

@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "app/disk_mount.h"
 #include "app/export_catalogue.h"
+#include "app/export_files.h"
 #include "app/export_html.h"
 #include "app/export_runs.h"
 #include "app/export_text.h"
@@ -46,19 +47,10 @@ constexpr std::size_t kListedInTheWay = 10;
 constexpr std::size_t kDescriptionBytes = 64 * 1024;  // far more than a description holds
 constexpr std::size_t kNameColumns = 12;              // a menu line's file name: columns 2 to 13
 
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-  if (resolved.has_parent_path() && resolved.filename().empty()) resolved = resolved.parent_path();
-  return resolved;
-}
-
 // What keeps OUT from taking the export of DISK; empty when nothing does.
 std::vector<std::string> InTheWay(const fs::path& disk, const fs::path& out) {
   std::vector<std::string> found;
-  const fs::path diskPath = Resolved(disk), outPath = Resolved(out);
-  if (std::mismatch(diskPath.begin(), diskPath.end(), outPath.begin(), outPath.end()).first ==
-      diskPath.end())
+  if (PathInside(out, disk))
     found.push_back(out.string() + " lies inside the disk " + disk.string());
   std::error_code error;
   if (fs::is_symlink(fs::symlink_status(out, error)) && !fs::exists(out, error)) {

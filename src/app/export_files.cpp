@@ -224,4 +224,17 @@ std::string SafeFileName(std::string_view utf8Name) {
   return name;
 }
 
+std::filesystem::path ResolvedPath(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+  if (resolved.has_parent_path() && resolved.filename().empty()) resolved = resolved.parent_path();
+  return resolved;
+}
+
+bool PathInside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+  const std::filesystem::path a = ResolvedPath(inner), b = ResolvedPath(outer);
+  return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
+}
+
 }  // namespace app

@@ -104,4 +104,9 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 // and '_' stay, every other letter becomes one '_'.
 std::string SafeFileName(std::string_view utf8Name);
 
+// `path` made absolute with its links resolved as far as it exists, without a trailing separator.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path);
+// Whether `inner` is `outer` or lies beneath it, once both are resolved.
+bool PathInside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
 }  // namespace app
