@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, ScrollButtons,
 // gives the new page's titles only.
 TEST_F(MenuTest, ScreenTextIsTheTitlesShown) {
   std::vector<MenuLine> lines = Entries(18);
-  lines[0].title = "Gr\x81\xE1" "e";
+  lines[0].title =
+      "Gr\x81\xE1"
+      "e";
   Start(lines);
   std::string expected = "Grüße\n";
   for (int i = 1; i < 17; ++i) expected += "Eintrag " + std::to_string(i) + "\n";
