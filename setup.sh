@@ -50,7 +50,7 @@ ensure_packages() {
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
-  echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+  echo "Installing the Debian packages diskmag needs: ${missing[*]}"
   local log
   log=$(mktemp)
   if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"; } \
