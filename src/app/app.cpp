@@ -281,6 +281,7 @@ int Run(CommandLine& line) {
 int RunCommandLine(int argc, char** argv, bool& windowRun) {
   try {
     CommandLine line = ParseCommandLine(argc, argv);
+    for (const std::string& warning : line.configWarnings) TellUser(warning);
     windowRun = (line.command == Command::Shell || line.command == Command::View) && !line.headless;
     return Run(line);
   } catch (const UsageError& error) {

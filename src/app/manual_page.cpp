@@ -158,7 +158,9 @@ constexpr Entry kFiles[] = {
     {"--wav FILE", "the sound card's output, 8-bit mono WAV"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
-     "wins; --write-config prints them"},
+     "wins; a line that is no setting is a warning naming the file and the line, and is "
+     "skipped; --write-config prints them on standard output (mkdir -p ~/.config/diskmag && "
+     "diskmag --write-config > ~/.config/diskmag/diskmag.ini)"},
 };
 
 constexpr Entry kEnvironment[] = {

@@ -88,6 +88,18 @@ TEST_F(DiskmagBinaryTest, HelpListsTheOptions) {
   EXPECT_NE(outcome.out.find("--time-limit"), std::string::npos);
 }
 
+// A line of the config file that is no setting is said on standard error with the file and the
+// line, and the command goes on.
+TEST_F(DiskmagBinaryTest, ConfigFileWarningGoesToStandardErrorAndTheRunGoesOn) {
+  fs::create_directories(folder_ / "config" / "diskmag");
+  std::ofstream(folder_ / "config" / "diskmag" / "diskmag.ini") << "volume = 40\nturbo = on\n";
+  const Outcome outcome = Run("--write-config");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "diskmag: " + (folder_ / "config" / "diskmag" / "diskmag.ini").string() +
+                             ":2: \"turbo\" is no setting; the line is skipped\n");
+  EXPECT_NE(outcome.out.find("volume=40"), std::string::npos) << outcome.out;
+}
+
 struct UsageCase {
   const char* name;
   std::string arguments;
