@@ -252,15 +252,6 @@ int Run(CommandLine& line) {
   if (line.headless && line.watch)
     throw UsageError("--watch shows the disk in the window; \"diskmag check --watch\" is headless");
   if (line.headless) return host::RunHeadless(line.run, program.run);
-  if (!DisplayAvailable()) {
-    std::fputs(
-        "diskmag: no display to open a window on: neither X11 (DISPLAY) nor Wayland "
-        "(WAYLAND_DISPLAY) is set.\n"
-        "Start diskmag from the desktop, or run it without a window: "
-        "diskmag --headless --script FILE (see \"man diskmag\").\n",
-        stderr);
-    return Code(ExitStatus::Refused);
-  }
   line.run.machine.clock = platform::ClockMode::Real;
   if (line.watch) {
     if (line.command != Command::Shell || line.target.empty())

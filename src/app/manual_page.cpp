@@ -175,7 +175,8 @@ constexpr Entry kEnvironment[] = {
      "the character set through which the window title goes; a locale without UTF-8 is "
      "replaced by C.UTF-8 for it"},
     {"SDL_VIDEODRIVER",
-     "SDL's video driver (x11, wayland); unset, Wayland when WAYLAND_DISPLAY is set, else X11"},
+     "SDL's video driver (x11, wayland); unset, Wayland first when WAYLAND_DISPLAY is set, else "
+     "X11 first, then the other"},
     {"SDL_RENDER_DRIVER",
      "SDL's renderer (software, opengl, opengles2); unset, SDL's choice where a GPU render node "
      "is at hand, else software"},
