@@ -215,7 +215,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 38> kOptions{{
+const std::array<OptionRow, 39> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -299,6 +299,9 @@ const std::array<OptionRow, 38> kOptions{{
     {"watch", "", "", kNoRange,
      "the window, or check: start again whenever a file of the disk changes (an author's preview)",
      Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.watch = true; }},
+    {"choose", "", "", kNoRange,
+     "the window's chooser of disks (F3), open at the start when no DISK is given",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.choose = true; }},
     {"subdir", "NAME", "", kNoRange,
      "the folder inside an archive that is the disk, when several are", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},

@@ -44,6 +44,7 @@ struct CommandLine {
   host::RunOptions run;           // machine, script, screenshots, WAV, time limit, window
   bool headless = false;          // --headless, or implied by --script
   bool watch = false;             // --watch: the shell or check again after each change of the disk
+  bool choose = false;            // --choose: the window's chooser of disks at the start
   std::filesystem::path target;   // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
                                   // export's DISK
   std::filesystem::path output;   // convert's and export's OUT
