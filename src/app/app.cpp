@@ -258,8 +258,9 @@ int Run(CommandLine& line) {
       break;
   }
   if (line.choose && (line.headless || line.watch || line.command != Command::Shell))
-    throw UsageError("--choose opens the window's chooser of disks: diskmag --choose [DISK], "
-                     "without --headless, --watch or a command");
+    throw UsageError(
+        "--choose opens the window's chooser of disks: diskmag --choose [DISK], "
+        "without --headless, --watch or a command");
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellOnDisk(line);
   line.run.windowTitle = "diskmag — " + program.titleName;
   if (line.headless && line.watch)

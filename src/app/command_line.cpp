@@ -640,6 +640,8 @@ std::string HelpText() {
       "Usage:\n"
       "  diskmag [options] [DISK_DIR]   run the shell on a disk; without DISK_DIR the current\n"
       "                                 folder if it holds menu.dat, else the built-in demo disk\n"
+      "  diskmag --choose [DISK_DIR]    the window with its chooser of disks (F3) open at\n"
+      "                                 the start when no DISK_DIR is given\n"
       "  diskmag view [options] FILE    run one viewer on one file\n"
       "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
       "  diskmag convert IN OUT         make a PNG or JPEG picture into OUT.pcx or OUT.lbm\n"

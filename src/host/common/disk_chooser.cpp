@@ -21,11 +21,12 @@ constexpr std::uint32_t kBoxColour = 0x000060, kTextColour = 0xFFFFFF, kHeadingC
 constexpr int kMargin = 4, kPad = 4;
 // Above the list: the title and a blank line; below it: the keys.
 constexpr int kLinesAbove = 2, kLinesBelow = 2;
+constexpr int kRoomyFrameHeight = 350;
 
 // The endings of the archives and disk images the walk offers; which one a file is, is decided
 // by its content when it is opened.
 constexpr std::array<std::string_view, 15> kDiskFileEndings{
-    ".zip", ".lzh", ".lha", ".rar", ".7z",  ".cab", ".tar", ".tgz",
+    ".zip", ".lzh",  ".lha", ".rar", ".7z",  ".cab", ".tar", ".tgz",
     ".gz",  ".cpio", ".iso", ".img", ".ima", ".dsk", ".vfd",
 };
 
@@ -76,8 +77,10 @@ DiskChooser::DiskChooser(const std::vector<fs::path>& recent, fs::path folder) {
     const std::string where = disk.parent_path().string();
     recentRows_.push_back({RowKind::Recent, disk, disk.filename().string() + "  " + where});
   }
-  if (!recentRows_.empty())
+  if (!recentRows_.empty()) {
     recentRows_.insert(recentRows_.begin(), {RowKind::Heading, {}, "Opened last:"});
+    recentRows_.push_back({RowKind::Heading, {}, ""});
+  }
   Enter(folder);
 }
 
@@ -205,7 +208,7 @@ DiskChooser::Outcome DiskChooser::Press(Key key) {
 
 DiskChooser::Outcome DiskChooser::Click(int frameX, int frameY) {
   if (frameX < listLeft_ || frameX >= listRight_ || frameY < listTop_) return {};
-  const int line = (frameY - listTop_) / kOverlayGlyph;
+  const int line = (frameY - listTop_) / rowHeight_;
   if (line >= visibleRows_ || top_ + line >= int(rows_.size())) return {};
   const int row = top_ + line;
   if (rows_[row].kind == RowKind::Heading) return {};
@@ -234,9 +237,12 @@ void DiskChooser::Draw(platform::Frame& frame) {
   FillRect(frame, box, kBoxColour);
   const int left = box.x + kPad, top = box.y + kPad;
   const std::size_t columns = std::size_t((box.w - 2 * kPad) / kOverlayGlyph);
-  const int lines = (box.h - 2 * kPad) / kOverlayGlyph;
+  // Lines a little apart where the screen has the room (menu and text screens), packed on the
+  // 200-line ones.
+  rowHeight_ = frame.height >= kRoomyFrameHeight ? kOverlayGlyph + 2 : kOverlayGlyph;
+  const int lines = (box.h - 2 * kPad) / rowHeight_;
   visibleRows_ = std::max(1, lines - kLinesAbove - kLinesBelow);
-  listTop_ = top + kLinesAbove * kOverlayGlyph;
+  listTop_ = top + kLinesAbove * rowHeight_;
   listLeft_ = box.x;
   listRight_ = box.x + box.w;
   if (selected_ < top_) top_ = selected_;
@@ -246,21 +252,21 @@ void DiskChooser::Draw(platform::Frame& frame) {
   DrawText(frame, left, top, Fitted(platform::Cp437("Open a disk"), columns), kHeadingColour);
   for (int line = 0; line < visibleRows_ && top_ + line < int(rows_.size()); ++line) {
     const Row& row = rows_[top_ + line];
-    const int y = listTop_ + line * kOverlayGlyph;
+    const int y = listTop_ + line * rowHeight_;
     const bool heading = row.kind == RowKind::Heading;
     const std::string text = heading ? Fitted(platform::Cp437(row.label), columns, true)
                                      : Fitted(platform::Cp437("  " + row.label), columns);
     std::uint32_t colour = heading ? kHeadingColour : kTextColour;
     if (top_ + line == selected_) {
-      FillRect(frame, {box.x, y, box.w, kOverlayGlyph}, kSelectedColour);
+      FillRect(frame, {box.x, y, box.w, rowHeight_}, kSelectedColour);
       colour = kSelectedText;
     }
-    DrawText(frame, left, y, text, colour);
+    DrawText(frame, left, y + (rowHeight_ - kOverlayGlyph) / 2, text, colour);
   }
-  const std::string keys =
-      columns >= 60 ? "Enter: open   Right: into a folder   Backspace: up   Esc: back"
-                    : "Enter open  Bksp up  Esc back";
-  DrawText(frame, left, top + (lines - 1) * kOverlayGlyph, Fitted(platform::Cp437(keys), columns),
+  const std::string keys = columns >= 60
+                               ? "Enter: open   Right: into a folder   Backspace: up   Esc: back"
+                               : "Enter open  Bksp up  Esc back";
+  DrawText(frame, left, top + (lines - 1) * rowHeight_, Fitted(platform::Cp437(keys), columns),
            kHeadingColour);
 }
 

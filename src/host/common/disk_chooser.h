@@ -64,6 +64,7 @@ class DiskChooser {
   int selected_ = 0;
   int top_ = 0;           // the first row in sight
   int visibleRows_ = 10;  // as the last Draw had room for
+  int rowHeight_ = 8;     // in frame pixels
   int listTop_ = 0;       // the frame pixel row of the first row in sight
   int listLeft_ = 0, listRight_ = 0;
 };

@@ -68,7 +68,9 @@ std::vector<fs::path> ParseList(std::string_view text, std::string& damage) {
     ++number;
     if (line.empty()) continue;
     if (line.front() != '/' || line.size() > kMaxLineBytes) {
-      damage = "has a line that is no absolute path (line " + std::to_string(number) + ")";
+      damage = std::string(line.front() != '/' ? "has a line that is no absolute path"
+                                               : "has a line longer than any path") +
+               " (line " + std::to_string(number) + ")";
       return {};
     }
     const fs::path disk(line);

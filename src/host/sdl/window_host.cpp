@@ -513,9 +513,9 @@ void WindowHost::OpenChooser() {
 bool WindowHost::HandleChooserKey(const KeyDownResult& result, bool once) {
   using Key = DiskChooser::Key;
   static constexpr std::pair<std::uint8_t, Key> kKeys[] = {
-      {0x48, Key::Up},   {0x50, Key::Down},  {0x49, Key::PageUp}, {0x51, Key::PageDown},
-      {0x47, Key::Home}, {0x4F, Key::End},   {0x1C, Key::Enter},  {0x4D, Key::Into},
-      {0x4B, Key::Back}, {0x0E, Key::Back},  {0x01, Key::Close},
+      {0x48, Key::Up},   {0x50, Key::Down}, {0x49, Key::PageUp}, {0x51, Key::PageDown},
+      {0x47, Key::Home}, {0x4F, Key::End},  {0x1C, Key::Enter},  {0x4D, Key::Into},
+      {0x4B, Key::Back}, {0x0E, Key::Back}, {0x01, Key::Close},
   };
   switch (result.action) {
     case KeyAction::ChooseDisk:

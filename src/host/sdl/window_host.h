@@ -117,7 +117,7 @@ class WindowHost final : public FrontEndLink {
   bool takesDrops_ = false;
   bool wheelAsArrows_ = true;
   std::filesystem::path dropped_;
-  std::optional<DiskChooser> chooser_;  // F3: open over the picture, taking all input
+  std::optional<DiskChooser> chooser_;       // F3: open over the picture, taking all input
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
