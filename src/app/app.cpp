@@ -173,7 +173,7 @@ Program ShellOnDisk(const CommandLine& line) {
   }
   if (!MountBuiltInDemoDisk())
     throw UsageError(
-        "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
+        "no DISK given, the current folder holds no menu.dat, and this build has no built-in "
         "demo disk");
   return {ShellProgram(), "Demo"};
 }
@@ -213,7 +213,7 @@ int Run(CommandLine& line) {
     line.target = DiskFolderOf(line.target);
   switch (line.command) {
     case Command::Help:
-      std::fputs(HelpText().c_str(), stdout);
+      std::fputs(HelpText(line.helpFor).c_str(), stdout);
       return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);

@@ -98,7 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                     KMOD_LALT,
                     KeyAction::ToggleFullscreen,
                     {}},
-        KeyDownCase{"F12", SDLK_F12, SDL_SCANCODE_F12, kNone, KeyAction::Screenshot, {}}),
+        KeyDownCase{"F12", SDLK_F12, SDL_SCANCODE_F12, kNone, KeyAction::Screenshot, {}},
+        KeyDownCase{"CtrlShiftCCopies",
+                    SDLK_c,
+                    SDL_SCANCODE_C,
+                    Uint16(KMOD_RCTRL | KMOD_LSHIFT),
+                    KeyAction::CopyText,
+                    {}},
+        KeyDownCase{"CtrlCStaysTheProgramsKey",
+                    SDLK_c,
+                    SDL_SCANCODE_C,
+                    KMOD_LCTRL,
+                    KeyAction::Bios,
+                    {0x03, 0x2E}},
+        KeyDownCase{"ShiftCTypesByText", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, KeyAction::None, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TextCase {

@@ -24,6 +24,7 @@
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
 
 namespace host::sdl {
 namespace {
@@ -467,6 +468,9 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     case KeyAction::RawScreenshot:
       if (once) SaveScreenshot(result.action == KeyAction::Screenshot);
       break;
+    case KeyAction::CopyText:
+      if (once) CopyScreenText();
+      break;
     case KeyAction::None:
       lastScancode_ = key.keysym.scancode;  // the text input that follows types its character
       break;
@@ -543,6 +547,18 @@ void WindowHost::SaveScreenshot(bool asSeen) {
   if (!written) return fail(path, "the picture could not be written");
   std::fprintf(stderr, "diskmag: screenshot %s\n", path.string().c_str());
   ShowNote("Saved " + path.filename().string());
+}
+
+// Ctrl+Shift+C: the screen's text as a reader takes it, without the empty rows at its end, on
+// the clipboard as UTF-8.
+void WindowHost::CopyScreenText() {
+  std::string text = platform::ScreenTextUtf8();
+  text.erase(text.find_last_not_of('\n') + 1);
+  if (text.empty()) return ShowNote("No text on this screen to copy");
+  if (SDL_SetClipboardText(text.c_str()) != 0)
+    return ShowNote(std::string("Text not copied: ") + SDL_GetError());
+  const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+  ShowNote("Text copied (" + std::to_string(lines) + (lines == 1 ? " line)" : " lines)"));
 }
 
 void WindowHost::ShowNote(std::string text) {

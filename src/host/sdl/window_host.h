@@ -70,6 +70,7 @@ class WindowHost final : public FrontEndLink {
   void ToggleFullscreen();
   void ChangeVolume(int stepPercent);
   void SaveScreenshot(bool asSeen);
+  void CopyScreenText();
   void ShowNote(std::string text);
   bool Present();
   bool UpdateTextures(const PictureLayout& layout);
