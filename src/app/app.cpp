@@ -86,9 +86,7 @@ std::string DosNameOf(const fs::path& file) {
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
   if (line.kind) return shell::ActionOfKind(*line.kind);
-  std::string extension = line.target.extension().string();
-  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  const shell::EntryKind* kind = shell::KindOfFileName(line.target.extension().string());
   return kind ? std::uint8_t(kind->action) : std::uint8_t(shell::GraphicsLister);
 }
 
