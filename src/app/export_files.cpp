@@ -70,19 +70,32 @@ ExportFolder::ExportFolder(const std::filesystem::path& root) : root_(root) {
   // A folder made here is opened only as itself; an OUT the user named may be a link to one.
   rootFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (madeRoot_ ? O_NOFOLLOW : 0));
   if (rootFd_ < 0) Fail("", errno);
-  if (::mkdirat(rootFd_, "files", 0755) != 0) Fail("files", errno);
-  filesFd_ = ::openat(rootFd_, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (filesFd_ < 0) Fail("files", errno);
+  folders_[""] = rootFd_;
+  MakeFolder("files");
 }
 
 ExportFolder::~ExportFolder() {
-  if (filesFd_ >= 0) ::close(filesFd_);
-  if (rootFd_ >= 0) ::close(rootFd_);
+  for (const auto& [path, fd] : folders_) ::close(fd);
 }
 
 ExportFolder::Place ExportFolder::PlaceOf(const std::string& path) const {
-  if (path.starts_with("files/")) return {filesFd_, path.substr(6)};
-  return {rootFd_, path};
+  const std::string named = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
+  const std::size_t slash = named.rfind('/');
+  if (slash == std::string::npos) return {rootFd_, named};
+  return {folders_.at(named.substr(0, slash)), named.substr(slash + 1)};
+}
+
+void ExportFolder::MakeFolder(const std::string& folder) {
+  if (folders_.contains(folder)) return;
+  const std::size_t slash = folder.rfind('/');
+  if (slash != std::string::npos) MakeFolder(folder.substr(0, slash));
+  const Place place = PlaceOf(folder);
+  if (::mkdirat(place.folder, place.name.c_str(), 0755) != 0) Fail(folder, errno);
+  written_.push_back(folder + "/");
+  const int fd =
+      ::openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) Fail(folder, errno);
+  folders_[folder] = fd;
 }
 
 void ExportFolder::Fail(const std::string& path, int error) const {
@@ -97,6 +110,8 @@ void ExportFolder::FailStaged(const std::string& path, int error) {
 
 int ExportFolder::CreateStaged(const std::string& path) {
   InterruptibleExport::Check();
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos)
+    MakeFolder(path.substr(0, slash));
   const Place place = PlaceOf(path);
   const std::string staged = StagingName(place.name);
   const int fd = ::openat(place.folder, staged.c_str(),
@@ -154,10 +169,9 @@ WrittenFile ExportFolder::WritePng(const std::string& path, const platform::Inde
 void ExportFolder::RemoveWritten() {
   for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
     const Place place = PlaceOf(*path);
-    ::unlinkat(place.folder, place.name.c_str(), 0);
+    ::unlinkat(place.folder, place.name.c_str(), path->ends_with('/') ? AT_REMOVEDIR : 0);
   }
   written_.clear();
-  ::unlinkat(rootFd_, "files", AT_REMOVEDIR);
   if (madeRoot_) ::rmdir(root_.c_str());
 }
 
@@ -208,6 +222,18 @@ std::string SafeFileName(std::string_view utf8Name) {
   }
   if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "_" + name;
   return name;
+}
+
+std::string SafeFilePath(std::string_view utf8DosPath) {
+  std::string path;
+  for (std::size_t start = 0; start <= utf8DosPath.size();) {
+    std::size_t end = utf8DosPath.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = utf8DosPath.size();
+    if (end > start)
+      path += (path.empty() ? "" : "/") + SafeFileName(utf8DosPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return path.empty() ? SafeFileName("") : path;
 }
 
 std::filesystem::path ResolvedPath(const std::filesystem::path& path) {
