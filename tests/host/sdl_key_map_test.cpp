@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CtrlBreak", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::CtrlBreak, {}},
         KeyDownCase{"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, KeyAction::Pause, {}},
         KeyDownCase{"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, KeyAction::KeyHelp, {}},
+        KeyDownCase{"F3", SDLK_F3, SDL_SCANCODE_F3, kNone, KeyAction::ChooseDisk, {}},
         KeyDownCase{
             "F7ReachesTheProgram", SDLK_F7, SDL_SCANCODE_F7, kNone, KeyAction::Bios, {0, 0x41}},
         KeyDownCase{
