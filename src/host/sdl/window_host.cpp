@@ -24,6 +24,7 @@
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/runtime.h"
+#include "window_icon.h"
 
 namespace host::sdl {
 namespace {
@@ -125,6 +126,15 @@ std::string DisplayName() {
                            "\nRun with --headless --script FILE to go without a window.");
 }
 
+// The window's own icon, the one the desktop entry shows.
+void SetOwnIcon(SDL_Window* window) {
+  SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIconRgba),
+                                                     kWindowIconSize, kWindowIconSize, 32,
+                                                     kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32));
+  if (!icon) return DISKMAG_SDL_ERROR("SDL_CreateRGBSurfaceWithFormatFrom");
+  SDL_SetWindowIcon(window, icon.get());
+}
+
 // The sound library's own complaints (no card, no configuration) would reach the terminal as
 // lines of its internals; the window says once, in its own words, that the music is silent.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -166,11 +176,15 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = InitialScale(options.scale, usable);
   fullscreen_ = options.fullscreen;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_.reset(SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
-                                 flags));
+  // On a scaled desktop the renderer's output (the drawable) has more pixels than the window has
+  // points; the layout is made for the drawable, so that the picture stays sharp.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_.reset(SDL_CreateWindow(platform::Utf8OrLatin1(options.windowTitle).c_str(),
+                                 SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                                 kBaseHeight * scale, flags));
   if (!window_) NoWindow(SDL_GetError());
+  SetOwnIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
@@ -239,8 +253,8 @@ bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false);
 
 std::filesystem::path WindowHost::TakeDropped() { return std::exchange(dropped_, {}); }
 
-void WindowHost::SetTitle(const std::string& utf8) {
-  SDL_SetWindowTitle(window_.get(), utf8.c_str());
+void WindowHost::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_.get(), platform::Utf8OrLatin1(title).c_str());
 }
 
 void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {

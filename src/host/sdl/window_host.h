@@ -48,7 +48,8 @@ class WindowHost final : public FrontEndLink {
   bool TakeRestart();
   // The folder or archive whose drop stopped the last run (empty for none); clears it.
   std::filesystem::path TakeDropped();
-  void SetTitle(const std::string& utf8);
+  // UTF-8; the bytes of a host name that are not are read as Latin-1.
+  void SetTitle(const std::string& title);
   // A note shown for `seconds` over the picture from the next run's start.
   void NoteAtStart(std::string text, int seconds);
   // Keystrokes typed into the next run as its keyboard buffer takes them.
