@@ -583,17 +583,19 @@ bool WindowHost::Present() {
   shownNote_ = note;
   redraw_ = false;
 
-  composed_ = shown_;
-  DrawPointer(composed_, pointer);
-  if (!note.empty()) DrawNote(composed_, note);
+  // The pointer and the note go over a copy of the picture, in the frame the next render
+  // overwrites whole.
+  frame_ = shown_;
+  DrawPointer(frame_, pointer);
+  if (!note.empty()) DrawNote(frame_, note);
 
   PictureLayout layout = CurrentLayout();
   SDL_Renderer* renderer = renderer_.get();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (composed_.width > 0 && UpdateTextures(layout)) {
-    SDL_UpdateTexture(frameTexture_.get(), nullptr, composed_.pixels.data(),
-                      composed_.width * int(sizeof(std::uint32_t)));
+  if (frame_.width > 0 && UpdateTextures(layout)) {
+    SDL_UpdateTexture(frameTexture_.get(), nullptr, frame_.pixels.data(),
+                      frame_.width * int(sizeof(std::uint32_t)));
     const Rect& d = layout.destination;
     SDL_Rect destination{d.x, d.y, d.w, d.h};
     if (upscaled_) {
@@ -614,22 +616,28 @@ bool WindowHost::Present() {
 // change.
 bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   SDL_Renderer* renderer = renderer_.get();
-  if (!frameTexture_ || textureWidth_ != composed_.width || textureHeight_ != composed_.height) {
+  if (!frameTexture_ || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
     frameTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, composed_.width,
-                                          composed_.height));
+                                          SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                          shown_.height));
     if (!frameTexture_) {
       DISKMAG_SDL_ERROR("SDL_CreateTexture");
       return false;
     }
-    textureWidth_ = composed_.width;
-    textureHeight_ = composed_.height;
+    textureWidth_ = shown_.width;
+    textureHeight_ = shown_.height;
     upscaled_.reset();
     upscaledWidth_ = upscaledHeight_ = 0;
   }
-  int width = composed_.width * layout.upscaleX, height = composed_.height * layout.upscaleY;
-  if (scaling_ == ScalingMode::Sharp && renderTargets_ &&
-      (upscaledWidth_ != width || upscaledHeight_ != height)) {
+  // An enlargement the size of the destination is the renderer's nearest step itself.
+  const int width = shown_.width * layout.upscaleX, height = shown_.height * layout.upscaleY;
+  const bool enlarged = scaling_ == ScalingMode::Sharp && renderTargets_ &&
+                        (layout.upscaleX > 1 || layout.upscaleY > 1) &&
+                        (width != layout.destination.w || height != layout.destination.h);
+  if (!enlarged) {
+    upscaled_.reset();
+    upscaledWidth_ = upscaledHeight_ = 0;
+  } else if (upscaledWidth_ != width || upscaledHeight_ != height) {
     upscaled_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                       width, height));
     if (upscaled_) {
@@ -643,9 +651,8 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   // Nearest sampling only where it keeps every pixel (into the enlargement, or a destination at
   // least the frame's size): a smaller picture drawn in one step is smoothed, never sampled
   // nearest, which would drop pixel columns.
-  const bool nearest =
-      scaling_ != ScalingMode::Smooth &&
-      (upscaled_ || NearestKeepsEveryPixel(layout, composed_.width, composed_.height));
+  const bool nearest = scaling_ != ScalingMode::Smooth &&
+                       (upscaled_ || NearestKeepsEveryPixel(layout, shown_.width, shown_.height));
   SDL_SetTextureScaleMode(frameTexture_.get(),
                           nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;

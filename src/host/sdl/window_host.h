@@ -86,7 +86,7 @@ class WindowHost final : public FrontEndLink {
 
   std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
   platform::Ticks presentPeriod_ = 0, nextPresent_ = 0;
-  platform::Frame frame_, shown_, composed_;
+  platform::Frame frame_, shown_;  // the render (then the composed picture); the picture shown
   platform::MousePointerView shownPointer_;
   std::string shownNote_;
   bool redraw_ = true;
