@@ -342,6 +342,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
       platform::Halt(host::Code(host::ExitStatus::Success));
     }
   }
+  if (desktopChooser_.Waiting()) TakeDesktopAnswer();
   if (!dropped_.empty() && !closeRequested_ && !stopping_) {
     // The normal program stop; the run is made again on the dropped disk.
     restartRequested_ = stopping_ = true;
@@ -521,7 +522,9 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 void WindowHost::OpenChooser() {
   if (!takesDrops_) return ShowNote("--watch keeps its disk: no other is opened");
   const std::vector<std::filesystem::path> recent = ReadRecentDisks(RecentDisksPath());
-  chooser_.emplace(recent, ChooserStartFolder(recent));
+  const bool desktop = desktopChooser_.Available();
+  chooser_.emplace(recent, ChooserStartFolder(recent),
+                   DesktopChooserLines{desktop && desktopChooser_.PicksFolders(), desktop});
   ShowHostCursor(true);
   redraw_ = true;
 }
@@ -537,7 +540,7 @@ bool WindowHost::HandleChooserKey(const KeyDownResult& result, bool once) {
   };
   switch (result.action) {
     case KeyAction::ChooseDisk:
-      if (once) TakeChooserOutcome({true, {}});
+      if (once) TakeChooserOutcome({true, {}, DiskChooser::Ask::Nothing});
       return true;
     case KeyAction::Bios:
       for (const auto& [scanCode, key] : kKeys) {
@@ -560,9 +563,29 @@ void WindowHost::HandleChooserClick(int windowX, int windowY) {
 // A disk chosen is opened as a dropped one is: through the program's normal stop.
 void WindowHost::TakeChooserOutcome(const DiskChooser::Outcome& outcome) {
   redraw_ = true;
+  if (outcome.ask != DiskChooser::Ask::Nothing)
+    return AskTheDesktop(outcome.ask == DiskChooser::Ask::Folder);
   if (!outcome.close && outcome.disk.empty()) return;
   if (!outcome.disk.empty()) dropped_ = outcome.disk;
   chooser_.reset();
+}
+
+// The desktop's file chooser in place of ours, over the window, until it answers.
+void WindowHost::AskTheDesktop(bool folder) {
+  if (!desktopChooser_.Ask(folder, window_.get(),
+                           folder ? "Open a disk: its folder" : "Open a disk")) {
+    ShowNote("The desktop's file chooser did not answer");
+    return;
+  }
+  chooser_.reset();
+}
+
+// The desktop's answer: the disk chosen is opened; cancelled, our chooser comes back.
+void WindowHost::TakeDesktopAnswer() {
+  const std::optional<std::filesystem::path> answer = desktopChooser_.TakeAnswer();
+  if (!answer) return;
+  if (answer->empty()) return OpenChooser();
+  dropped_ = *answer;
 }
 
 void WindowHost::ChangeVolume(int stepPercent) {

@@ -26,6 +26,7 @@
 #include "host/common/host_keys.h"
 #include "host/common/picture.h"
 #include "host/common/wav_writer.h"
+#include "host/sdl/desktop_file_chooser.h"
 #include "host/sdl/sdl_handles.h"
 
 namespace host::sdl {
@@ -73,6 +74,8 @@ class WindowHost final : public FrontEndLink {
   bool HandleChooserKey(const KeyDownResult& result, bool once);
   void HandleChooserClick(int windowX, int windowY);
   void TakeChooserOutcome(const DiskChooser::Outcome& outcome);
+  void AskTheDesktop(bool folder);
+  void TakeDesktopAnswer();
   FramePoint FramePointAtWindow(int windowX, int windowY, bool& insidePicture) const;
   void ShowHostCursor(bool shown);
   void WaitWhilePaused();
@@ -120,6 +123,7 @@ class WindowHost final : public FrontEndLink {
   bool wheelAsArrows_ = true;
   std::filesystem::path dropped_;
   std::optional<DiskChooser> chooser_;       // F3: open over the picture, taking all input
+  DesktopFileChooser desktopChooser_;        // the portal's, asked from the chooser
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status
