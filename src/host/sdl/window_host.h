@@ -52,7 +52,8 @@ class WindowHost final : public FrontEndLink {
   bool TakeRestart();
   // The folder or archive whose drop stopped the last run (empty for none); clears it.
   std::filesystem::path TakeDropped();
-  void SetTitle(const std::string& utf8);
+  // UTF-8; the bytes of a host name that are not are read as Latin-1.
+  void SetTitle(const std::string& title);
   // A note shown for `seconds` over the picture from the next run's start.
   void NoteAtStart(std::string text, int seconds);
   // Keystrokes typed into the next run as its keyboard buffer takes them.
@@ -98,7 +99,7 @@ class WindowHost final : public FrontEndLink {
 
   std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
   platform::Ticks presentPeriod_ = 0, nextPresent_ = 0;
-  platform::Frame frame_, shown_, composed_;
+  platform::Frame frame_, shown_;  // the render (then the composed picture); the picture shown
   platform::MousePointerView shownPointer_;
   std::string shownNote_;
   bool redraw_ = true;
