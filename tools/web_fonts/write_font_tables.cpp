@@ -31,8 +31,8 @@ struct FontTable {
 Json Description(const FontTable& table) {
   Json glyphs = Json::array(), codePoints = Json::array();
   for (int c = 0; c < 256; ++c) {
-    glyphs.push_back(
-        Json(table.glyphs.subspan(std::size_t(c * table.cellHeight), std::size_t(table.cellHeight))));
+    glyphs.push_back(Json(
+        table.glyphs.subspan(std::size_t(c * table.cellHeight), std::size_t(table.cellHeight))));
     codePoints.push_back(std::uint32_t(platform::Cp437ToUnicode(std::uint8_t(c))));
   }
   Json json{{"name", table.name},

@@ -191,8 +191,8 @@ void RenderText(Picture& frame, const TextScreen& screen, const AttributeLooks& 
       const std::uint8_t character = screen.cells[at];
       const AttributeLook& look = looks[screen.cells[at + 1]];
       const bool shown = charactersShown || !look.blinks;
-      const bool ninthRepeats = screen.lineGraphics && character >= kLineGraphicsFirst &&
-                                character <= kLineGraphicsLast;
+      const bool ninthRepeats =
+          screen.lineGraphics && character >= kLineGraphicsFirst && character <= kLineGraphicsLast;
       const std::uint8_t* glyph = screen.font + character * kFontGlyphBytes;
       auto* out = &frame.pixels[std::size_t(row * screen.cellHeight) * frame.width +
                                 column * screen.cellWidth];
