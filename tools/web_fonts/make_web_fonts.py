@@ -3,9 +3,9 @@
 
     make_web_fonts.py OUT_FOLDER TABLE.json ...
 
-Each glyph is drawn as the screen shows it: every set pixel a square of 100 font units, merged
-into rectangles (runs of a row, and the same run in the rows below), in a cell as wide as the
-screen's (the ninth column repeating the eighth where the table says so). The em is the cell's
+Each glyph is drawn as the screen shows it: every set pixel a square of 100 font units, the
+squares joined into the outlines of the regions they make (no inner edges, which a rasteriser
+that fits edges to the pixel grid would open into seams), in a cell as wide as the screen's (the ninth column repeating the eighth where the table says so). The em is the cell's
 height, so at a font size of (cell height) px every pixel is one CSS pixel and every advance the
 cell's width; the line's ascent and descent together are the cell. Each glyph answers for the
 Unicode character its code page 437 byte stands for.
@@ -31,45 +31,73 @@ def pixel_rows(glyph, cell_width, repeats_column):
     return rows
 
 
-def runs(row):
-    """The (start, end) column ranges of the set pixels of a row."""
-    found, start = [], None
-    for x, pixel in enumerate(row + [False]):
-        if pixel and start is None:
-            start = x
-        elif not pixel and start is not None:
-            found.append((start, x))
-            start = None
-    return found
+def contours(rows):
+    """The outlines of the set pixels, as lists of (x, y) corners in pixels, y downwards.
 
-
-def rectangles(rows):
-    """(x0, x1, top row, rows) of the set pixels: runs merged with the same run in the rows below."""
-    open_rects, done = {}, []
+    Every set pixel contributes its four edges clockwise (up its left side, along its top, down
+    its right side, back along its bottom); an edge two set pixels share comes once each way and cancels, so what is left is the
+    boundary of each region of set pixels and of each hole in it, which is then walked from edge
+    to edge. Where two regions touch at a corner only, the walk turns so as to keep them apart.
+    """
+    edges = set()
     for y, row in enumerate(rows):
-        current = set(runs(row))
-        for run in list(open_rects):
-            if run not in current:
-                done.append(open_rects.pop(run))
-        for run in current:
-            if run in open_rects:
-                open_rects[run][3] += 1
+        for x, pixel in enumerate(row):
+            if not pixel:
+                continue
+            # Left edge up, top edge right, right edge down, bottom edge left: clockwise as seen
+            # with y upwards, as the font has it.
+            for edge in (((x, y + 1), (x, y)), ((x, y), (x + 1, y)),
+                         ((x + 1, y), (x + 1, y + 1)), ((x + 1, y + 1), (x, y + 1))):
+                reverse = (edge[1], edge[0])
+                if reverse in edges:
+                    edges.remove(reverse)
+                else:
+                    edges.add(edge)
+    leaving = {}
+    for start, end in edges:
+        leaving.setdefault(start, []).append(end)
+    outlines = []
+    while leaving:
+        start = min(leaving)
+        corners, point, heading = [start], start, None
+        while True:
+            ends = leaving[point]
+            if heading is None or len(ends) == 1:
+                end = ends[0]
             else:
-                open_rects[run] = [run[0], run[1], y, 1]
-    return done + list(open_rects.values())
+                # The right turn (as seen with y downwards), which keeps corner-touching regions
+                # apart.
+                right = (-heading[1], heading[0])
+                end = next((e for e in ends if (e[0] - point[0], e[1] - point[1]) == right), ends[0])
+            ends.remove(end)
+            if not ends:
+                del leaving[point]
+            heading = (end[0] - point[0], end[1] - point[1])
+            point = end
+            if point == start:
+                break
+            corners.append(point)
+        outlines.append(corners)
+    return [straightened(outline) for outline in outlines]
+
+
+def straightened(corners):
+    """The corners without those that lie on a straight line between their neighbours."""
+    kept = []
+    for i, point in enumerate(corners):
+        before, after = corners[i - 1], corners[(i + 1) % len(corners)]
+        if not (before[0] == point[0] == after[0] or before[1] == point[1] == after[1]):
+            kept.append(point)
+    return kept
 
 
 def draw_glyph(rows, ascent):
     pen = TTGlyphPen(None)
-    for x0, x1, top, height in rectangles(rows):
-        left, right = x0 * UNITS_PER_PIXEL, x1 * UNITS_PER_PIXEL
-        upper = ascent - top * UNITS_PER_PIXEL
-        lower = upper - height * UNITS_PER_PIXEL
-        # Clockwise, as TrueType's outer contours go.
-        pen.moveTo((left, lower))
-        pen.lineTo((left, upper))
-        pen.lineTo((right, upper))
-        pen.lineTo((right, lower))
+    for outline in contours(rows):
+        points = [(x * UNITS_PER_PIXEL, ascent - y * UNITS_PER_PIXEL) for x, y in outline]
+        pen.moveTo(points[0])
+        for point in points[1:]:
+            pen.lineTo(point)
         pen.closePath()
     return pen.glyph()
 
