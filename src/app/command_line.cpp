@@ -217,7 +217,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 38> kOptions{{
+const std::array<OptionRow, 39> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -301,6 +301,9 @@ const std::array<OptionRow, 38> kOptions{{
     {"watch", "", "", kNoRange,
      "the window, or check: start again whenever a file of the disk changes (an author's preview)",
      Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.watch = true; }},
+    {"choose", "", "", kNoRange,
+     "the window's chooser of disks (F3), open at the start when no DISK is given",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.choose = true; }},
     {"subdir", "NAME", "", kNoRange,
      "the folder inside an archive that is the disk, when several are", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
@@ -666,6 +669,8 @@ constexpr Usage kUsages[] = {
     {Command::Shell, "diskmag [options] [DISK]",
      "run the shell on DISK; without DISK the current folder if it holds menu.dat, else the "
      "built-in demo disk"},
+    {Command::Shell, "diskmag --choose [DISK]",
+     "the window with its chooser of disks (F3) open at the start when no DISK is given"},
     {Command::Shell, "diskmag --watch DISK", "the window, started again on each change of DISK"},
     {Command::View, "diskmag view [options] FILE", "run one viewer on one file"},
     {Command::DemoDisk, "diskmag demo-disk DIR", "write the built-in demo disk into DIR"},

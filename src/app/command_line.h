@@ -44,6 +44,7 @@ struct CommandLine {
   host::RunOptions run;   // machine, script, screenshots, WAV, time limit, window
   bool headless = false;  // --headless, or implied by --script
   bool watch = false;     // --watch: the shell or check again after each change of the disk
+  bool choose = false;    // --choose: the window's chooser of disks at the start
   Command helpFor = Command::Help;  // --help after a command: that command's help; else Help
   std::filesystem::path target;     // DISK (empty when not given), FILE, DIR, convert's IN or
                                     // export's DISK

@@ -1,7 +1,6 @@
 #include "app/export_files.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/sha256.h"
 #include "host/common/png_writer.h"
 
 namespace app {
@@ -179,32 +179,19 @@ namespace {
 
 constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 
-std::string DigestHex(sha256_ctx& context) {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
 }  // namespace
 
 WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader& source,
                                std::string label, std::string& sha256) {
   const int fd = CreateStaged(path);
-  sha256_ctx context;
-  sha256_init(&context);
+  Sha256 digest;
   std::vector<std::uint8_t> block(kCopyBlockBytes);
   std::uint64_t copied = 0;
   int failure = 0;
   for (std::size_t count;
        failure == 0 && (count = source.ReadAt(copied, block.data(), block.size())) > 0;
        copied += count) {
-    sha256_update(&context, count, block.data());
+    digest.Update(block.data(), count);
     const bool zeros = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(count),
                                    [](std::uint8_t byte) { return byte == 0; });
     if (zeros)
@@ -215,15 +202,14 @@ WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader
   if (failure == 0 && ::ftruncate(fd, off_t(copied)) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) FailStaged(path, failure);
-  sha256 = DigestHex(context);
+  sha256 = digest.Hex();
   return Publish(path, std::move(label));
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
-  return DigestHex(context);
+  Sha256 digest;
+  digest.Update(bytes.data(), bytes.size());
+  return digest.Hex();
 }
 
 std::string SafeFileName(std::string_view utf8Name) {

@@ -108,6 +108,11 @@ constexpr Entry kCommands[] = {
      "iso9660) or a floppy disk image (FAT12/FAT16, also inside an archive), read in place, "
      "never unpacked; a disk's menu.dat (in any case) stands for its folder. Without DISK: the "
      "current folder if it holds menu.dat, otherwise the built-in demo disk."},
+    {"diskmag --choose [DISK]",
+     "The window with its chooser of disks (F3) open at the start when no DISK is given (over "
+     "the disk the rule above picks): the disks opened last, a folder to walk through and, where "
+     "the desktop runs the XDG desktop portal, its own file chooser. A disk chosen is opened as "
+     "a dropped one is, through the program's normal stop."},
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
@@ -156,6 +161,9 @@ constexpr Entry kFiles[] = {
      "XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, then that variable, then ~/Pictures"},
     {"--shot-dir, else the current folder", "where the shot lines of a headless script write"},
     {"--wav FILE", "the sound card's output, 8-bit mono WAV"},
+    {"$XDG_STATE_HOME/diskmag/recent-disks",
+     "the disks opened last in the window, for the chooser (F3): ten absolute paths, one a "
+     "line, the most recent first; ~/.local/state when XDG_STATE_HOME is unset"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
      "wins; --write-config prints them"},

@@ -27,14 +27,16 @@ enum class KeyAction : std::uint8_t {
   Screenshot,     // as the front end shows it
   RawScreenshot,  // the screen's own frame
   CopyText,       // the screen's text to the clipboard
+  ChooseDisk,     // the window's chooser of disks
 };
 
 // The actions' names in the page's script (page.js), in the enum's order.
-inline constexpr std::array<std::string_view, 12> kKeyActionNames{
-    "none",       "bios",     "ctrlBreak",        "keyHelp",    "pause",         "mute",
-    "volumeDown", "volumeUp", "toggleFullscreen", "screenshot", "rawScreenshot", "copyText",
+inline constexpr std::array<std::string_view, 13> kKeyActionNames{
+    "none",          "bios",       "ctrlBreak",  "keyHelp",          "pause",
+    "mute",          "volumeDown", "volumeUp",   "toggleFullscreen", "screenshot",
+    "rawScreenshot", "copyText",   "chooseDisk",
 };
-static_assert(kKeyActionNames.size() == std::size_t(KeyAction::CopyText) + 1);
+static_assert(kKeyActionNames.size() == std::size_t(KeyAction::ChooseDisk) + 1);
 
 struct BiosKey {
   std::uint8_t character = 0;
@@ -64,8 +66,9 @@ struct HostKey {
   bool ctrl = false;  // held with Ctrl
 };
 
-inline constexpr std::array<HostKey, 10> kHostKeys{{
+inline constexpr std::array<HostKey, 11> kHostKeys{{
     {"F1", false, false, "F1", KeyAction::KeyHelp, "this list"},
+    {"F3", false, false, "F3", KeyAction::ChooseDisk, "open another disk", KeyPlace::Window},
     {"Pause", false, false, "Pause", KeyAction::Pause, "pause and go on"},
     {"F8", false, false, "F8", KeyAction::Mute, "sound off and on"},
     {"F9", false, false, "F9", KeyAction::VolumeDown, "volume down"},
