@@ -111,6 +111,9 @@ void ClearMonoLineBuffer() { std::fill_n(display.monoLineBuffer, display.monoLin
 struct WriterReach {
   std::uint32_t columns = std::numeric_limits<std::uint32_t>::max();
   bool drawsRandom = false;
+  // For PlotLinear and PlotPlanar, the bytes of a screen row: the decoder collects the codes
+  // that lie on the screen itself (CollectOnScreen).
+  std::uint16_t rowBytes = 0;
 };
 
 // A plot that does not extend the collected run writes the run first and starts a new one; out
@@ -130,11 +133,45 @@ void Plot(std::uint16_t offset, std::uint8_t value) {
 }
 
 WriterReach ReachOf(PlotProcedure writer) {
-  if (writer == PlotLinear) return {320};
-  if (writer == PlotPlanar) return {80};
+  if (writer == PlotLinear) return {320, false, 320};
+  if (writer == PlotPlanar) return {80, false, 80};
   if (writer == CollectMonoBits) return {(display.monoLineBytes + 7) / 8};
   if (writer == PlotHerculesByte) return {kHerculesWidth, true};
   return {};
+}
+
+// DecodePcxLine's loop for PlotLinear and PlotPlanar while a code surely lies on the screen
+// (its 63 columns at most) and in the read buffer (its two bytes at most): the codes' bytes go
+// straight into the collected run, as the writer's plots would put them. Returns the column
+// after the codes it took.
+std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t lineEnd,
+                              const WriterReach& reach) {
+  constexpr std::uint32_t kLongestRun = 0x3F;
+  const auto offset = std::uint16_t(reach.rowBytes * row + x - 1);
+  if (plotted.count > 0 && offset != std::uint16_t(plotted.offset + plotted.count)) {
+    WritePlottedBytes();
+  }
+  if (plotted.count == 0) plotted.offset = offset;
+  const std::uint8_t* const in = pcxViewer.readBuffer;
+  std::uint32_t at = pcxViewer.readPosition;
+  std::uint8_t* const out = plotted.bytes.data();
+  std::uint32_t collected = plotted.count;
+  while (x <= lineEnd && x + kLongestRun - 1 <= reach.columns && at + 1 < kPcxReadBufferBytes) {
+    const std::uint8_t code = in[at++];
+    if (code < 0xC0) {
+      out[collected++] = code;
+      ++x;
+      continue;
+    }
+    const std::uint8_t count = code & 0x3F;
+    const std::uint8_t value = in[at++];
+    std::fill_n(out + collected, count, value);
+    collected += count;
+    x += count;
+  }
+  pcxViewer.readPosition = std::uint16_t(at);
+  plotted.count = std::uint16_t(collected);
+  return x;
 }
 
 }  // namespace
@@ -148,6 +185,10 @@ void DecodePcxLine(std::uint16_t row) {
       const std::uint32_t from = x;
       x = SkipPcxCodes(x, bytesPerLine);
       if (reach.drawsRandom) SkipRandom(x - from);
+      if (x > bytesPerLine) break;
+    }
+    if (reach.rowBytes != 0) {
+      x = CollectOnScreen(x, row, bytesPerLine, reach);
       if (x > bytesPerLine) break;
     }
     std::uint8_t code = NextPcxByte();
