@@ -17,6 +17,8 @@
 #include "pictures/pcx_display.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "pictures/pcx_code_skip.h"
@@ -41,6 +43,18 @@ constexpr std::uint16_t kHerculesWidth = 720;
 constexpr std::uint16_t kHerculesRows = 348;
 // monoLineBuffer never needs more than the Hercules width plus the last byte's eight pixels.
 constexpr std::uint32_t kMaxMonoLineBytes = 8 * (kHerculesWidth / 8 + 1);
+
+// The eight bits of a byte as eight bytes of 0 or 1 in memory order, bit 7 first: the pixels
+// CollectMonoBits adds to the line buffer, eight at a time.
+constexpr std::array<std::uint64_t, 256> kBitsAsBytes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (int i = 0; i < 8; ++i) bytes[i] = std::uint8_t((value >> (7 - i)) & 1);
+    table[value] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return table;
+}();
 
 struct PcxDisplayState {
   std::uint16_t screenRows = 480;
@@ -222,6 +236,14 @@ void PlotPlanar(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
 
 void CollectMonoBits(std::uint16_t x, std::uint16_t, std::uint8_t value) {
   std::uint32_t first = 8 * (std::uint32_t(x) - 1);
+  // Column 0 (the 16-bit x wrapped) makes `first` wrap too: it has no place in the buffer.
+  if (first < display.monoLineBytes && display.monoLineBytes - first >= 8) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, display.monoLineBuffer + first, sizeof pixels);
+    pixels |= kBitsAsBytes[value] << display.currentPlaneLine;
+    std::memcpy(display.monoLineBuffer + first, &pixels, sizeof pixels);
+    return;
+  }
   for (std::uint32_t i = 0; i < 8 && first + i < display.monoLineBytes; ++i) {
     std::uint8_t bit = (value >> (7 - i)) & 1;
     display.monoLineBuffer[first + i] |= std::uint8_t(bit << display.currentPlaneLine);
