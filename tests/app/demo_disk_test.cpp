@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IdlePassCase{"Menu",
                      "wait idle\nclick left 598 192\nwait 1s\nshot music.png\nkey Down\n"
-                     "wait 7ms\nkey Down\nmouse 400 300\nwait idle\nshot moved.png\n"
+                     "wait 2ms\nshot down.png\nkey Down\nmouse 400 300\nwait idle\nshot moved.png\n"
                      "mouse 625 192\ndown left\nwait 300ms\nup left\nwait 1.3s\n"
                      "shot piece2.png\nclick left 536 192\nwait 250ms\nclose\n"},
         IdlePassCase{"Article",
