@@ -85,7 +85,7 @@ void SetEventTime(Ticks eventTime) {
 
 void Reschedule() {
   Ticks next = TimerNextRise();
-  if (PollAllowed()) next = std::min(next, machine.nextPoll);
+  if (machine.nextPoll < next && PollAllowed()) next = machine.nextPoll;
   SetEventTime(next);
 }
 
@@ -150,7 +150,7 @@ HostLink* converterLink = nullptr;
 
 void ServiceDueEvents() {
   for (;;) {
-    if (PollAllowed() && machine.nextPoll <= Now()) {
+    if (machine.nextPoll <= Now() && PollAllowed()) {
       PollHost();
     } else if (processor.interruptsEnabled && PicIrq0Ready()) {
       DeliverIrq0();
