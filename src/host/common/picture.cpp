@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/video/fonts/bios_fonts.h"
@@ -21,8 +23,6 @@ constexpr std::array<std::string_view, 16> kArrow{
     "XoooooX...", "XooooooX..", "XoooooooX.", "XoooooXXXX", "XooXooX...", "XoX.XooX..",
     "XX..XooX..", "X....XooX.", ".....XooX.", "......XX..",
 };
-
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 void Put(platform::Frame& frame, int x, int y, std::uint32_t colour) {
   if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
@@ -110,6 +110,22 @@ struct Sampler {
   }
 };
 
+// The sharp mode's whole factors of the nearest-sampled enlargement from a frame to `width` ×
+// `height` pixels. A picture that is a whole multiple both ways needs no more than that: the
+// factors themselves. Otherwise on each axis the smallest factor from which the linear step
+// enlarges by less than twofold, so that each pixel edge blends over fewer than two output
+// pixels while the enlargement stays small; at least two where the picture is enlarged at all,
+// so that a window up to twice the frame's size blends as little.
+std::pair<int, int> SharpFactors(int frameWidth, int frameHeight, int width, int height) {
+  if (width % frameWidth == 0 && height % frameHeight == 0)
+    return {std::max(1, width / frameWidth), std::max(1, height / frameHeight)};
+  auto factor = [](int frame, int size) {
+    return size <= frame ? 1 : std::max(2, size / (2 * frame) + 1);
+  };
+  return {std::min(factor(frameWidth, width), kMaxUpscaledSide / frameWidth),
+          std::min(factor(frameHeight, height), kMaxUpscaledSide / frameHeight)};
+}
+
 }  // namespace
 
 PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
@@ -125,8 +141,7 @@ PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, in
   int h = w * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth;
   layout.destination = {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
   if (mode == ScalingMode::Smooth) return layout;
-  layout.upscaleX = std::clamp(CeilDiv(w, frameWidth), 1, kMaxUpscaledSide / frameWidth);
-  layout.upscaleY = std::clamp(CeilDiv(h, frameHeight), 1, kMaxUpscaledSide / frameHeight);
+  std::tie(layout.upscaleX, layout.upscaleY) = SharpFactors(frameWidth, frameHeight, w, h);
   return layout;
 }
 
@@ -152,8 +167,9 @@ platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, 
   // Nearest only where it keeps every pixel column and row: a smaller picture is smoothed.
   const bool nearest = mode == ScalingMode::Integer &&
                        NearestKeepsEveryPixel(width, height, frame.width, frame.height);
-  const int factorX = mode == ScalingMode::Sharp ? CeilDiv(width, frame.width) : 1;
-  const int factorY = mode == ScalingMode::Sharp ? CeilDiv(height, frame.height) : 1;
+  const auto [factorX, factorY] = mode == ScalingMode::Sharp
+                                      ? SharpFactors(frame.width, frame.height, width, height)
+                                      : std::pair{1, 1};
   const Sampler sampler{frame, factorX, factorY};
   const double stepX = double(frame.width) * factorX / width;
   const double stepY = double(frame.height) * factorY / height;
@@ -194,8 +210,27 @@ void DrawPointer(platform::Frame& frame, const platform::MousePointerView& point
   }
 }
 
+void FillRect(platform::Frame& frame, const Rect& area, std::uint32_t colour) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) Put(frame, x, y, colour);
+  }
+}
+
+void DrawText(platform::Frame& frame, int left, int top, std::string_view cp437,
+              std::uint32_t colour) {
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const int x = left + kOverlayGlyph * int(i);
+    for (int row = 0; row < kOverlayGlyph; ++row) {
+      const std::uint8_t bits = platform::BiosGlyphRow(std::uint8_t(cp437[i]), row, kOverlayGlyph);
+      for (int column = 0; column < kOverlayGlyph; ++column) {
+        if (bits & (0x80 >> column)) Put(frame, x + column, top + row, colour);
+      }
+    }
+  }
+}
+
 void DrawNote(platform::Frame& frame, std::string_view text) {
-  constexpr int kMargin = 4, kPad = 2, kGlyph = 8;
+  constexpr int kMargin = 4, kPad = 2;
   std::vector<std::string_view> lines;
   std::size_t longest = 0;
   for (std::size_t start = 0; start <= text.size();) {
@@ -204,23 +239,13 @@ void DrawNote(platform::Frame& frame, std::string_view text) {
     longest = std::max(longest, end - start);
     start = end + 1;
   }
-  const int right = kMargin + 2 * kPad + kGlyph * int(longest);
-  const int bottom = kMargin + 2 * kPad + kGlyph * int(lines.size());
-  for (int y = kMargin; y < bottom; ++y) {
-    for (int x = kMargin; x < right; ++x) Put(frame, x, y, kBlack);
-  }
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    const int top = kMargin + kPad + kGlyph * int(line);
-    for (std::size_t i = 0; i < lines[line].size(); ++i) {
-      const int left = kMargin + kPad + kGlyph * int(i);
-      for (int row = 0; row < kGlyph; ++row) {
-        std::uint8_t bits = platform::BiosGlyphRow(std::uint8_t(lines[line][i]), row, kGlyph);
-        for (int column = 0; column < kGlyph; ++column) {
-          if (bits & (0x80 >> column)) Put(frame, left + column, top + row, kWhite);
-        }
-      }
-    }
-  }
+  FillRect(frame,
+           {kMargin, kMargin, 2 * kPad + kOverlayGlyph * int(longest),
+            2 * kPad + kOverlayGlyph * int(lines.size())},
+           kBlack);
+  for (std::size_t line = 0; line < lines.size(); ++line)
+    DrawText(frame, kMargin + kPad, kMargin + kPad + kOverlayGlyph * int(line), lines[line],
+             kWhite);
 }
 
 }  // namespace host

@@ -3,11 +3,15 @@
 //
 // In the sharp and smooth modes the picture fills the largest 4:3 rectangle that fits the window,
 // centred (320×200 and 640×350 frames stretched as a CRT shows them). Sharp first enlarges it by
-// whole factors with nearest sampling to at least that rectangle, then scales it down to it with
-// linear sampling: the pixels stay sharp and the last, fractional step blends at most
-// neighbouring pixels. Smooth scales linearly at once. Integer shows every pixel as a block of
-// whole numbers of output pixels, the height's factor the one nearest to 4:3, with borders.
+// small whole factors with nearest sampling, then scales that to the rectangle with linear
+// sampling, which enlarges by less than twofold (or shrinks, in a window below twice the frame's
+// size): the pixels stay sharp, each edge blends over fewer than two output pixels, and the
+// enlargement stays a fraction of a large screen's size. A rectangle that is a whole multiple of
+// the frame both ways is the enlargement itself. Smooth scales linearly at once. Integer shows
+// every pixel as a block of whole numbers of output pixels, the height's factor the one nearest to
+// 4:3, with borders.
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/common/front_end.h"
@@ -23,7 +27,7 @@ struct Rect {
 
 struct PictureLayout {
   Rect destination;                // in output pixels
-  int upscaleX = 1, upscaleY = 1;  // whole factors of the nearest-sampled step
+  int upscaleX = 1, upscaleY = 1;  // whole factors of the nearest-sampled step (sharp, integer)
   bool operator==(const PictureLayout&) const = default;
 };
 
@@ -55,6 +59,15 @@ FramePoint FramePointAt(const PictureLayout& layout, int frameWidth, int frameHe
 // The mouse pointer: an arrow with its tip at the position in graphics modes (drawn at half
 // width on 320-wide frames, as its 640-unit shape), the cell inverted in text mode.
 void DrawPointer(platform::Frame& frame, const platform::MousePointerView& pointer);
+
+// The window's own texts over the picture are in the BIOS 8×8 font.
+inline constexpr int kOverlayGlyph = 8;
+
+void FillRect(platform::Frame& frame, const Rect& area, std::uint32_t colour);
+// One line of CP437 text with its glyphs' top-left corner at `left`, `top` (only the glyphs'
+// pixels drawn; what lies outside the frame is left out).
+void DrawText(platform::Frame& frame, int left, int top, std::string_view cp437,
+              std::uint32_t colour);
 
 // A short note of the window's own (CP437 text, lines split at '\n') in the top-left corner, in
 // the BIOS 8×8 font.

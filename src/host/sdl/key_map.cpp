@@ -64,7 +64,7 @@ constexpr std::pair<SDL_Keycode, std::string_view> kHostKeyNames[] = {
     {SDLK_F1, "F1"},       {SDLK_F2, "F2"},        {SDLK_F3, "F3"},          {SDLK_F4, "F4"},
     {SDLK_F5, "F5"},       {SDLK_F6, "F6"},        {SDLK_F7, "F7"},          {SDLK_F8, "F8"},
     {SDLK_F9, "F9"},       {SDLK_F10, "F10"},      {SDLK_F11, "F11"},        {SDLK_F12, "F12"},
-    {SDLK_PAUSE, "Pause"}, {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"},
+    {SDLK_PAUSE, "Pause"}, {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"}, {SDLK_c, "C"},
 };
 
 std::string_view HostKeyName(SDL_Keycode keycode) {
@@ -123,11 +123,12 @@ std::vector<BiosKey> MapTextInput(std::string_view utf8, SDL_Scancode lastScanco
     while (end < utf8.size() && (std::uint8_t(utf8[end]) & 0xC0) == 0x80) ++end;
     std::string_view one = utf8.substr(at, end - at);
     at = end;
+    // A control code is no typed character; a sign whose CP437 glyph sits at a control code's
+    // place (§ at 15h, ¶ at 14h) is.
+    if (one.size() == 1 && (std::uint8_t(one[0]) < 0x20 || one[0] == 0x7F)) continue;
     std::string cp437 = platform::Cp437(one);
     if (cp437.size() != 1 || (cp437 == "?" && one != "?")) continue;  // no CP437 form
-    auto character = std::uint8_t(cp437[0]);
-    if (character < 0x20 || character == 0x7F) continue;
-    keys.push_back({character, scanCode});
+    keys.push_back({std::uint8_t(cp437[0]), scanCode});
     scanCode = 0;
   }
   return keys;

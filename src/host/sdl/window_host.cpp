@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,14 @@
 #include "host/common/host_keys.h"
 #include "host/common/pictures_folder.h"
 #include "host/common/png_writer.h"
+#include "host/common/recent_disks.h"
 #include "host/sdl/key_map.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
+#include "window_icon.h"
 
 namespace host::sdl {
 namespace {
@@ -125,6 +129,15 @@ std::string DisplayName() {
                            "\nRun with --headless --script FILE to go without a window.");
 }
 
+// The window's own icon, the one the desktop entry shows.
+void SetOwnIcon(SDL_Window* window) {
+  SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIconRgba),
+                                                     kWindowIconSize, kWindowIconSize, 32,
+                                                     kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32));
+  if (!icon) return DISKMAG_SDL_ERROR("SDL_CreateRGBSurfaceWithFormatFrom");
+  SDL_SetWindowIcon(window, icon.get());
+}
+
 // The sound library's own complaints (no card, no configuration) would reach the terminal as
 // lines of its internals; the window says once, in its own words, that the music is silent.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -157,6 +170,7 @@ WindowHost::WindowHost(const RunOptions& options)
   sigemptyset(&hangup.sa_mask);
   sigaction(SIGHUP, &hangup, &previousHangup_);
   hangupArrived.store(false);
+  if (options.chooserAtStart) OpenChooser();
 }
 
 WindowHost::~WindowHost() { sigaction(SIGHUP, &previousHangup_, nullptr); }
@@ -166,11 +180,15 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = InitialScale(options.scale, usable);
   fullscreen_ = options.fullscreen;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_.reset(SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
-                                 flags));
+  // On a scaled desktop the renderer's output (the drawable) has more pixels than the window has
+  // points; the layout is made for the drawable, so that the picture stays sharp.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_.reset(SDL_CreateWindow(platform::Utf8OrLatin1(options.windowTitle).c_str(),
+                                 SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                                 kBaseHeight * scale, flags));
   if (!window_) NoWindow(SDL_GetError());
+  SetOwnIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
@@ -239,8 +257,8 @@ bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false);
 
 std::filesystem::path WindowHost::TakeDropped() { return std::exchange(dropped_, {}); }
 
-void WindowHost::SetTitle(const std::string& utf8) {
-  SDL_SetWindowTitle(window_.get(), utf8.c_str());
+void WindowHost::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_.get(), platform::Utf8OrLatin1(title).c_str());
 }
 
 void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {
@@ -324,6 +342,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
       platform::Halt(host::Code(host::ExitStatus::Success));
     }
   }
+  if (desktopChooser_.Waiting()) TakeDesktopAnswer();
   if (!dropped_.empty() && !closeRequested_ && !stopping_) {
     // The normal program stop; the run is made again on the dropped disk.
     restartRequested_ = stopping_ = true;
@@ -386,20 +405,33 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:
-      if (!paused_) {
+      if (chooser_) {
+        const char typed = event.text.text[0];
+        if (std::isalnum(static_cast<unsigned char>(typed))) chooser_->Type(typed);
+        redraw_ = true;
+      } else if (!paused_) {
         for (BiosKey key : MapTextInput(event.text.text, lastScancode_))
           platform::PushKey(key.character, key.scanCode);
       }
       lastScancode_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_MOUSEMOTION:
-      if (!paused_) HandleMouse(event.motion.x, event.motion.y);
+      if (chooser_) {
+        ShowHostCursor(true);
+      } else if (!paused_) {
+        HandleMouse(event.motion.x, event.motion.y);
+      }
       break;
     case SDL_MOUSEWHEEL:
-      if (!paused_ && wheelAsArrows_) HandleWheel(event.wheel);
+      if (chooser_ || (!paused_ && wheelAsArrows_)) HandleWheel(event.wheel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (chooser_) {
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+          HandleChooserClick(event.button.x, event.button.y);
+        break;
+      }
       if (paused_) break;
       HandleMouse(event.button.x, event.button.y);
       bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -420,6 +452,11 @@ void WindowHost::HandleWheel(const SDL_MouseWheelEvent& wheel) {
   constexpr int kLinesPerNotch = 3;
   constexpr platform::Keystroke kUp{0, 0x48}, kDown{0, 0x50};
   const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  if (chooser_) {
+    chooser_->Wheel(notches);
+    redraw_ = true;
+    return;
+  }
   if (notches == 0) return;
   const platform::Keystroke key = notches > 0 ? kUp : kDown;
   typing_.insert(typing_.begin(), std::size_t(std::abs(notches) * kLinesPerNotch), key);
@@ -429,6 +466,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   KeyDownResult result = MapKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   lastScancode_ = SDL_SCANCODE_UNKNOWN;
   const bool once = !key.repeat;
+  if (chooser_ && HandleChooserKey(result, once)) return;
   switch (result.action) {
     case KeyAction::Bios:
       if (!paused_) platform::PushKey(result.key.character, result.key.scanCode);
@@ -438,6 +476,9 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
       break;
     case KeyAction::KeyHelp:
       if (once) keyHelpShown_ = !keyHelpShown_;
+      break;
+    case KeyAction::ChooseDisk:
+      if (once) OpenChooser();
       break;
     case KeyAction::Pause:
       if (once) paused_ = !paused_;
@@ -467,10 +508,84 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     case KeyAction::RawScreenshot:
       if (once) SaveScreenshot(result.action == KeyAction::Screenshot);
       break;
+    case KeyAction::CopyText:
+      if (once) CopyScreenText();
+      break;
     case KeyAction::None:
       lastScancode_ = key.keysym.scancode;  // the text input that follows types its character
       break;
   }
+}
+
+// F3: the chooser over the picture, until a disk is chosen or it is closed; the program runs on
+// beneath it but gets no input.
+void WindowHost::OpenChooser() {
+  if (!takesDrops_) return ShowNote("--watch keeps its disk: no other is opened");
+  const std::vector<std::filesystem::path> recent = ReadRecentDisks(RecentDisksPath());
+  const bool desktop = desktopChooser_.Available();
+  chooser_.emplace(recent, ChooserStartFolder(recent),
+                   DesktopChooserLines{desktop && desktopChooser_.PicksFolders(), desktop});
+  ShowHostCursor(true);
+  redraw_ = true;
+}
+
+// A key while the chooser is open: the program's keys move through it, F3 closes it; the
+// window's other keys keep working (false).
+bool WindowHost::HandleChooserKey(const KeyDownResult& result, bool once) {
+  using Key = DiskChooser::Key;
+  static constexpr std::pair<std::uint8_t, Key> kKeys[] = {
+      {0x48, Key::Up},   {0x50, Key::Down}, {0x49, Key::PageUp}, {0x51, Key::PageDown},
+      {0x47, Key::Home}, {0x4F, Key::End},  {0x1C, Key::Enter},  {0x4D, Key::Into},
+      {0x4B, Key::Back}, {0x0E, Key::Back}, {0x01, Key::Close},
+  };
+  switch (result.action) {
+    case KeyAction::ChooseDisk:
+      if (once) TakeChooserOutcome({true, {}, DiskChooser::Ask::Nothing});
+      return true;
+    case KeyAction::Bios:
+      for (const auto& [scanCode, key] : kKeys) {
+        if (scanCode == result.key.scanCode) TakeChooserOutcome(chooser_->Press(key));
+      }
+      return true;
+    case KeyAction::CtrlBreak:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowHost::HandleChooserClick(int windowX, int windowY) {
+  bool insidePicture = false;
+  const FramePoint point = FramePointAtWindow(windowX, windowY, insidePicture);
+  if (insidePicture) TakeChooserOutcome(chooser_->Click(point.x, point.y));
+}
+
+// A disk chosen is opened as a dropped one is: through the program's normal stop.
+void WindowHost::TakeChooserOutcome(const DiskChooser::Outcome& outcome) {
+  redraw_ = true;
+  if (outcome.ask != DiskChooser::Ask::Nothing)
+    return AskTheDesktop(outcome.ask == DiskChooser::Ask::Folder);
+  if (!outcome.close && outcome.disk.empty()) return;
+  if (!outcome.disk.empty()) dropped_ = outcome.disk;
+  chooser_.reset();
+}
+
+// The desktop's file chooser in place of ours, over the window, until it answers.
+void WindowHost::AskTheDesktop(bool folder) {
+  if (!desktopChooser_.Ask(folder, window_.get(),
+                           folder ? "Open a disk: its folder" : "Open a disk")) {
+    ShowNote("The desktop's file chooser did not answer");
+    return;
+  }
+  chooser_.reset();
+}
+
+// The desktop's answer: the disk chosen is opened; cancelled, our chooser comes back.
+void WindowHost::TakeDesktopAnswer() {
+  const std::optional<std::filesystem::path> answer = desktopChooser_.TakeAnswer();
+  if (!answer) return;
+  if (answer->empty()) return OpenChooser();
+  dropped_ = *answer;
 }
 
 void WindowHost::ChangeVolume(int stepPercent) {
@@ -486,23 +601,33 @@ PictureLayout WindowHost::CurrentLayout() const {
   return LayoutPicture(shown_.width, shown_.height, outputWidth, outputHeight, scaling_);
 }
 
-// A window position: the pointer goes to the frame pixel under it, and the host's pointer hides
-// over the picture.
-void WindowHost::HandleMouse(int windowX, int windowY) {
-  if (shown_.width == 0) return;
+// The frame pixel under a window position (clamped to the frame), and whether the position lies
+// on the picture.
+FramePoint WindowHost::FramePointAtWindow(int windowX, int windowY, bool& insidePicture) const {
   int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
   SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   int x = windowX * outputWidth / std::max(windowWidth, 1);
   int y = windowY * outputHeight / std::max(windowHeight, 1);
   PictureLayout layout = CurrentLayout();
-  FramePoint point = FramePointAt(layout, shown_.width, shown_.height, x, y);
+  insidePicture = InsidePicture(layout, x, y);
+  return FramePointAt(layout, shown_.width, shown_.height, x, y);
+}
+
+// A window position: the pointer goes to the frame pixel under it, and the host's pointer hides
+// over the picture.
+void WindowHost::HandleMouse(int windowX, int windowY) {
+  if (shown_.width == 0) return;
+  bool insidePicture = false;
+  const FramePoint point = FramePointAtWindow(windowX, windowY, insidePicture);
   platform::MouseMoveToPixel(point.x, point.y);
-  bool showHostCursor = !InsidePicture(layout, x, y);
-  if (showHostCursor != hostCursorShown_) {
-    SDL_ShowCursor(showHostCursor ? SDL_ENABLE : SDL_DISABLE);
-    hostCursorShown_ = showHostCursor;
-  }
+  ShowHostCursor(!insidePicture);
+}
+
+void WindowHost::ShowHostCursor(bool shown) {
+  if (shown == hostCursorShown_) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  hostCursorShown_ = shown;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -545,6 +670,18 @@ void WindowHost::SaveScreenshot(bool asSeen) {
   ShowNote("Saved " + path.filename().string());
 }
 
+// Ctrl+Shift+C: the screen's text as a reader takes it, without the empty rows at its end, on
+// the clipboard as UTF-8.
+void WindowHost::CopyScreenText() {
+  std::string text = platform::ScreenTextUtf8();
+  text.erase(text.find_last_not_of('\n') + 1);
+  if (text.empty()) return ShowNote("No text on this screen to copy");
+  if (SDL_SetClipboardText(text.c_str()) != 0)
+    return ShowNote(std::string("Text not copied: ") + SDL_GetError());
+  const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+  ShowNote("Text copied (" + std::to_string(lines) + (lines == 1 ? " line)" : " lines)"));
+}
+
 void WindowHost::ShowNote(std::string text) {
   note_ = platform::Cp437(text);
   noteUntil_ = HostNow() + kNoteDuration;
@@ -569,17 +706,20 @@ bool WindowHost::Present() {
   shownNote_ = note;
   redraw_ = false;
 
-  composed_ = shown_;
-  DrawPointer(composed_, pointer);
-  if (!note.empty()) DrawNote(composed_, note);
+  // The pointer, the chooser and the note go over a copy of the picture, in the frame the next
+  // render overwrites whole.
+  frame_ = shown_;
+  DrawPointer(frame_, pointer);
+  if (chooser_) chooser_->Draw(frame_);
+  if (!note.empty()) DrawNote(frame_, note);
 
   PictureLayout layout = CurrentLayout();
   SDL_Renderer* renderer = renderer_.get();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (composed_.width > 0 && UpdateTextures(layout)) {
-    SDL_UpdateTexture(frameTexture_.get(), nullptr, composed_.pixels.data(),
-                      composed_.width * int(sizeof(std::uint32_t)));
+  if (frame_.width > 0 && UpdateTextures(layout)) {
+    SDL_UpdateTexture(frameTexture_.get(), nullptr, frame_.pixels.data(),
+                      frame_.width * int(sizeof(std::uint32_t)));
     const Rect& d = layout.destination;
     SDL_Rect destination{d.x, d.y, d.w, d.h};
     if (upscaled_) {
@@ -600,22 +740,28 @@ bool WindowHost::Present() {
 // change.
 bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   SDL_Renderer* renderer = renderer_.get();
-  if (!frameTexture_ || textureWidth_ != composed_.width || textureHeight_ != composed_.height) {
+  if (!frameTexture_ || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
     frameTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, composed_.width,
-                                          composed_.height));
+                                          SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                          shown_.height));
     if (!frameTexture_) {
       DISKMAG_SDL_ERROR("SDL_CreateTexture");
       return false;
     }
-    textureWidth_ = composed_.width;
-    textureHeight_ = composed_.height;
+    textureWidth_ = shown_.width;
+    textureHeight_ = shown_.height;
     upscaled_.reset();
     upscaledWidth_ = upscaledHeight_ = 0;
   }
-  int width = composed_.width * layout.upscaleX, height = composed_.height * layout.upscaleY;
-  if (scaling_ == ScalingMode::Sharp && renderTargets_ &&
-      (upscaledWidth_ != width || upscaledHeight_ != height)) {
+  // An enlargement the size of the destination is the renderer's nearest step itself.
+  const int width = shown_.width * layout.upscaleX, height = shown_.height * layout.upscaleY;
+  const bool enlarged = scaling_ == ScalingMode::Sharp && renderTargets_ &&
+                        (layout.upscaleX > 1 || layout.upscaleY > 1) &&
+                        (width != layout.destination.w || height != layout.destination.h);
+  if (!enlarged) {
+    upscaled_.reset();
+    upscaledWidth_ = upscaledHeight_ = 0;
+  } else if (upscaledWidth_ != width || upscaledHeight_ != height) {
     upscaled_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                       width, height));
     if (upscaled_) {
@@ -629,9 +775,8 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   // Nearest sampling only where it keeps every pixel (into the enlargement, or a destination at
   // least the frame's size): a smaller picture drawn in one step is smoothed, never sampled
   // nearest, which would drop pixel columns.
-  const bool nearest =
-      scaling_ != ScalingMode::Smooth &&
-      (upscaled_ || NearestKeepsEveryPixel(layout, composed_.width, composed_.height));
+  const bool nearest = scaling_ != ScalingMode::Smooth &&
+                       (upscaled_ || NearestKeepsEveryPixel(layout, shown_.width, shown_.height));
   SDL_SetTextureScaleMode(frameTexture_.get(),
                           nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;
