@@ -166,7 +166,9 @@ constexpr Entry kFiles[] = {
      "line, the most recent first; ~/.local/state when XDG_STATE_HOME is unset"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
-     "wins; --write-config prints them"},
+     "wins; a line that is no setting is a warning naming the file and the line, and is "
+     "skipped; --write-config prints them on standard output (mkdir -p ~/.config/diskmag && "
+     "diskmag --write-config > ~/.config/diskmag/diskmag.ini)"},
 };
 
 constexpr Entry kEnvironment[] = {
@@ -176,12 +178,17 @@ constexpr Entry kEnvironment[] = {
     {"XDG_CONFIG_HOME",
      "the folder of diskmag/diskmag.ini and of user-dirs.dirs (default ~/.config)"},
     {"XDG_PICTURES_DIR", "the pictures folder for F12 screenshots when user-dirs.dirs names none"},
+    {"XDG_STATE_HOME", "the folder of diskmag/recent-disks (default ~/.local/state)"},
+    {"DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR",
+     "the session bus (else XDG_RUNTIME_DIR/bus) on which the chooser (F3) looks for the "
+     "desktop's file chooser, the XDG desktop portal"},
     {"HOME", "the home folder, under which the defaults above lie"},
     {"LC_ALL, LC_CTYPE, LANG",
      "the character set through which the window title goes; a locale without UTF-8 is "
      "replaced by C.UTF-8 for it"},
     {"SDL_VIDEODRIVER",
-     "SDL's video driver (x11, wayland); unset, Wayland when WAYLAND_DISPLAY is set, else X11"},
+     "SDL's video driver (x11, wayland); unset, Wayland first when WAYLAND_DISPLAY is set, else "
+     "X11 first, then the other"},
     {"SDL_RENDER_DRIVER",
      "SDL's renderer (software, opengl, opengles2); unset, SDL's choice where a GPU render node "
      "is at hand, else software"},
