@@ -158,7 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert", ""},
         UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert", ""},
         UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir",
-                  ""}),
+                  ""},
+        UsageCase{"ChooseHeadless", "--choose --headless", "--choose opens the window's", ""},
+        UsageCase{"ChooseWithWatch", "--choose --watch folder", "--choose opens the window's",
+                  "DISPLAY=:7391"},
+        UsageCase{"ChooseWithACommand", "view --choose bad.txt", "--choose opens the window's",
+                  "DISPLAY=:7391"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
