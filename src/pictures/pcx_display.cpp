@@ -154,13 +154,12 @@ WriterReach ReachOf(PlotProcedure writer) {
   return {};
 }
 
-// DecodePcxLine's loop for PlotLinear and PlotPlanar while a code surely lies on the screen
-// (its 63 columns at most) and in the read buffer (its two bytes at most): the codes' bytes go
-// straight into the collected run, as the writer's plots would put them. Returns the column
-// after the codes it took.
+// DecodePcxLine's loop for PlotLinear and PlotPlanar while the next code lies on the screen
+// and in the read buffer (its two bytes at most): the codes' bytes go straight into the
+// collected run, as the writer's plots would put them. Returns the column after the codes it
+// took; the code it stopped at is still to be read.
 std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t lineEnd,
                               const WriterReach& reach) {
-  constexpr std::uint32_t kLongestRun = 0x3F;
   const auto offset = std::uint16_t(reach.rowBytes * row + x - 1);
   if (plotted.count > 0 && offset != std::uint16_t(plotted.offset + plotted.count)) {
     WritePlottedBytes();
@@ -170,16 +169,19 @@ std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t 
   std::uint32_t at = pcxViewer.readPosition;
   std::uint8_t* const out = plotted.bytes.data();
   std::uint32_t collected = plotted.count;
-  while (x <= lineEnd && x + kLongestRun - 1 <= reach.columns && at + 1 < kPcxReadBufferBytes) {
-    const std::uint8_t code = in[at++];
+  while (x <= lineEnd && at + 1 < kPcxReadBufferBytes) {
+    const std::uint8_t code = in[at];
     if (code < 0xC0) {
+      if (x > reach.columns) break;
       out[collected++] = code;
+      ++at;
       ++x;
       continue;
     }
     const std::uint8_t count = code & 0x3F;
-    const std::uint8_t value = in[at++];
-    std::fill_n(out + collected, count, value);
+    if (x + count - 1 > reach.columns) break;
+    std::fill_n(out + collected, count, in[at + 1]);
+    at += 2;
     collected += count;
     x += count;
   }
