@@ -78,6 +78,16 @@ struct PlottedBytes {
 
 PlottedBytes plotted;
 
+// The Hercules pixels PlotHercules has drawn but not yet written, in their order (a screen row's
+// at most): written as PlottedBytes are, by MemPlotBits, which costs and times each as its own
+// MemRead and MemWrite.
+struct PlottedBits {
+  std::uint16_t count = 0;
+  std::array<BitPlot, kHerculesWidth> plots{};
+};
+
+PlottedBits plottedBits;
+
 PcxDisplayState display;
 
 void VideoBios(Registers& regs) { Intr(0x10, regs); }
@@ -133,7 +143,7 @@ struct WriterReach {
 // A plot that does not extend the collected run writes the run first and starts a new one; out
 // of line, so that the common plot needs no stack frame.
 [[gnu::noinline]] void PlotElsewhere(std::uint16_t offset, std::uint8_t value) {
-  WritePlottedBytes();
+  WritePlottedPixels();
   plotted.offset = offset;
   plotted.bytes[0] = value;
   plotted.count = 1;
@@ -162,7 +172,7 @@ std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t 
                               const WriterReach& reach) {
   const auto offset = std::uint16_t(reach.rowBytes * row + x - 1);
   if (plotted.count > 0 && offset != std::uint16_t(plotted.offset + plotted.count)) {
-    WritePlottedBytes();
+    WritePlottedPixels();
   }
   if (plotted.count == 0) plotted.offset = offset;
   const std::uint8_t* const in = pcxViewer.readBuffer;
@@ -217,13 +227,15 @@ void DecodePcxLine(std::uint16_t row) {
       ++x;
     }
   }
-  WritePlottedBytes();
+  WritePlottedPixels();
 }
 
-void WritePlottedBytes() {
-  if (plotted.count == 0) return;
-  MemWriteSeries(0xA000, plotted.offset, plotted.bytes.data(), plotted.count);
+void WritePlottedPixels() {
+  if (plotted.count > 0)
+    MemWriteSeries(0xA000, plotted.offset, plotted.bytes.data(), plotted.count);
+  if (plottedBits.count > 0) MemPlotBits(0xB000, plottedBits.plots.data(), plottedBits.count);
   plotted.count = 0;
+  plottedBits.count = 0;
 }
 
 void PlotLinear(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
@@ -261,15 +273,10 @@ void PlotHercules(std::uint16_t column, std::uint16_t row, std::uint8_t colour) 
   // so the dither of the pixels that follow stays the same.
   std::uint16_t threshold = Random(display.maxGrey);
   if (column >= kHerculesWidth) return;
-  auto offset = std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8);
-  std::uint8_t bit = std::uint8_t(0x80 >> (column % 8));
-  std::uint8_t screenByte = MemRead(0xB000, offset);
-  if (display.greyTable[colour] > threshold) {
-    screenByte |= bit;
-  } else {
-    screenByte &= std::uint8_t(~bit);
-  }
-  MemWrite(0xB000, offset, screenByte);
+  if (plottedBits.count == plottedBits.plots.size()) WritePlottedPixels();
+  plottedBits.plots[plottedBits.count++] = {
+      std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8),
+      std::uint8_t(0x80 >> (column % 8)), display.greyTable[colour] > threshold};
 }
 
 void SetDisplayMode(std::uint8_t mode) {
@@ -408,6 +415,7 @@ void DrawHercules16() {
     for (std::uint32_t p = 0; p < columns; ++p) {
       PlotHercules(std::uint16_t(p), std::uint16_t(k), display.monoLineBuffer[p]);
     }
+    WritePlottedPixels();
     ClearMonoLineBuffer();
   }
   FreeMem(display.monoLineBuffer, display.monoLineBytes);
@@ -418,6 +426,7 @@ void ResetPcxDisplay() {
   plotProc = nullptr;
   display = PcxDisplayState{};
   plotted.count = 0;
+  plottedBits.count = 0;
 }
 
 }  // namespace pictures
