@@ -30,7 +30,7 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev li
   nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils imagemagick
   libglib2.0-bin shared-mime-info dosfstools mtools esbuild node-lunr)
 # The web page's build and its browser tests.
-web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)
+web_packages=(emscripten chromium chromium-driver python3-selenium)
 # The Debian package's build (with the web page) and its checks.
 package_packages=("${web_packages[@]}" debhelper devscripts)
 

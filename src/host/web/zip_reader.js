@@ -55,14 +55,19 @@ const diskmagZip = (() => {
     let count = tail.getUint16(at + 10, true), size = tail.getUint32(at + 12, true);
     let offset = tail.getUint32(at + 16, true), recordsAt = endAt;
     if (at >= zip64LocatorBytes && tail.getUint32(at - zip64LocatorBytes, true) === zip64LocatorSignature) {
-      const zip64At = Number(tail.getBigUint64(at - zip64LocatorBytes + 8, true));
-      recordsAt = endAt - zip64LocatorBytes;
-      const record = await view(file, zip64At, zip64EndBytes);
-      if (record.getUint32(0, true) === zip64EndSignature) {
+      // The zip64 end record: where the locator says (bytes before the zip not counted), else
+      // right before the locator.
+      const locatorAt = endAt - zip64LocatorBytes;
+      const stated = Number(tail.getBigUint64(at - zip64LocatorBytes + 8, true));
+      for (const recordAt of [stated, locatorAt - zip64EndBytes]) {
+        if (recordAt < 0 || recordAt + zip64EndBytes > locatorAt) continue;
+        const record = await view(file, recordAt, zip64EndBytes);
+        if (record.getUint32(0, true) !== zip64EndSignature) continue;
         count = Number(record.getBigUint64(32, true));
         size = Number(record.getBigUint64(40, true));
         offset = Number(record.getBigUint64(48, true));
-        recordsAt = Math.min(recordsAt, zip64At);
+        recordsAt = recordAt;
+        break;
       }
     }
     const before = recordsAt - (offset + size);
