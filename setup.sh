@@ -24,36 +24,50 @@ set -euo pipefail
 caller=$(pwd)  # relative paths on the command line are the caller's
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libjpeg62-turbo-dev libdeflate-dev
-  libcli11-dev libgtest-dev libbenchmark-dev libarchive-dev gcab zip bc xvfb xauth sox clang
-  libclang-rt-14-dev netpbm strace desktop-file-utils appstream lintian man-db groff-base
-  nettle-dev nlohmann-json3-dev chromium xdotool libspeexdsp-dev libasound2-dev x11-utils imagemagick
-  libglib2.0-bin shared-mime-info dosfstools mtools esbuild node-lunr)
+# What building and running need.
+run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libspeexdsp-dev libasound2-dev
+  libpng-dev libjpeg62-turbo-dev libdeflate-dev libcli11-dev libarchive-dev nettle-dev
+  nlohmann-json3-dev esbuild node-lunr)
+# The suite's libraries and the tools its tests drive.
+test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev gcab zip bc xvfb xauth sox
+  netpbm strace desktop-file-utils appstream lintian man-db groff-base xdotool x11-utils imagemagick
+  libglib2.0-bin shared-mime-info dosfstools mtools)
 # The web page's build and its browser tests.
 web_packages=(emscripten chromium chromium-driver python3-selenium)
 # The Debian package's build (with the web page) and its checks.
-package_packages=("${web_packages[@]}" debhelper devscripts)
+package_packages=("${web_packages[@]}" python3 debhelper devscripts lintian)
 
-# The packages above and any given as arguments.
+# The packages building and running need and any given as arguments. apt-get's output is shown
+# only when it fails.
 ensure_packages() {
   local missing=()
-  for p in "${packages[@]}" "$@"; do
+  for p in "${run_packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  else
+  if [ "$(id -u)" -ne 0 ]; then
     echo "diskmag needs these Debian packages. Install them with:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+  echo "Installing the Debian packages diskmag needs: ${missing[*]}"
+  local log
+  log=$(mktemp)
+  if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"; } \
+    >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "apt-get failed (its output is above)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 }
 
-# The build, with the web page (build/web/index.html) when the argument is ON.
+# The build, with the web page (build/web/index.html) when the first argument is ON and the
+# tests when the second is (both OFF when not given).
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKMAG_WERROR=ON \
-    -DDISKMAG_WEB="${1:-OFF}" >/dev/null
+    -DDISKMAG_WEB="${1:-OFF}" -DDISKMAG_TESTS="${2:-OFF}" >/dev/null
   cmake --build build
 }
 
@@ -160,8 +174,8 @@ case "$command" in
     exec ./build/diskmag "$@"
     ;;
   test)
-    ensure_packages "${package_packages[@]}"
-    build ON
+    ensure_packages "${test_packages[@]}" "${package_packages[@]}"
+    build ON ON
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     web_tests
     [ "${1:-}" = "--quick" ] && exit 0

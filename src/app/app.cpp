@@ -28,6 +28,7 @@
 #include "app/watch_preview.h"
 #include "host/common/exit_status.h"
 #include "host/common/module_loader.h"
+#include "host/common/recent_disks.h"
 #include "host/common/user_messages.h"
 #include "host/headless/run_headless.h"
 #include "host/sdl/run_window.h"
@@ -47,6 +48,7 @@ namespace fs = std::filesystem;
 struct Program {
   host::Program run;
   std::string titleName;  // for the window title: the disk's folder, or view's file
+  fs::path disk;          // the folder or archive of a disk with menu.dat; empty for the demo disk
 };
 
 // A message on standard error, "diskmag: " before it, kept for the message box of a window run.
@@ -84,9 +86,7 @@ std::string DosNameOf(const fs::path& file) {
 // The viewer's action code: by --kind, or by the file's extension.
 std::uint8_t ViewAction(const CommandLine& line) {
   if (line.kind) return shell::ActionOfKind(*line.kind);
-  std::string extension = line.target.extension().string();
-  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  const shell::EntryKind* kind = shell::KindOfExtension(extension);
+  const shell::EntryKind* kind = shell::KindOfFileName(line.target.extension().string());
   return kind ? std::uint8_t(kind->action) : std::uint8_t(shell::GraphicsLister);
 }
 
@@ -111,7 +111,7 @@ Program ViewInArchive(const CommandLine& line) {
   const std::string archiveName = MountDisk(line.from, line.subfolder).name;
   const platform::String255 fileName(
       platform::Cp437(action == 1 ? line.article : line.target.string()));
-  return {ViewerProgram(action, fileName), archiveName + " — " + line.target.string()};
+  return {ViewerProgram(action, fileName), archiveName + " — " + line.target.string(), {}};
 }
 
 Program ViewProgram(const CommandLine& line) {
@@ -144,7 +144,7 @@ Program ViewProgram(const CommandLine& line) {
                           fs::absolute(folder, ignored));
   }
   const platform::String255 fileName(action == 1 ? platform::Cp437(name) : DosNameOf(line.target));
-  return {ViewerProgram(action, fileName), line.target.filename().string()};
+  return {ViewerProgram(action, fileName), line.target.filename().string(), {}};
 }
 
 // A disk's menu.dat, in any case, stands for the disk's folder: a file manager hands it over on a
@@ -170,14 +170,21 @@ Program ShellOnDisk(const CommandLine& line) {
       // The program's own report follows (run-time error 2 when it opens the file).
       TellUser(folder.string() + " holds no menu.dat; \"diskmag demo-disk DIR\" writes a sample " +
                "disk, \"diskmag check " + folder.string() + "\" tells what a disk lacks");
+      return {ShellProgram(), name, {}};
     }
-    return {ShellProgram(), name};
+    return {ShellProgram(), name, folder};
   }
   if (!MountBuiltInDemoDisk())
     throw UsageError(
-        "no DISK_DIR given, the current folder holds no menu.dat, and this build has no built-in "
+        "no DISK given, the current folder holds no menu.dat, and this build has no built-in "
         "demo disk");
-  return {ShellProgram(), "Demo"};
+  return {ShellProgram(), "Demo", {}};
+}
+
+// A disk opened in the window goes to the top of the chooser's list of recent disks.
+void RememberDisk(const fs::path& disk) {
+  const fs::path list = host::RecentDisksPath();
+  if (!disk.empty() && !list.empty()) host::AddRecentDisk(list, disk);
 }
 
 // A folder or archive dropped on the window: the shell on it. A drop that is no disk leaves the
@@ -191,6 +198,7 @@ host::RunOptions::Restart OpenDroppedDisk(const fs::path& dropped, fs::path& sho
     const Program program = ShellOnDisk(line);
     if (MountedDiskHasMenu()) {
       shown = dropped;
+      RememberDisk(program.disk);
       return {program.run, "", {}, "diskmag — " + program.titleName};
     }
     reason = dropped.filename().string() + " holds no menu.dat";
@@ -215,7 +223,7 @@ int Run(CommandLine& line) {
     line.target = DiskFolderOf(line.target);
   switch (line.command) {
     case Command::Help:
-      std::fputs(HelpText().c_str(), stdout);
+      std::fputs(HelpText(line.helpFor).c_str(), stdout);
       return Code(ExitStatus::Success);
     case Command::Version:
       std::fputs(VersionText().c_str(), stdout);
@@ -247,6 +255,10 @@ int Run(CommandLine& line) {
     case Command::View:
       break;
   }
+  if (line.choose && (line.headless || line.watch || line.command != Command::Shell))
+    throw UsageError(
+        "--choose opens the window's chooser of disks: diskmag --choose [DISK], "
+        "without --headless, --watch or a command");
   const Program program = line.command == Command::View ? ViewProgram(line) : ShellOnDisk(line);
   line.run.windowTitle = "diskmag — " + program.titleName;
   if (line.headless && line.watch)
@@ -262,6 +274,8 @@ int Run(CommandLine& line) {
     return Code(ExitStatus::Refused);
   }
   line.run.machine.clock = platform::ClockMode::Real;
+  RememberDisk(program.disk);
+  line.run.chooserAtStart = line.choose && line.target.empty();
   if (line.watch) {
     if (line.command != Command::Shell || line.target.empty())
       throw UsageError("--watch needs a disk: diskmag --watch DISK");

@@ -177,13 +177,15 @@ std::string ViewerKindLetters(std::string_view separator) {
 }
 const std::string kViewerKindChoices = ViewerKindLetters("|");
 
-// The help of --kind: the kinds that extensions stand for, from the shell's table.
+// The help of --kind: what each letter shows and the kinds that extensions stand for, from the
+// shell's table.
 std::string KindHelp() {
   std::vector<std::string> viewers;
   for (const shell::EntryKind& kind : shell::kEntryKinds)
-    if (shell::HasViewer(kind.action)) viewers.emplace_back(kind.name);
-  std::string text =
-      "view: the viewer (" + Listed(viewers, ", ") + "); default from the extension:";
+    if (shell::HasViewer(kind.action))
+      viewers.push_back(std::string(1, kind.letter) + " " + std::string(kind.name));
+  std::string text = "view: the viewer that shows FILE: " + Listed(viewers, ", ") +
+                     "; without --kind by the extension:";
   for (const shell::EntryKind& kind : shell::kEntryKinds) {
     std::vector<std::string> extensions;
     for (std::string_view extension : kind.extensions)
@@ -215,7 +217,7 @@ std::string Allowed(const OptionRow& row) {
   return row.range.Empty() ? "" : row.range.Allowed();
 }
 
-const std::array<OptionRow, 38> kOptions{{
+const std::array<OptionRow, 39> kOptions{{
     {"adapter", kAdapterChoices, "vga", kNoRange, "the display adapter of the emulated PC",
      Scope::Everywhere,
      [](const std::string& value, CommandLine& line) {
@@ -299,6 +301,9 @@ const std::array<OptionRow, 38> kOptions{{
     {"watch", "", "", kNoRange,
      "the window, or check: start again whenever a file of the disk changes (an author's preview)",
      Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.watch = true; }},
+    {"choose", "", "", kNoRange,
+     "the window's chooser of disks (F3), open at the start when no DISK is given",
+     Scope::CommandLineOnly, [](const std::string&, CommandLine& line) { line.choose = true; }},
     {"subdir", "NAME", "", kNoRange,
      "the folder inside an archive that is the disk, when several are", Scope::CommandLineOnly,
      [](const std::string& value, CommandLine& line) { line.subfolder = value; }},
@@ -406,26 +411,33 @@ void Apply(const Parsed& parsed, CommandLine& line) {
 }
 
 constexpr std::size_t kHelpColumn = 32;
-constexpr std::size_t kHelpWidth = 100;
+constexpr std::size_t kHelpWidth = 80;
 
-// `text` broken at blanks into lines that end before kHelpWidth, the later ones indented to
-// kHelpColumn; every line ends with a line break.
-std::string Wrapped(const std::string& text) {
+// The columns `text` takes on a terminal: its UTF-8 characters.
+std::size_t Columns(std::string_view text) {
+  return std::size_t(std::count_if(text.begin(), text.end(),
+                                   [](char byte) { return (std::uint8_t(byte) & 0xC0) != 0x80; }));
+}
+
+// `text`, which starts at `indent`, broken at blanks into lines of at most kHelpWidth columns,
+// the later ones indented to `indent`; every line ends with a line break.
+std::string Wrapped(const std::string& text, std::size_t indent = kHelpColumn) {
   std::string result;
-  std::size_t column = kHelpColumn, start = 0;
+  std::size_t column = indent, start = 0;
   while (start < text.size()) {
     std::size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
     const std::size_t length = end - start;
-    if (column > kHelpColumn && column + 1 + length > kHelpWidth) {
-      result += "\n" + std::string(kHelpColumn, ' ');
-      column = kHelpColumn;
-    } else if (column > kHelpColumn) {
+    const std::size_t width = Columns(std::string_view(text).substr(start, length));
+    if (column > indent && column + 1 + width > kHelpWidth) {
+      result += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
       result += ' ';
       ++column;
     }
     result += text.substr(start, length);
-    column += length;
+    column += width;
     start = end + 1;
   }
   return result + "\n";
@@ -542,9 +554,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::Option* configOption = app.add_option("--config", configPath)->configurable(false);
   Parsed parsed;
   Register(app, {Scope::Everywhere, Scope::CommandLineOnly}, parsed);
-  std::string diskDir, viewFile, demoDir, convertIn, convertOut, textIn, textOut, checkDir,
-      exportDisk, exportOut;
-  app.add_option("DISK_DIR", diskDir)->configurable(false);
+  std::string disk, viewFile, demoDir, convertIn, convertOut, textIn, textOut, checkDir, exportDisk,
+      exportOut;
+  app.add_option("DISK", disk)->configurable(false);
 
   CLI::App* view = app.add_subcommand("view");
   view->fallthrough();
@@ -587,6 +599,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (parsed.flags["help"]) {
     line.command = Command::Help;
+    const std::pair<const CLI::App*, Command> commands[] = {
+        {view, Command::View},       {demo, Command::DemoDisk},
+        {convert, Command::Convert}, {convertText, Command::ConvertText},
+        {check, Command::Check},     {exporter, Command::Export}};
+    for (const auto& [subcommand, command] : commands)
+      if (subcommand->parsed()) line.helpFor = command;
     return line;
   }
   const bool configGiven = configOption->count() > 0;
@@ -627,43 +645,116 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       throw UsageError("export: --merge joins the parts; it takes no --shard");
     if (line.collection.merge) line.output = std::exchange(line.target, {});
   } else {
-    line.target = diskDir;
+    line.target = disk;
   }
   return line;
 }
 
-std::string HelpText() {
-  std::string text =
-      "Usage:\n"
-      "  diskmag [options] [DISK_DIR]   run the shell on a disk; without DISK_DIR the current\n"
-      "                                 folder if it holds menu.dat, else the built-in demo disk\n"
-      "  diskmag view [options] FILE    run one viewer on one file\n"
-      "  diskmag demo-disk DIR          write the built-in demo disk into DIR\n"
-      "  diskmag convert IN OUT         make a PNG or JPEG picture into OUT.pcx or OUT.lbm\n"
-      "                                 (--colours, --dither, --keep-size, --for, --menu, "
-      "--force)\n"
-      "  diskmag convert --menu-template OUT.png\n"
-      "                                 the menu's layout, to paint a background by\n"
-      "  diskmag convert-text IN OUT    make a UTF-8 or Latin-1 text into code page 437 with\n"
-      "                                 CR LF (--force)\n"
-      "  diskmag check DIR              report what a reader would see wrong, with file, line,\n"
-      "                                 column and the fix (--memory KB, --watch)\n"
-      "  diskmag --watch DIR            the window, started again on each change of the disk\n"
-      "  diskmag export DISK OUT        write the disk as a folder of web pages, PNG, WAV and a\n"
-      "                                 catalogue.json (OUT missing or empty); DISK may be a\n"
-      "                                 folder of disks, a collection (-j N, --shard K/N)\n"
-      "  diskmag export --merge OUT     the collection's index from its --shard parts\n"
-      "\nOptions:\n";
-  for (const OptionRow& row : kOptions) {
-    const std::string letter = ShortForm(row);
-    std::string left = (letter.empty() ? "  --" : "  -" + letter + ", --") + std::string(row.name);
-    if (!row.value.empty()) left += " " + std::string(row.value);
-    std::string help(row.help);
-    if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
-    text += HelpLine(left, help);
-    if (const std::string allowed = Allowed(row); !allowed.empty())
-      text += std::string(kHelpColumn, ' ') + "allowed: " + allowed + "\n";
+namespace {
+
+// What DISK may be, below the usage of the commands that take one.
+constexpr std::string_view kDiskHelp =
+    "DISK is a folder, an archive (zip, lzh, rar, 7z, cab, tar, cpio, iso9660) or a floppy disk "
+    "image (FAT12/FAT16, also inside an archive); a path to a disk's menu.dat (in any case) "
+    "stands for its folder.";
+
+// One way to call a command, for the help.
+struct Usage {
+  Command command;
+  std::string_view synopsis;
+  std::string_view help;
+};
+
+constexpr Usage kUsages[] = {
+    {Command::Shell, "diskmag [options] [DISK]",
+     "run the shell on DISK; without DISK the current folder if it holds menu.dat, else the "
+     "built-in demo disk"},
+    {Command::Shell, "diskmag --choose [DISK]",
+     "the window with its chooser of disks (F3) open at the start when no DISK is given"},
+    {Command::Shell, "diskmag --watch DISK", "the window, started again on each change of DISK"},
+    {Command::View, "diskmag view [options] FILE", "run one viewer on one file"},
+    {Command::DemoDisk, "diskmag demo-disk DIR", "write the built-in demo disk into DIR"},
+    {Command::Convert, "diskmag convert [options] IN OUT",
+     "make a PNG or JPEG picture into OUT.pcx or OUT.lbm"},
+    {Command::Convert, "diskmag convert --menu-template OUT.png",
+     "the menu's layout, to paint a background by"},
+    {Command::ConvertText, "diskmag convert-text [options] IN OUT",
+     "make a UTF-8 or Latin-1 text into code page 437 with CR LF"},
+    {Command::Check, "diskmag check [options] DISK",
+     "report what a reader would see wrong in DISK, with file, line, column and the fix"},
+    {Command::Export, "diskmag export [options] DISK OUT",
+     "write DISK as a folder of web pages, PNG, WAV and a catalogue.json (OUT missing or "
+     "empty); DISK may also be a folder of disks, a collection"},
+    {Command::Export, "diskmag export --merge OUT",
+     "the collection's index from its --shard parts"},
+};
+
+// The options a command's own help lists: those of its scopes and those named (options of the
+// whole command line that the command reads too), and --help.
+struct CommandOptions {
+  Command command;
+  std::vector<Scope> scopes;
+  std::vector<std::string_view> names;
+};
+
+const std::vector<CommandOptions>& OptionsOfCommands() {
+  static const std::vector<CommandOptions> commands{
+      {Command::Shell, {Scope::Everywhere, Scope::CommandLineOnly}, {}},
+      {Command::View, {Scope::Everywhere, Scope::CommandLineOnly, Scope::ViewOnly}, {}},
+      {Command::DemoDisk, {}, {}},
+      {Command::Convert, {Scope::ConvertOnly, Scope::Writing}, {}},
+      {Command::ConvertText, {Scope::Writing}, {}},
+      {Command::Check, {}, {"memory", "watch", "subdir"}},
+      {Command::Export, {Scope::ExportOnly}, {"subdir"}},
+  };
+  return commands;
+}
+
+bool Lists(const CommandOptions& command, const OptionRow& row) {
+  return row.name == "help" ||
+         std::find(command.scopes.begin(), command.scopes.end(), row.scope) !=
+             command.scopes.end() ||
+         std::find(command.names.begin(), command.names.end(), row.name) != command.names.end();
+}
+
+std::string OptionHelp(const OptionRow& row) {
+  const std::string letter = ShortForm(row);
+  std::string left = (letter.empty() ? "  --" : "  -" + letter + ", --") + std::string(row.name);
+  if (!row.value.empty()) left += " " + std::string(row.value);
+  std::string help(row.help);
+  if (!row.fallback.empty()) help += " (default " + std::string(row.fallback) + ")";
+  std::string text = HelpLine(left, help);
+  if (const std::string allowed = Allowed(row); !allowed.empty())
+    text += std::string(kHelpColumn, ' ') + Wrapped("allowed: " + allowed);
+  return text;
+}
+
+// The usage of every command, or of `command` alone; with the words on DISK when one takes it.
+std::string UsageHelp(std::optional<Command> command) {
+  std::string text = "Usage:\n";
+  bool takesDisk = false;
+  for (const Usage& usage : kUsages) {
+    if (command && usage.command != *command) continue;
+    text += HelpLine("  " + std::string(usage.synopsis), usage.help);
+    takesDisk = takesDisk || usage.synopsis.find("DISK") != std::string_view::npos;
   }
+  return takesDisk ? text + "\n" + Wrapped(std::string(kDiskHelp), 0) : text;
+}
+
+}  // namespace
+
+std::string HelpText(Command command) {
+  const auto& commands = OptionsOfCommands();
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [&](const CommandOptions& c) { return c.command == command; });
+  if (found != commands.end()) {
+    std::string text = UsageHelp(command) + "\nOptions:\n";
+    for (const OptionRow& row : kOptions)
+      if (Lists(*found, row)) text += OptionHelp(row);
+    return text + "\nEvery command and option, the window keys, the exit status: diskmag --help\n";
+  }
+  std::string text = UsageHelp(std::nullopt) + "\nOptions:\n";
+  for (const OptionRow& row : kOptions) text += OptionHelp(row);
   text += "\nWindow keys (the program never sees them):\n" +
           host::HostKeysText("  ", kHelpColumn, host::KeyPlace::Window);
   text += "\nExit status:\n";

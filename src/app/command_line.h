@@ -1,11 +1,11 @@
 #pragma once
 // The command line:
-//   diskmag [options] [DISK_DIR]     the shell on a disk
+//   diskmag [options] [DISK]         the shell on a disk (a folder, an archive or a disk image)
 //   diskmag view [options] FILE      one viewer on one file
 //   diskmag demo-disk DIR            the built-in demo disk written into DIR
 //   diskmag convert IN OUT           a PNG picture made into PCX or ILBM
 //   diskmag convert-text IN OUT      a UTF-8 or Latin-1 text made into code page 437
-//   diskmag check DIR                a disk checked for what would stop the program
+//   diskmag check DISK               a disk checked for what would stop the program
 //   diskmag export DISK OUT          a disk (or a folder of disks) exported as a browsable folder
 //   diskmag export --merge OUT       a collection's index from its --shard parts
 // Every option is one row of a table (name, value, default, allowed values, help); parsing, the
@@ -41,21 +41,23 @@ enum class Command {
 
 struct CommandLine {
   Command command = Command::Shell;
-  host::RunOptions run;           // machine, script, screenshots, WAV, time limit, window
-  bool headless = false;          // --headless, or implied by --script
-  bool watch = false;             // --watch: the shell or check again after each change of the disk
-  std::filesystem::path target;   // DISK_DIR (empty when not given), FILE, DIR, convert's IN or
-                                  // export's DISK
-  std::filesystem::path output;   // convert's and export's OUT
-  ConvertOptions convert;         // convert --colours, --dither, --keep-size; --force of both
-                                  // convert commands
-  std::optional<char> kind;       // view --kind a|g|p|q|l
-  std::string article;            // view --article NAME (UTF-8)
-  std::string configText;         // --write-config: the settings as a commented config file
-  std::string subfolder;          // --subdir NAME: the disk among several in an archive
-  std::filesystem::path from;     // view --from ARCHIVE: FILE is a name on that archive's disk
-  CollectionOptions collection;   // export -j N, --shard K/N, --merge
-  ExportMetadata exportMetadata;  // export --title, --issue
+  host::RunOptions run;   // machine, script, screenshots, WAV, time limit, window
+  bool headless = false;  // --headless, or implied by --script
+  bool watch = false;     // --watch: the shell or check again after each change of the disk
+  bool choose = false;    // --choose: the window's chooser of disks at the start
+  Command helpFor = Command::Help;  // --help after a command: that command's help; else Help
+  std::filesystem::path target;     // DISK (empty when not given), FILE, DIR, convert's IN or
+                                    // export's DISK
+  std::filesystem::path output;     // convert's and export's OUT
+  ConvertOptions convert;           // convert --colours, --dither, --keep-size; --force of both
+                                    // convert commands
+  std::optional<char> kind;         // view --kind a|g|p|q|l
+  std::string article;              // view --article NAME (UTF-8)
+  std::string configText;           // --write-config: the settings as a commented config file
+  std::string subfolder;            // --subdir NAME: the disk among several in an archive
+  std::filesystem::path from;       // view --from ARCHIVE: FILE is a name on that archive's disk
+  CollectionOptions collection;     // export -j N, --shard K/N, --merge
+  ExportMetadata exportMetadata;    // export --title, --issue
 };
 
 class UsageError : public std::runtime_error {
@@ -70,7 +72,8 @@ std::filesystem::path DefaultConfigPath();
 // Throws UsageError for an unknown option, a bad value or a missing argument.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-std::string HelpText();
+// The whole help, or with a command (View … Export) that command's own.
+std::string HelpText(Command command = Command::Help);
 std::string VersionText();
 
 // One option as the help and the manual describe it, in the table's order.

@@ -106,7 +106,7 @@ struct Picture {
 Picture ReadPicture(const fs::path& input, Format format, PngSize screen,
                     const ConvertOptions& options) {
   try {
-    const PngSize source = authoring::ReadPictureSize(input);
+    const PngSize source = PictureReader().size(input);
     const std::string named = input.string() + " is " + SizeText(source) + " pixels; ";
     if (source.width > kLargestSide || source.height > kLargestSide)
       return {{}, named + "convert takes pictures up to " + SizeText({kLargestSide, kLargestSide})};
@@ -184,7 +184,7 @@ int ConvertMenuBackground(const fs::path& input, const fs::path& output,
   const PngSize area{demo_disk::kMenuArtWidth, demo_disk::kMenuArtHeight};
   authoring::RgbImage art;
   try {
-    const PngSize source = authoring::ReadPictureSize(input);
+    const PngSize source = PictureReader().size(input);
     if (source.width > kLargestSide || source.height > kLargestSide)
       return Fail(input.string() + " is larger than " + SizeText({kLargestSide, kLargestSide}));
     art = Cropped(ReadPictureAtSize(input, source, CoverSize(source, area)), area);

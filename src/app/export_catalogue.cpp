@@ -48,6 +48,18 @@ Json EntryJson(const ExportedEntry& entry) {
           {"notes", entry.notes}};
 }
 
+Json OtherFileJson(const ExportedOtherFile& other) {
+  Json json = OriginalJson(other.original);
+  Json files = Json::array();
+  if (other.page) files.push_back(FileJson(*other.page));
+  for (const WrittenFile& screen : other.screens) files.push_back(FileJson(screen));
+  json["kind"] = other.kind == '?' ? Json(nullptr) : Json(std::string(1, other.kind));
+  json["page"] = other.page ? Json(other.page->path) : Json(nullptr);
+  json["files"] = files;
+  json["stop"] = StopJson(other.stop);
+  return json;
+}
+
 Json PieceJson(const ExportedPiece& piece) {
   return {{"button", piece.button},
           {"fileName", piece.fileName},
@@ -70,7 +82,7 @@ std::string CatalogueJson(const ExportedDisk& disk) {
   Json entries = Json::array();
   for (const ExportedEntry& entry : disk.entries) entries.push_back(EntryJson(entry));
   Json otherFiles = Json::array();
-  for (const OriginalFile& file : disk.otherFiles) otherFiles.push_back(OriginalJson(file));
+  for (const ExportedOtherFile& file : disk.otherFiles) otherFiles.push_back(OtherFileJson(file));
   Json music = Json::array();
   for (const ExportedPiece& piece : disk.music) music.push_back(PieceJson(piece));
   const Json catalogue{{"format", "diskmag-export"},

@@ -36,6 +36,16 @@ struct ExportedPiece {
   std::vector<std::string> sampleNames;
 };
 
+// A file of the disk that neither the menu nor an entry names; a picture of a viewer's kind is
+// shown by that viewer on its own page.
+struct ExportedOtherFile {
+  OriginalFile original;
+  char kind = '?';                   // the viewer's kind letter (q, l); '?' for no picture
+  std::optional<WrittenFile> page;   // pictures only
+  std::vector<WrittenFile> screens;  // the screen the viewer shows
+  std::optional<ProgramStopSeen> stop;
+};
+
 struct ExportedDisk {
   std::string name;
   std::string title;  // for the pages: --title, else the name without an archive's extension
@@ -46,8 +56,8 @@ struct ExportedDisk {
   std::vector<std::string> unreachable;  // archive entries no DOS name reaches
   std::vector<ExportedEntry> entries;
   std::vector<ExportedPiece> music;
-  std::vector<OriginalFile> otherFiles;    // the disk's files that neither menu nor entry names
-  std::optional<std::string> description;  // FILE_ID.DIZ or DESC.SDI, UTF-8
+  std::vector<ExportedOtherFile> otherFiles;  // in the folders' byte order, depth first
+  std::optional<std::string> description;     // FILE_ID.DIZ or DESC.SDI, UTF-8
 };
 
 std::string CatalogueJson(const ExportedDisk& disk);

@@ -7,7 +7,6 @@
 #include "app/export_collection.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "app/export_collection_site.h"
 #include "app/export_files.h"
 #include "app/export_jobs.h"
+#include "app/sha256.h"
 #include "host/common/exit_status.h"
 
 namespace app {
@@ -113,18 +113,16 @@ std::vector<SourceDisk> FindDisks(const fs::path& source) {
   return disks;
 }
 
-void DigestFile(sha256_ctx& context, const fs::path& path) {
+void DigestFile(Sha256& digest, const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<char> block(1 << 16);
   while (file.read(block.data(), std::streamsize(block.size())) || file.gcount() > 0)
-    sha256_update(&context, std::size_t(file.gcount()),
-                  reinterpret_cast<const std::uint8_t*>(block.data()));
+    digest.Update(block.data(), std::size_t(file.gcount()));
 }
 
 // The SHA-256 of an archive's bytes, or of a folder's files' paths and bytes in path order.
 std::string ContentDigest(const fs::path& path) {
-  sha256_ctx context;
-  sha256_init(&context);
+  Sha256 digest;
   std::error_code error;
   if (fs::is_directory(path, error)) {
     std::vector<std::string> files;
@@ -133,21 +131,13 @@ std::string ContentDigest(const fs::path& path) {
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
-      sha256_update(&context, file.size() + 1, reinterpret_cast<const std::uint8_t*>(file.c_str()));
-      DigestFile(context, path / file);
+      digest.Update(file.c_str(), file.size() + 1);
+      DigestFile(digest, path / file);
     }
   } else {
-    DigestFile(context, path);
+    DigestFile(digest, path);
   }
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
-  std::string hex;
-  for (std::uint8_t byte : digest) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
+  return digest.Hex();
 }
 
 // The issues of the part files in OUT, by part number; `shards` the number of parts they name

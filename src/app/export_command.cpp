@@ -31,6 +31,7 @@
 #include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/runtime/runtime.h"
 #include "shell/menu_catalogue.h"
 
@@ -136,6 +137,12 @@ std::string DescriptionText(const std::vector<std::uint8_t>& bytes) {
   return platform::Utf8FromCp437(text);
 }
 
+// The picture viewer's kind that `diskmag view` takes a file of this name for; null for none.
+const shell::EntryKind* PictureKind(std::string_view dosName) {
+  const shell::EntryKind* kind = shell::KindOfFileName(dosName);
+  return kind && kind->probe ? kind : nullptr;
+}
+
 class Exporter {
  public:
   Exporter(ExportFolder& folder, const fs::path& out, const platform::MachineConfig& machine)
@@ -214,21 +221,30 @@ class Exporter {
     disk.music.push_back(std::move(piece));
   }
 
-  // The files of the disk's root that nothing above copied, and the disk's description among
-  // them.
-  void ExportOtherFiles() {
-    for (const platform::DiskName& name : platform::ListDiskNames()) {
-      if (!name.chosen || !name.dosName ||
-          originals_.contains(Upper(Utf8(String255(*name.dosName)))))
-        continue;
-      const String255 dosName(*name.dosName);
+  // The files of the disk that nothing above copied, from the root down through its folders as
+  // far as DOS paths reach; the root's description among them, and each picture of a viewer's
+  // kind shown by that viewer.
+  void ExportOtherFiles(const std::string& dosFolder = "") {
+    for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
+      if (!name.chosen || !name.dosName) continue;
+      const String255 dosName(dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName);
+      if (originals_.contains(OriginalKey(dosName))) continue;
       std::optional<OriginalFile> original = CopyOriginal(dosName);
-      if (!original) continue;  // a folder
-      disk.otherFiles.push_back(*original);
-      const std::string upper = Upper(original->dosName);
-      if (!disk.description && (upper == "FILE_ID.DIZ" || upper == "DESC.SDI")) {
-        disk.description = DescriptionText(platform::ReadDiskFile(dosName.view()).bytes);
+      if (!original) {  // a folder
+        if (dosName.size() <= platform::kDosPathLimit)
+          ExportOtherFiles(std::string(dosName.view()));
+        continue;
       }
+      ExportedOtherFile other;
+      other.original = *original;
+      if (const shell::EntryKind* kind = PictureKind(*name.dosName)) {
+        other.kind = kind->letter;
+        ExportOtherPicture(other, kind->action, dosName);
+      }
+      const std::string upper = Upper(original->dosName);
+      if (dosFolder.empty() && !disk.description && (upper == "FILE_ID.DIZ" || upper == "DESC.SDI"))
+        disk.description = DescriptionText(platform::ReadDiskFile(dosName.view()).bytes);
+      disk.otherFiles.push_back(std::move(other));
     }
   }
 
@@ -293,8 +309,8 @@ class Exporter {
                                       {Adapter::Hercules, "Hercules", "-hercules.png"}}) {
       platform::MachineConfig other = machine_;
       other.adapter = shown.adapter;
-      const ScreenRun run =
-          RunPcxViewerAlone(other, line.fileName, [&](int, const platform::IndexedFrame& frame) {
+      const ScreenRun run = RunViewerAlone(
+          other, shell::PcxViewer, line.fileName, [&](int, const platform::IndexedFrame& frame) {
             entry.screens.push_back(folder_.WritePng(base + shown.suffix, frame, shown.name));
           });
       if (run.stop) {
@@ -307,6 +323,16 @@ class Exporter {
       }
     }
     entry.original = CopyOriginal(line.fileName);
+  }
+
+  // The viewer of `action` on its own with the picture, and its page.
+  void ExportOtherPicture(ExportedOtherFile& other, std::uint8_t action, const String255& dosName) {
+    const std::string base = Numbered("bild-%03u", unsigned(++otherPictures_));
+    other.stop =
+        RunViewerAlone(machine_, action, dosName, [&](int, const platform::IndexedFrame& frame) {
+          other.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
+        }).stop;
+    other.page = folder_.Write(base + ".html", OtherFilePage(disk, other));
   }
 
   // The title and sample names the module's loader reads, on a fresh machine.
@@ -322,19 +348,26 @@ class Exporter {
 
   // The file copied into files/ once, however many entries name it; none when it is missing.
   std::optional<OriginalFile> CopyOriginal(const String255& dosName) {
-    const std::string key = Upper(Utf8(dosName));
+    const std::string key = OriginalKey(dosName);
     if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
     platform::DiskOpen opened = platform::OpenDiskFile(dosName.view());
     std::optional<OriginalFile> original;
     if (opened.dosError == 0) {
-      std::string path = "files/" + SafeFileName(Utf8(dosName));
-      while (usedPaths_.contains(path)) path.insert(6, "_");
+      std::string path = "files/" + SafeFilePath(Utf8(dosName));
+      while (usedPaths_.contains(path)) path.insert(path.rfind('/') + 1, "_");
       usedPaths_.insert(path);
       original = OriginalFile{Utf8(dosName), {}, {}};
       original->copy = folder_.Copy(path, *opened.file, "Originaldatei", original->sha256);
     }
     originals_[key] = original;
     return original;
+  }
+
+  // A DOS name as the originals are known by: upper case, backslashes between folders.
+  static std::string OriginalKey(const String255& dosName) {
+    std::string key = Upper(Utf8(dosName));
+    std::replace(key.begin(), key.end(), '/', '\\');
+    return key;
   }
 
   static void Progress(const std::string& line) {
@@ -348,6 +381,7 @@ class Exporter {
   platform::MachineConfig machine_;
   std::map<std::string, std::optional<OriginalFile>> originals_;
   std::set<std::string> usedPaths_;
+  unsigned otherPictures_ = 0;
 };
 
 void PrintSummary(const ExportedDisk& disk, const fs::path& out) {

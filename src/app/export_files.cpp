@@ -1,7 +1,6 @@
 #include "app/export_files.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/sha256.h"
 #include "host/common/png_writer.h"
 
 namespace app {
@@ -70,19 +70,32 @@ ExportFolder::ExportFolder(const std::filesystem::path& root) : root_(root) {
   // A folder made here is opened only as itself; an OUT the user named may be a link to one.
   rootFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (madeRoot_ ? O_NOFOLLOW : 0));
   if (rootFd_ < 0) Fail("", errno);
-  if (::mkdirat(rootFd_, "files", 0755) != 0) Fail("files", errno);
-  filesFd_ = ::openat(rootFd_, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (filesFd_ < 0) Fail("files", errno);
+  folders_[""] = rootFd_;
+  MakeFolder("files");
 }
 
 ExportFolder::~ExportFolder() {
-  if (filesFd_ >= 0) ::close(filesFd_);
-  if (rootFd_ >= 0) ::close(rootFd_);
+  for (const auto& [path, fd] : folders_) ::close(fd);
 }
 
 ExportFolder::Place ExportFolder::PlaceOf(const std::string& path) const {
-  if (path.starts_with("files/")) return {filesFd_, path.substr(6)};
-  return {rootFd_, path};
+  const std::string named = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
+  const std::size_t slash = named.rfind('/');
+  if (slash == std::string::npos) return {rootFd_, named};
+  return {folders_.at(named.substr(0, slash)), named.substr(slash + 1)};
+}
+
+void ExportFolder::MakeFolder(const std::string& folder) {
+  if (folders_.contains(folder)) return;
+  const std::size_t slash = folder.rfind('/');
+  if (slash != std::string::npos) MakeFolder(folder.substr(0, slash));
+  const Place place = PlaceOf(folder);
+  if (::mkdirat(place.folder, place.name.c_str(), 0755) != 0) Fail(folder, errno);
+  written_.push_back(folder + "/");
+  const int fd =
+      ::openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) Fail(folder, errno);
+  folders_[folder] = fd;
 }
 
 void ExportFolder::Fail(const std::string& path, int error) const {
@@ -97,6 +110,8 @@ void ExportFolder::FailStaged(const std::string& path, int error) {
 
 int ExportFolder::CreateStaged(const std::string& path) {
   InterruptibleExport::Check();
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos)
+    MakeFolder(path.substr(0, slash));
   const Place place = PlaceOf(path);
   const std::string staged = StagingName(place.name);
   const int fd = ::openat(place.folder, staged.c_str(),
@@ -154,10 +169,9 @@ WrittenFile ExportFolder::WritePng(const std::string& path, const platform::Inde
 void ExportFolder::RemoveWritten() {
   for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
     const Place place = PlaceOf(*path);
-    ::unlinkat(place.folder, place.name.c_str(), 0);
+    ::unlinkat(place.folder, place.name.c_str(), path->ends_with('/') ? AT_REMOVEDIR : 0);
   }
   written_.clear();
-  ::unlinkat(rootFd_, "files", AT_REMOVEDIR);
   if (madeRoot_) ::rmdir(root_.c_str());
 }
 
@@ -165,32 +179,19 @@ namespace {
 
 constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 
-std::string DigestHex(sha256_ctx& context) {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
 }  // namespace
 
 WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader& source,
                                std::string label, std::string& sha256) {
   const int fd = CreateStaged(path);
-  sha256_ctx context;
-  sha256_init(&context);
+  Sha256 digest;
   std::vector<std::uint8_t> block(kCopyBlockBytes);
   std::uint64_t copied = 0;
   int failure = 0;
   for (std::size_t count;
        failure == 0 && (count = source.ReadAt(copied, block.data(), block.size())) > 0;
        copied += count) {
-    sha256_update(&context, count, block.data());
+    digest.Update(block.data(), count);
     const bool zeros = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(count),
                                    [](std::uint8_t byte) { return byte == 0; });
     if (zeros)
@@ -201,15 +202,14 @@ WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader
   if (failure == 0 && ::ftruncate(fd, off_t(copied)) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) FailStaged(path, failure);
-  sha256 = DigestHex(context);
+  sha256 = digest.Hex();
   return Publish(path, std::move(label));
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
-  return DigestHex(context);
+  Sha256 digest;
+  digest.Update(bytes.data(), bytes.size());
+  return digest.Hex();
 }
 
 std::string SafeFileName(std::string_view utf8Name) {
@@ -222,6 +222,18 @@ std::string SafeFileName(std::string_view utf8Name) {
   }
   if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "_" + name;
   return name;
+}
+
+std::string SafeFilePath(std::string_view utf8DosPath) {
+  std::string path;
+  for (std::size_t start = 0; start <= utf8DosPath.size();) {
+    std::size_t end = utf8DosPath.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = utf8DosPath.size();
+    if (end > start)
+      path += (path.empty() ? "" : "/") + SafeFileName(utf8DosPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return path.empty() ? SafeFileName("") : path;
 }
 
 std::filesystem::path ResolvedPath(const std::filesystem::path& path) {

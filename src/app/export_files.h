@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,7 +59,8 @@ class InterruptibleExport {
   static void Check();
 };
 
-// Paths are relative to the output folder: "NAME" or "files/NAME".
+// Paths are relative to the output folder, '/' between components ("NAME", "files/NAME",
+// "files/FOLDER/NAME"); a folder on the way is made with the first file in it.
 class ExportFolder {
  public:
   // Opens the output folder, made (with its parents) when missing, and makes its files/.
@@ -76,8 +78,8 @@ class ExportFolder {
   // A new file at `path`'s staging name, for another writer (the WAV recorder); Publish names it.
   std::FILE* Create(const std::string& path);
   WrittenFile Publish(const std::string& path, std::string label = {});
-  // Removes every file the export wrote or staged, files/, and the output folder when the export
-  // made it.
+  // Removes every file and folder the export wrote or staged, and the output folder when the
+  // export made it.
   void RemoveWritten();
 
  private:
@@ -85,7 +87,10 @@ class ExportFolder {
     int folder;        // descriptor
     std::string name;  // within it
   };
+  // Where `path` (a file, or a folder with a trailing '/') lies: its folder must be made.
   Place PlaceOf(const std::string& path) const;
+  // Makes `folder` (no trailing '/') and those on its way, new, unless this export made it.
+  void MakeFolder(const std::string& folder);
   int CreateStaged(const std::string& path);
   [[noreturn]] void Fail(const std::string& path, int error) const;
   // Fails after removing the file staged for `path`.
@@ -94,8 +99,8 @@ class ExportFolder {
   std::filesystem::path root_;
   bool madeRoot_ = false;
   int rootFd_ = -1;
-  int filesFd_ = -1;
-  std::vector<std::string> written_;  // paths, final or staged
+  std::map<std::string, int> folders_;  // path (the root "") → descriptor
+  std::vector<std::string> written_;    // paths, final or staged; folders with a trailing '/'
 };
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes);
@@ -103,6 +108,9 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 // A DOS name made into a file name that every host and browser takes: letters, digits, '.', '-'
 // and '_' stay, every other letter becomes one '_'.
 std::string SafeFileName(std::string_view utf8Name);
+// A DOS path (folders separated by '\\' or '/') made into a relative path of safe names, '/'
+// between them.
+std::string SafeFilePath(std::string_view utf8DosPath);
 
 // `path` made absolute with its links resolved as far as it exists, without a trailing separator.
 std::filesystem::path ResolvedPath(const std::filesystem::path& path);

@@ -130,12 +130,24 @@ std::string ModuleTextsBlock(const ExportedPiece& piece) {
   return html + "</pre>\n";
 }
 
+std::string OriginalLink(const OriginalFile& original) {
+  return "<a href=\"" + HtmlEscaped(original.copy.path) + "\">Originaldatei</a>";
+}
+
+// Each file with its size; a picture links to its page, and to its original besides.
 std::string OtherFilesSection(const ExportedDisk& disk) {
   if (disk.otherFiles.empty()) return {};
   std::string html = "<section>\n<h2>Weitere Dateien der Diskette</h2>\n<ul>\n";
-  for (const OriginalFile& file : disk.otherFiles)
-    html += "<li><a href=\"" + HtmlEscaped(file.copy.path) + "\">" + HtmlEscaped(file.dosName) +
-            "</a> <span class=\"kind\">" + std::to_string(file.copy.bytes) + " Bytes</span></li>\n";
+  for (const ExportedOtherFile& file : disk.otherFiles) {
+    const OriginalFile& original = file.original;
+    const std::string& target = file.page ? file.page->path : original.copy.path;
+    html += "<li><a href=\"" + HtmlEscaped(target) + "\">" + HtmlEscaped(original.dosName) +
+            "</a> <span class=\"kind\">";
+    if (file.page) html += HtmlEscaped(KindName(file.kind)) + " · ";
+    html += std::to_string(original.copy.bytes) + " Bytes";
+    if (file.page) html += " · " + OriginalLink(original);
+    html += "</span></li>\n";
+  }
   return html + "</ul>\n</section>\n";
 }
 
@@ -216,8 +228,7 @@ std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, cons
   html += "<p class=\"kind\">Menüzeile " + std::to_string(entry.index + 1) + " · " +
           HtmlEscaped(KindName(entry.kind));
   if (!entry.fileName.empty()) html += " · " + HtmlEscaped(entry.fileName);
-  if (entry.original)
-    html += " · <a href=\"" + HtmlEscaped(entry.original->copy.path) + "\">Originaldatei</a>";
+  if (entry.original) html += " · " + OriginalLink(*entry.original);
   html += "</p>\n";
   if (entry.stop) html += StopSection(*entry.stop);
   for (const std::string& note : entry.notes) html += "<p>" + HtmlEscaped(note) + "</p>\n";
@@ -225,6 +236,18 @@ std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, cons
     html += "<p><a href=\"" + HtmlEscaped(entry.text->path) + "\">Der Text als Datei</a></p>\n";
   if (!text.lines.empty()) html += TextBlock(text);
   for (const WrittenFile& screen : entry.screens) html += Figure(screen, entry.title);
+  return html + "</body>\n</html>\n";
+}
+
+std::string OtherFilePage(const ExportedDisk& disk, const ExportedOtherFile& file) {
+  const std::string& name = file.original.dosName;
+  std::string html = Head(name + " — " + disk.title);
+  html += "<p><a href=\"index.html\">Zum Menü</a></p>\n";
+  html += "<h1>" + HtmlEscaped(name) + "</h1>\n";
+  html += "<p class=\"kind\">Eine Datei der Diskette, die das Menü nicht nennt · " +
+          HtmlEscaped(KindName(file.kind)) + " · " + OriginalLink(file.original) + "</p>\n";
+  if (file.stop) html += StopSection(*file.stop);
+  for (const WrittenFile& screen : file.screens) html += Figure(screen, name);
   return html + "</body>\n</html>\n";
 }
 

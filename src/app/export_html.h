@@ -21,5 +21,7 @@ struct EntryText {
 std::string HtmlEscaped(std::string_view utf8);
 std::string IndexPage(const ExportedDisk& disk);
 std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, const EntryText& text);
+// The page of a picture that no entry names, shown by its viewer on its own.
+std::string OtherFilePage(const ExportedDisk& disk, const ExportedOtherFile& file);
 
 }  // namespace app

@@ -26,7 +26,6 @@
 #include "music/sequencer.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
-#include "shell/menu_catalogue.h"
 
 namespace app {
 namespace {
@@ -181,10 +180,10 @@ ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t 
   return RecordScreens(machine, script, pageDowns, ShellProgramAt({index, true}), sink);
 }
 
-ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
-                            const platform::String255& fileName, const ScreenSink& sink) {
+ScreenRun RunViewerAlone(const platform::MachineConfig& machine, std::uint8_t action,
+                         const platform::String255& fileName, const ScreenSink& sink) {
   return RecordScreens(machine, std::string(kViewerDraws) + "shot view.png\n", 0,
-                       ViewerProgram(shell::PcxViewer, fileName), sink);
+                       ViewerProgram(action, fileName), sink);
 }
 
 MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,

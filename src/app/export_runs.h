@@ -3,8 +3,9 @@
 // disk, as the program starts, drives it with a script and hands over what the screen shows or
 // the sound card plays: the menu screen; one entry launched first after the menu appears (the
 // screen its viewer shows, for a lister its pages after 0, 1, 2 … presses of Page Down until a
-// press changes nothing); the PCX viewer alone on another adapter (the menu needs a VGA); a
-// music button's piece from its first byte until the song comes back to a row it played.
+// press changes nothing); a viewer alone (the PCX viewer on another adapter, which the menu cannot
+// run on, or a picture no entry names); a music button's piece from its first byte until the song
+// comes back to a row it played.
 
 #include <cstdint>
 #include <filesystem>
@@ -48,9 +49,9 @@ ScreenRun RunMenuScreen(const platform::MachineConfig& machine, const ScreenSink
 ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t index,
                           int pageDowns, const ScreenSink& sink);
 
-// The PCX viewer on its own with `fileName`, on `machine`'s adapter.
-ScreenRun RunPcxViewerAlone(const platform::MachineConfig& machine,
-                            const platform::String255& fileName, const ScreenSink& sink);
+// The viewer of `action` on its own with `fileName`, on `machine`'s adapter.
+ScreenRun RunViewerAlone(const platform::MachineConfig& machine, std::uint8_t action,
+                         const platform::String255& fileName, const ScreenSink& sink);
 
 // Machine time a piece is recorded for at most.
 inline constexpr platform::Ticks kMusicLimitTicks = platform::Ticks(600) * platform::kPitHz;

@@ -104,10 +104,14 @@ struct Entry {
 
 constexpr Entry kCommands[] = {
     {"diskmag [options] [DISK]",
-     "Run the shell on a disk: a folder, or an archive (zip, lzh, rar, 7z, cab, tar, cpio, "
-     "iso9660) "
-     "read in place, never unpacked; a disk's menu.dat stands for its folder. Without DISK: the "
+     "Run the shell on a disk: a folder, an archive (zip, lzh, rar, 7z, cab, tar, cpio, "
+     "iso9660) or a floppy disk image (FAT12/FAT16, also inside an archive), read in place, "
+     "never unpacked; a disk's menu.dat (in any case) stands for its folder. Without DISK: the "
      "current folder if it holds menu.dat, otherwise the built-in demo disk."},
+    {"diskmag --choose [DISK]",
+     "The window with its chooser of disks (F3) open at the start when no DISK is given (over "
+     "the disk the rule above picks): the disks opened last and a folder to walk through. A disk "
+     "chosen is opened as a dropped one is, through the program's normal stop."},
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},
@@ -122,14 +126,16 @@ constexpr Entry kCommands[] = {
      "Make a text saved as UTF-8 or Latin-1 into code page 437 with CR LF, reporting each "
      "character code page 437 lacks with its line, column and the fallback written for it."},
     {"diskmag check DISK",
-     "Report what a reader would see wrong in a disk (a folder or an archive), each with file, "
+     "Report what a reader would see wrong in a disk (a folder, an archive or a disk image), each "
+     "with file, "
      "line and column and the fix: problems (status 1) and notes. --memory KB judges the heap at "
      "that memory; --watch checks again on each change."},
     {"diskmag --watch DISK",
      "The window, started again on each change of the disk's files at the entry that was open, "
      "with the check's findings as a note."},
     {"diskmag export DISK OUT",
-     "Write the disk into OUT, a new or empty folder, as web pages with PNGs of its screens, its "
+     "Write the disk (a folder, an archive or a disk image) into OUT, a new or empty folder, as "
+     "web pages with PNGs of its screens, its "
      "texts, WAVs of its music, its original files and catalogue.json. A DISK that is a folder "
      "of disks (folders with menu.dat, archives, images) is a collection: each disk in its own "
      "folder, a shelf of them all and collection.json; a second run exports only what changed."},
@@ -154,9 +160,40 @@ constexpr Entry kFiles[] = {
      "XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, then that variable, then ~/Pictures"},
     {"--shot-dir, else the current folder", "where the shot lines of a headless script write"},
     {"--wav FILE", "the sound card's output, 8-bit mono WAV"},
+    {"$XDG_STATE_HOME/diskmag/recent-disks",
+     "the disks opened last in the window, for the chooser (F3): ten absolute paths, one a "
+     "line, the most recent first; ~/.local/state when XDG_STATE_HOME is unset"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
      "wins; --write-config prints them"},
+};
+
+constexpr Entry kEnvironment[] = {
+    {"DISPLAY", "the X11 display the window opens on"},
+    {"WAYLAND_DISPLAY",
+     "the Wayland display; when it is set the window opens there first, then on DISPLAY"},
+    {"XDG_CONFIG_HOME",
+     "the folder of diskmag/diskmag.ini and of user-dirs.dirs (default ~/.config)"},
+    {"XDG_PICTURES_DIR", "the pictures folder for F12 screenshots when user-dirs.dirs names none"},
+    {"HOME", "the home folder, under which the defaults above lie"},
+    {"LC_ALL, LC_CTYPE, LANG",
+     "the character set through which the window title goes; a locale without UTF-8 is "
+     "replaced by C.UTF-8 for it"},
+    {"SDL_VIDEODRIVER",
+     "SDL's video driver (x11, wayland); unset, Wayland when WAYLAND_DISPLAY is set, else X11"},
+    {"SDL_RENDER_DRIVER",
+     "SDL's renderer (software, opengl, opengles2); unset, SDL's choice where a GPU render node "
+     "is at hand, else software"},
+    {"SDL_AUDIODRIVER", "SDL's sound driver (pipewire, pulseaudio, alsa, dummy)"},
+};
+
+constexpr Entry kSeeAlso[] = {
+    {"/usr/share/doc/diskmag/",
+     "README.md (the window's keys, making a disk, the web page) and docs/: archives.md and "
+     "disks.md (disks in archives and floppy images), headless-script.md, export.md, "
+     "web-page.md, menu-picture.md, and not-bugs/ (behaviour kept on purpose)"},
+    {"xdg-user-dir(1)", "the pictures folder"},
+    {"xvfb-run(1)", "a display for window runs on a machine without one"},
 };
 
 constexpr Entry kExamples[] = {
@@ -200,7 +237,9 @@ std::string ManualPage() {
   for (const host::ExitStatusRow& row : host::kExitStatusTable)
     page += Item(std::to_string(host::Code(row.status)), row.when);
   page += Section("FILES") + Items(kFiles);
+  page += Section("ENVIRONMENT") + Items(kEnvironment);
   page += Section("EXAMPLES") + Items(kExamples);
+  page += Section("SEE ALSO") + Items(kSeeAlso);
   return page;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "authoring/picture_reader.h"
+#include "host/common/module_loader.h"
 
 namespace app {
 namespace {
@@ -45,10 +46,16 @@ PngSize FittedSize(PngSize source, PngSize screen) {
           std::clamp(int(std::lround(source.height * scale / aspect)), 1, screen.height)};
 }
 
+const authoring::PictureReading& PictureReader() {
+  static const authoring::PictureReading* reading =
+      host::ModuleFunction<authoring::PictureReadingFunction>(authoring::kPictureReadingModule,
+                                                              authoring::kPictureReadingSymbol)();
+  return *reading;
+}
+
 authoring::RgbImage ReadPictureAtSize(const std::filesystem::path& path, PngSize source,
                                       PngSize size) {
-  if (size.width == source.width && size.height == source.height)
-    return authoring::ReadPicture(path);
+  if (size.width == source.width && size.height == source.height) return PictureReader().read(path);
   struct Sum {
     std::array<std::uint64_t, 3> colour{};
     std::uint64_t count = 0;
@@ -56,7 +63,7 @@ authoring::RgbImage ReadPictureAtSize(const std::filesystem::path& path, PngSize
   std::vector<Sum> sums(std::size_t(size.width) * std::size_t(size.height));
   const std::vector<Span> columns = Spans(source.width, size.width);
   const std::vector<Span> rows = Spans(source.height, size.height);
-  authoring::ReadPictureRows(
+  PictureReader().rows(
       path, source, [&](int y, int firstX, int stepX, const authoring::Rgb* pixels, int count) {
         for (int row = rows[std::size_t(y)].first; row < rows[std::size_t(y)].end; ++row) {
           Sum* line = &sums[std::size_t(row) * std::size_t(size.width)];

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "authoring/image.h"
+#include "authoring/picture_reader.h"
 #include "authoring/png_reader.h"
 
 namespace app {
@@ -17,6 +18,10 @@ using authoring::PngSize;
 // (a 320 × 200 screen's pixels are 1.2 times as tall as wide): `source` itself when it fits,
 // otherwise the largest size that fits with the same displayed aspect.
 PngSize FittedSize(PngSize source, PngSize screen);
+
+// The PNG and JPEG readers, from the module "picture-reading" (opened on the first call; throws
+// host::ModuleError, a std::runtime_error, when it cannot be).
+const authoring::PictureReading& PictureReader();
 
 // The PNG or JPEG of `source` size read at `size` (no larger): each pixel of the result is the
 // average of the source pixels that fall on it. Throws std::runtime_error as ReadPictureRows does.

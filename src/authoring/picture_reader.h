@@ -17,4 +17,16 @@ PngSize ReadPictureSize(const std::filesystem::path& path);
 void ReadPictureRows(const std::filesystem::path& path, PngSize size, const PngRowSink& sink);
 RgbImage ReadPicture(const std::filesystem::path& path);
 
+// The three readers as the module "picture-reading" hands them over: it links libpng and
+// libjpeg, which no other run loads. Its one entry point, kPictureReadingSymbol, is a
+// PictureReadingFunction.
+struct PictureReading {
+  PngSize (*size)(const std::filesystem::path& path);
+  void (*rows)(const std::filesystem::path& path, PngSize size, const PngRowSink& sink);
+  RgbImage (*read)(const std::filesystem::path& path);
+};
+using PictureReadingFunction = const PictureReading*();
+inline constexpr const char* kPictureReadingModule = "picture-reading";
+inline constexpr const char* kPictureReadingSymbol = "diskmag_picture_reading";
+
 }  // namespace authoring

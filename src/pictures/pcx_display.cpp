@@ -8,10 +8,11 @@
 //   Hercules 16   CollectMonoBits  SetupHercules16   DrawHercules16    720×348 page
 //
 // DecodePcxLine hands every decoded byte to plotProc, runs reaching past the line's end
-// included. Columns past the screen's width are never drawn, and monoLineBuffer keeps only the
-// positions the Hercules screen can show, so no header can make a writer leave its memory. The
-// codes of those columns are read without calling the writer (pcx_code_skip.h): what they do
-// to the screen (nothing) and to the file position stays the same, their cost goes.
+// included; the VGA and EGA writers collect a line's bytes and write them as one series. Columns
+// past the screen's width are never drawn, and monoLineBuffer keeps only the positions the Hercules
+// screen can show, so no header can make a writer leave its memory. The codes of those columns are
+// read without calling the writer (pcx_code_skip.h): what they do to the screen (nothing) and to
+// the file position stays the same, their cost goes.
 
 #include "pictures/pcx_display.h"
 
@@ -49,6 +50,19 @@ struct PcxDisplayState {
   std::uint32_t monoLineBytes = 0;
   std::uint8_t currentPlaneLine = 0;  // plane line being collected by CollectMonoBits
 };
+
+// The bytes PlotLinear and PlotPlanar have plotted but not yet written: one run of ascending
+// offsets in A000h. Written before anything else reaches the machine (the end of the line, a
+// refill of the read buffer, a plot elsewhere) by MemWriteSeries, which costs and times every
+// byte as its own MemWrite would, so the screen and the machine time are those of the writes
+// one by one.
+struct PlottedBytes {
+  std::uint16_t offset = 0;
+  std::uint16_t count = 0;
+  std::array<std::uint8_t, 320> bytes{};
+};
+
+PlottedBytes plotted;
 
 PcxDisplayState display;
 
@@ -99,6 +113,22 @@ struct WriterReach {
   bool drawsRandom = false;
 };
 
+// A plot that does not extend the collected run writes the run first and starts a new one; out
+// of line, so that the common plot needs no stack frame.
+[[gnu::noinline]] void PlotElsewhere(std::uint16_t offset, std::uint8_t value) {
+  WritePlottedBytes();
+  plotted.offset = offset;
+  plotted.bytes[0] = value;
+  plotted.count = 1;
+}
+
+void Plot(std::uint16_t offset, std::uint8_t value) {
+  const bool extends = plotted.count > 0 && plotted.count < plotted.bytes.size() &&
+                       offset == std::uint16_t(plotted.offset + plotted.count);
+  if (!extends) return PlotElsewhere(offset, value);
+  plotted.bytes[plotted.count++] = value;
+}
+
 WriterReach ReachOf(PlotProcedure writer) {
   if (writer == PlotLinear) return {320};
   if (writer == PlotPlanar) return {80};
@@ -130,16 +160,23 @@ void DecodePcxLine(std::uint16_t row) {
       ++x;
     }
   }
+  WritePlottedBytes();
+}
+
+void WritePlottedBytes() {
+  if (plotted.count == 0) return;
+  MemWriteSeries(0xA000, plotted.offset, plotted.bytes.data(), plotted.count);
+  plotted.count = 0;
 }
 
 void PlotLinear(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
   if (x - 1u >= 320u) return;
-  MemWrite(0xA000, std::uint16_t(320 * row + x - 1), value);
+  Plot(std::uint16_t(320 * row + x - 1), value);
 }
 
 void PlotPlanar(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
   if (x - 1u >= 80u) return;
-  MemWrite(0xA000, std::uint16_t(80 * row + x - 1), value);
+  Plot(std::uint16_t(80 * row + x - 1), value);
 }
 
 void CollectMonoBits(std::uint16_t x, std::uint16_t, std::uint8_t value) {
@@ -315,6 +352,7 @@ void DrawHercules16() {
 void ResetPcxDisplay() {
   plotProc = nullptr;
   display = PcxDisplayState{};
+  plotted.count = 0;
 }
 
 }  // namespace pictures

@@ -113,6 +113,7 @@ void WaitForKeystroke() {
 }  // namespace
 
 void RefillPcxBuffer() {
+  WritePlottedBytes();
   pcxViewer.readPosition = 0;
   std::uint32_t done = 0;
   IoChecksOff unchecked;
@@ -120,11 +121,6 @@ void RefillPcxBuffer() {
   IOResult();
   pcxViewer.lastRefillBytes = done;
   if (done > 0) ForgetPcxSkipTables();
-}
-
-std::uint8_t NextPcxByte() {
-  if (pcxViewer.readPosition > kReadBufferBytes - 1) RefillPcxBuffer();
-  return pcxViewer.readBuffer[pcxViewer.readPosition++];
 }
 
 void ShowPcx(const String255& fileName) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pictures/pcx_header.h"
+#include "pictures/pcx_viewer.h"
 #include "platform/runtime/dos_files.h"
 
 namespace pictures {
@@ -20,10 +21,14 @@ struct PcxViewerState {
 
 extern PcxViewerState pcxViewer;
 
-// The next byte of the picture data.
-std::uint8_t NextPcxByte();
 // Reads the buffer's next 4097 bytes from the file, from position 0 of the buffer; bytes the
 // file no longer has leave the buffer's bytes as they were.
 void RefillPcxBuffer();
+
+// The next byte of the picture data (inline: the decoder asks for every byte).
+inline std::uint8_t NextPcxByte() {
+  if (pcxViewer.readPosition > kPcxReadBufferBytes - 1) RefillPcxBuffer();
+  return pcxViewer.readBuffer[pcxViewer.readPosition++];
+}
 
 }  // namespace pictures

@@ -3,6 +3,7 @@
 // doubly linked list from start-up until the exit.
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,6 +83,15 @@ constexpr const EntryKind* KindOfExtension(std::string_view extension) {
       if (!known.empty() && known == extension) return &kind;
   }
   return nullptr;
+}
+
+// The kind whose extensions hold the extension of `fileName`, in any case; null for none.
+inline const EntryKind* KindOfFileName(std::string_view fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return nullptr;
+  std::string extension(fileName.substr(dot));
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return KindOfExtension(extension);
 }
 
 // Whether `action` has a viewer of its own (the kinds that `diskmag view` can run).

@@ -21,6 +21,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/graph.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
 #include "shell/launch.h"
 #include "shell/menu_catalogue.h"
 #include "shell/menu_layout.h"
@@ -213,6 +214,7 @@ void ShowMenuScreen() {
 }
 
 void RedrawListArea() {
+  ClearGraphicsText();
   SetFillStyle(kSolidFill, kListColour);
   Bar(kListArea.x1, kListArea.y1, kListArea.x2, kListArea.y2);
   DrawEntryPage(shellState.topIndex);
@@ -224,7 +226,9 @@ void DrawEntryPage(std::uint16_t top) {
     SetColor(entry->action == PlainLine ? kPlainLineColour : kTitleColour);
     // Centred on x 320, computed on 16 bits without sign.
     auto x = std::uint16_t(std::uint16_t(640 - 8 * entry->title.size()) >> 1);
-    OutTextXY(x, kListFirstRowY + kRowHeight * row, entry->title.view());
+    const int y = kListFirstRowY + kRowHeight * row;
+    OutTextXY(x, y, entry->title.view());
+    RecordGraphicsTextRow(y / 8, entry->title.view());  // for the screen's readers
     entry = entry->next;
   }
 }

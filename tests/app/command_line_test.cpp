@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,10 +200,73 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
                              "diskmag demo-disk DIR"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(help.find("(default 400)"), std::string::npos);
-  for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
-       start = end + 1)
-    EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
 }
+
+// --help, alone or after a command: that command's usage and options, in 80 columns.
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> words;
+  std::vector<std::string> shown;   // parts of the help
+  std::vector<std::string> absent;  // parts of other commands' help
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandHelp : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(CommandHelp, ShowsTheCommandsOwnHelpInEightyColumns) {
+  const CommandLine line = Parse(GetParam().words);
+  ASSERT_EQ(line.command, Command::Help);
+  const std::string help = app::HelpText(line.helpFor);
+  for (const std::string& part : GetParam().shown)
+    EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
+  for (const std::string& part : GetParam().absent)
+    EXPECT_EQ(help.find(part), std::string::npos) << part << " in\n" << help;
+  for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string text = help.substr(start, end - start);
+    const auto columns = std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(columns, 80) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, CommandHelp,
+    ::testing::Values(
+        HelpCase{"Whole",
+                 {"--help"},
+                 {"diskmag [options] [DISK]", "diskmag check [options] DISK", "an archive (zip",
+                  "floppy disk image", "--colours", "--jobs", "Window keys", "Exit status"},
+                 {}},
+        HelpCase{"View",
+                 {"view", "--help"},
+                 {"diskmag view [options] FILE", "--kind", "a article", "q PCX viewer", "--adapter",
+                  "--help"},
+                 {"diskmag check", "--colours", "--jobs", "Exit status"}},
+        HelpCase{"DemoDisk", {"demo-disk", "--help"}, {"diskmag demo-disk DIR"}, {"--adapter"}},
+        HelpCase{
+            "Convert",
+            {"convert", "--help"},
+            {"diskmag convert [options] IN OUT", "--menu-template OUT.png", "--colours", "--force"},
+            {"--adapter", "--jobs", "convert-text [options]"}},
+        HelpCase{"ConvertText",
+                 {"convert-text", "--help"},
+                 {"diskmag convert-text [options] IN OUT", "--force"},
+                 {"--colours", "--adapter"}},
+        HelpCase{"Check",
+                 {"check", "--help"},
+                 {"diskmag check [options] DISK", "floppy disk image", "--memory", "--watch",
+                  "--subdir"},
+                 {"diskmag view", "--adapter", "--colours", "--jobs", "Exit status"}},
+        HelpCase{"CheckWithItsDisk", {"check", "some.zip", "-h"}, {"diskmag check"}, {"--jobs"}},
+        HelpCase{"Export",
+                 {"export", "--help"},
+                 {"diskmag export [options] DISK OUT", "--merge OUT", "--jobs", "--shard",
+                  "an archive (zip"},
+                 {"--adapter", "--colours", "diskmag check"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The config file: a temporary XDG_CONFIG_HOME of the test's own (ctest points every test at an
 // empty one), holding diskmag/diskmag.ini.

@@ -215,6 +215,8 @@ TEST_F(DiskmagBinaryTest, TimeLimitEndsWith124) {
 struct NoSdlCase {
   const char* name;
   std::string arguments;
+  // Libraries of the modules the command does not use (the loader's names start so).
+  std::vector<std::string> unused = {"libspeexdsp", "libpng", "libjpeg", "libnettle", "libarchive"};
 };
 
 void PrintTo(const NoSdlCase& c, std::ostream* os) { *os << c.name; }
@@ -235,22 +237,27 @@ class DiskmagNoSdlTest : public DiskmagBinaryTest, public ::testing::WithParamIn
   }
 };
 
-// The dynamic loader names every file it opens (LD_DEBUG=files): SDL is not among them.
+// The dynamic loader names every file it opens (LD_DEBUG=files): SDL is not among them, nor
+// the libraries of the other modules the command does not need.
 TEST_P(DiskmagNoSdlTest, LoadsNoSdl) {
   const Outcome outcome = Run(GetParam().arguments, "LD_DEBUG=files");
   EXPECT_NE(outcome.err.find("libc.so"), std::string::npos) << "no loader record";
   EXPECT_EQ(outcome.err.find("SDL"), std::string::npos) << outcome.err;
   EXPECT_EQ(outcome.err.find("diskmag-window"), std::string::npos);
+  for (const std::string& library : GetParam().unused) {
+    EXPECT_EQ(outcome.err.find("file=" + library), std::string::npos) << library;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DiskmagNoSdlTest,
-    ::testing::Values(NoSdlCase{"Headless", "--headless --time-limit 0.5 disk"},
-                      NoSdlCase{"HeadlessDemoDisk", "--headless --time-limit 0.5"},
-                      NoSdlCase{"ViewHeadless", "view --headless --time-limit 0.5 disk/bild.pcx"},
-                      NoSdlCase{"Check", "check disk"},
-                      NoSdlCase{"Convert", "convert in.png out.pcx"},
-                      NoSdlCase{"DemoDisk", "demo-disk demo"}),
+    ::testing::Values(
+        NoSdlCase{"Headless", "--headless --time-limit 0.5 disk"},
+        NoSdlCase{"HeadlessDemoDisk", "--headless --time-limit 0.5"},
+        NoSdlCase{"ViewHeadless", "view --headless --time-limit 0.5 disk/bild.pcx"},
+        NoSdlCase{"Check", "check disk"},
+        NoSdlCase{"Convert", "convert in.png out.pcx", {"libspeexdsp", "libnettle", "libarchive"}},
+        NoSdlCase{"DemoDisk", "demo-disk demo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window module is looked for beside the binary, then in ../lib/diskmag: a binary without it

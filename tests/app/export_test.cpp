@@ -392,23 +392,56 @@ TEST(ExportMetadataOptions, TitleAndIssueOnThePagesAndInTheCatalogue) {
   fs::remove_all(out);
 }
 
-// Files the menu does not name are copied and listed; FILE_ID.DIZ is the disk's description.
-TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionShown) {
+// Files the menu does not name are copied and listed, from sub-folders too; the root's FILE_ID.DIZ
+// is the disk's description; an unlisted picture is shown by its viewer on a page of its own.
+TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
   const fs::path disk = DemoDisk("unlisted"), out = UniqueFolder("unlisted-out");
   std::ofstream(disk / "FILE_ID.DIZ", std::ios::binary) << "DISKURS 1/94\r\nGr\x94\xe1"
                                                            "e\r\n\x1a";
-  fs::copy_file(disk / "PLASMA.PCX", disk / "EXTRA.PCX");
+  fs::create_directories(disk / "Bilder" / "tief");
+  fs::copy_file(disk / "PLASMA.PCX", disk / "Bilder" / "EXTRA.PCX");
+  fs::copy_file(disk / "ABEND.LBM", disk / "Bilder" / "tief" / "abend2.lbm");
+  std::ofstream(disk / "Bilder" / "FILE_ID.DIZ", std::ios::binary) << "nur die Bilder\r\n";
   const Export result = RunExport(disk, out);
   ASSERT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(result.catalogue["description"], "DISKURS 1/94\nGrö\u00dfe\n");
-  std::vector<std::string> paths;
-  for (const Json& file : result.catalogue["otherFiles"]) paths.push_back(file["path"]);
-  EXPECT_EQ(paths, (std::vector<std::string>{"files/EXTRA.PCX", "files/FILE_ID.DIZ"}));
-  EXPECT_EQ(ReadText(out / "files/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
+  std::vector<std::string> names, paths;
+  for (const Json& file : result.catalogue["otherFiles"]) {
+    names.push_back(file["dosName"]);
+    paths.push_back(file["path"]);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"BILDER\\EXTRA.PCX", "BILDER\\FILE_ID.DIZ",
+                                             "BILDER\\TIEF\\ABEND2.LBM", "FILE_ID.DIZ"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"files/BILDER/EXTRA.PCX", "files/BILDER/FILE_ID.DIZ",
+                                             "files/BILDER/TIEF/ABEND2.LBM", "files/FILE_ID.DIZ"}));
+  EXPECT_EQ(ReadText(out / "files/BILDER/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
   const std::string index = ReadText(out / "index.html");
   EXPECT_NE(index.find("<pre class=\"description\">DISKURS 1/94\nGröße\n</pre>"),
             std::string::npos);
-  EXPECT_NE(index.find("<a href=\"files/EXTRA.PCX\">EXTRA.PCX</a>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"files/BILDER/FILE_ID.DIZ\">BILDER\\FILE_ID.DIZ</a>"),
+            std::string::npos);
+
+  // Each picture's screen is the one its viewer shows of it on its own.
+  const struct {
+    std::size_t listed;
+    std::uint8_t action;
+    const char* original;
+  } pictures[] = {{0, shell::PcxViewer, "PLASMA.PCX"}, {2, shell::IlbmViewer, "ABEND.LBM"}};
+  for (const auto& picture : pictures) {
+    const Json& file = result.catalogue["otherFiles"][picture.listed];
+    SCOPED_TRACE(file.dump());
+    ASSERT_TRUE(file["page"].is_string());
+    EXPECT_TRUE(file["stop"].is_null());
+    const std::string page = file["page"];
+    EXPECT_NE(index.find("<a href=\"" + page + "\">"), std::string::npos);
+    const std::string screen = file["files"][1]["path"];
+    EXPECT_NE(ReadText(out / page).find("<img src=\"" + screen + "\""), std::string::npos);
+    platform::MountDirectory(disk);
+    const support::ScriptRun run = FirstRun({}, "wait 3s\nshot view.png\n", [&] {
+      shell::ViewSingleFile(picture.action, platform::String255(picture.original));
+    });
+    EXPECT_TRUE(SamePixels(*run.Shot("view.png"), out / screen));
+  }
   fs::remove_all(disk);
   fs::remove_all(out);
 }
@@ -769,6 +802,7 @@ struct PlantedCase {
   const char* name;
   const char* planted;  // a link to the victim file, made once the folder is open
   const char* written;  // the path then written
+  const char* named;    // the path the failure names
 };
 
 class PlantedInTheOutput : public testing::TestWithParam<PlantedCase> {};
@@ -784,7 +818,8 @@ TEST_P(PlantedInTheOutput, IsNeitherFollowedNorReplaced) {
     folder.Write(GetParam().written, "planted over");
     ADD_FAILURE() << "written";
   } catch (const app::ExportWriteError& error) {
-    EXPECT_NE(std::string(error.what()).find(GetParam().written), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find(std::string("out/") + GetParam().named + ":"),
+              std::string::npos)
         << error.what();
     EXPECT_NE(std::string(error.what()).find("File exists"), std::string::npos) << error.what();
   }
@@ -795,10 +830,24 @@ TEST_P(PlantedInTheOutput, IsNeitherFollowedNorReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedInTheOutput,
-    testing::Values(PlantedCase{"AtTheName", "index.html", "index.html"},
-                    PlantedCase{"AtTheStagingName", ".index.html.part", "index.html"},
-                    PlantedCase{"InFiles", "files/MENU.DAT", "files/MENU.DAT"}),
+    testing::Values(PlantedCase{"AtTheName", "index.html", "index.html", "index.html"},
+                    PlantedCase{"AtTheStagingName", ".index.html.part", "index.html", "index.html"},
+                    PlantedCase{"InFiles", "files/MENU.DAT", "files/MENU.DAT", "files/MENU.DAT"},
+                    PlantedCase{"AtAFolderOfFiles", "files/BILDER", "files/BILDER/X.PCX",
+                                "files/BILDER"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Taking back what was written takes the folders made for it too, deepest first.
+TEST(ExportFolderTakenBack, RemovesItsFilesAndFolders) {
+  const fs::path out = UniqueFolder("taken-back");
+  app::ExportFolder folder(out);
+  folder.Write("files/A/B/x.txt", "x");
+  folder.Write("files/A/y.txt", "y");
+  folder.Write("index.html", "z");
+  EXPECT_EQ(ReadText(out / "files/A/B/x.txt"), "x");
+  folder.RemoveWritten();
+  EXPECT_FALSE(fs::exists(out));
+}
 
 // The demo disk with a menu of `entries` lines, all of one picture: an export that takes a while.
 fs::path LongDisk(const std::string& name, int entries) {

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CtrlBreak", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::CtrlBreak, {}},
         KeyDownCase{"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, KeyAction::Pause, {}},
         KeyDownCase{"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, KeyAction::KeyHelp, {}},
+        KeyDownCase{"F3", SDLK_F3, SDL_SCANCODE_F3, kNone, KeyAction::ChooseDisk, {}},
         KeyDownCase{
             "F7ReachesTheProgram", SDLK_F7, SDL_SCANCODE_F7, kNone, KeyAction::Bios, {0, 0x41}},
         KeyDownCase{
@@ -98,7 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
                     KMOD_LALT,
                     KeyAction::ToggleFullscreen,
                     {}},
-        KeyDownCase{"F12", SDLK_F12, SDL_SCANCODE_F12, kNone, KeyAction::Screenshot, {}}),
+        KeyDownCase{"F12", SDLK_F12, SDL_SCANCODE_F12, kNone, KeyAction::Screenshot, {}},
+        KeyDownCase{"CtrlShiftCCopies",
+                    SDLK_c,
+                    SDL_SCANCODE_C,
+                    Uint16(KMOD_RCTRL | KMOD_LSHIFT),
+                    KeyAction::CopyText,
+                    {}},
+        KeyDownCase{"CtrlCStaysTheProgramsKey",
+                    SDLK_c,
+                    SDL_SCANCODE_C,
+                    KMOD_LCTRL,
+                    KeyAction::Bios,
+                    {0x03, 0x2E}},
+        KeyDownCase{"ShiftCTypesByText", SDLK_c, SDL_SCANCODE_C, KMOD_LSHIFT, KeyAction::None, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TextCase {

@@ -19,6 +19,7 @@
 
 #include "authoring/png_reader.h"
 #include "host/common/exit_status.h"
+#include "host/common/recent_disks.h"
 #include "host/headless/run_headless.h"
 #include "host/sdl/run_window.h"
 #include "platform/pc/interrupts.h"
@@ -514,6 +515,52 @@ TEST_F(WindowTest, WheelNotchesTypeThreeArrowKeysUnlessOff) {
   });
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E01}));
+}
+
+}  // namespace
+
+namespace {
+
+// F3 opens the chooser over the picture with the disks opened last; the keys then go to it, not
+// to the program, and Enter on the recent disk stops the program through its normal stop and
+// opens that disk as a drop does. Opened at the start (--choose), Esc closes it and the next
+// key is the program's again.
+TEST_F(WindowTest, TheChooserOpensADiskOpenedLast) {
+  const ScopedEnv state("XDG_STATE_HOME", folder.path().string());
+  const std::filesystem::path recent = folder.path() / "Märzheft";
+  std::filesystem::create_directories(recent);
+  ASSERT_TRUE(host::AddRecentDisk(host::RecentDisksPath(), recent));
+  std::filesystem::path asked;
+  options.openDropped = [&](const std::filesystem::path& disk) {
+    asked = disk;
+    return host::RunOptions::Restart{[] { CloseAndWait(); }, "", {}, ""};
+  };
+  std::vector<std::uint16_t> keys;
+  int exitCode = host::RunWindow(options, [&] {
+    platform::AddStopHook(RecordStop);
+    PushKeyDown(SDLK_F3, SDL_SCANCODE_F3);
+    PushKeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    PushKeyDown(SDLK_UP, SDL_SCANCODE_UP);
+    PushKeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    for (;;) keys.push_back(Interrupt(0x16, 0x0000).ax);
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(stopHookRan);
+  EXPECT_EQ(asked, recent);
+  EXPECT_TRUE(keys.empty());
+
+  options.chooserAtStart = true;
+  keys.clear();
+  asked.clear();
+  exitCode = host::RunWindow(options, [&] {
+    PushKeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    PushKeyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
+    keys.push_back(Interrupt(0x16, 0x0000).ax);
+    CloseAndWait();
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E01}));
+  EXPECT_EQ(asked, std::filesystem::path());
 }
 
 }  // namespace

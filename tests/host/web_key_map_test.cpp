@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"F2", "F2", "F2", kNone, KeyAction::Bios, {0, 0x3C}},
         KeyDownCase{"F7", "F7", "F7", kNone, KeyAction::Bios, {0, 0x41}},
         KeyDownCase{"F1", "F1", "F1", kNone, KeyAction::KeyHelp, {}},
+        // The window's chooser of disks has no place on the page: F3 is the program's.
+        KeyDownCase{"F3", "F3", "F3", kNone, KeyAction::Bios, {0, 0x3D}},
         KeyDownCase{"F8", "F8", "F8", kNone, KeyAction::Mute, {}},
         KeyDownCase{"F9", "F9", "F9", kNone, KeyAction::VolumeDown, {}},
         KeyDownCase{"F10", "F10", "F10", kNone, KeyAction::VolumeUp, {}},

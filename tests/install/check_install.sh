@@ -98,7 +98,7 @@ done
 warnings=$(zcat "$stage/usr/share/man/man1/diskmag.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 page=$(MANWIDTH=100 man -l "$stage/usr/share/man/man1/diskmag.1.gz" 2>/dev/null)
-for heading in SYNOPSIS OPTIONS KEYS "EXIT STATUS" FILES EXAMPLES; do
+for heading in SYNOPSIS OPTIONS KEYS "EXIT STATUS" FILES ENVIRONMENT EXAMPLES "SEE ALSO"; do
   grep -q "^$heading" <<<"$page" || fail "the manual page has no $heading section"
 done
 # The page is made from the option table that --help prints: every option is on it.

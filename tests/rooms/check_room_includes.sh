@@ -4,7 +4,8 @@
 #
 #   platform/pc · platform/video → pc · platform/runtime → video, pc   (the emulated PC)
 #   listers, pictures, music → platform · shell → listers, pictures, music, platform (the program)
-#   authoring, archive → platform · demo_disk → authoring, shell and what the shell reaches
+#   authoring, archive → platform · digest (nothing) · demo_disk → authoring, shell and what the
+#   shell reaches
 #   host/common → platform · host/headless, host/sdl → host/common, platform
 #   host/web → host/headless, host/common, platform
 #   tools → every room but app · app → every room
@@ -29,13 +30,14 @@ declare -A below=(
   [shell]="listers pictures music $platform"
   [authoring]="$platform"
   [archive]="$platform"
+  [digest]=''
   [demo_disk]="authoring $program"
   [host/common]="$platform"
   [host/headless]="$host_common"
   [host/sdl]="$host_common"
   [host/web]="host/headless $host_common"
   [tools]="demo_disk authoring archive host/headless host/sdl host/web $host_common $program"
-  [app]="demo_disk authoring archive host/headless host/sdl host/web $host_common $program"
+  [app]="demo_disk authoring archive digest host/headless host/sdl host/web $host_common $program"
 )
 
 # The room a source or an included path belongs to: its first folder, or its first two under

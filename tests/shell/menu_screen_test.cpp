@@ -13,6 +13,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/heap.h"
+#include "platform/runtime/screen_text.h"
 #include "platform/video/video.h"
 #include "support/menu_machine.h"
 #include "support/mod_fixture.h"
@@ -84,6 +85,21 @@ INSTANTIATE_TEST_SUITE_P(Limits, ScrollButtons,
                                            ScrollCase{"EighteenOnce", 18, 1, 1},
                                            ScrollCase{"EighteenTwice", 18, 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The titles shown are the screen's text for its readers (copy, the page's text layer); a scroll
+// gives the new page's titles only.
+TEST_F(MenuTest, ScreenTextIsTheTitlesShown) {
+  std::vector<MenuLine> lines = Entries(18);
+  lines[0].title =
+      "Gr\x81\xE1"
+      "e";
+  Start(lines);
+  std::string expected = "Grüße\n";
+  for (int i = 1; i < 17; ++i) expected += "Eintrag " + std::to_string(i) + "\n";
+  EXPECT_EQ(platform::ScreenTextUtf8(), expected);
+  EXPECT_FALSE(Click(400, 190).stopped);  // scroll down
+  EXPECT_EQ(platform::ScreenTextUtf8(), expected.substr(expected.find('\n') + 1) + "Eintrag 17\n");
+}
 
 TEST_F(MenuTest, ScrollUpAtTopDoesNothingAndKeepsTheBar) {
   Start(Entries(20));

@@ -755,6 +755,9 @@ class WebPageTest(unittest.TestCase):
         self.settle()
         self.assertTrue(self.frame_equals(self.native_menu), "Esc on the keyboard led back to the menu")
         self.assertNotIn("Liebe Leserin", layer.get_attribute("textContent"), "the menu's text replaced the article's")
+        # The menu, drawn in graphics, gives its titles.
+        self.wait_for("return arguments[0].textContent.split('\\n').includes(arguments[1])", layer,
+                      "Vorwort: Willkommen bei DISKURS")
 
         # The page's own keys: key help, volume, pause.
         note = lambda: self.driver.find_element(By.ID, "note").text

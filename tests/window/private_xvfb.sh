@@ -1,8 +1,9 @@
-# Sourced by the window tests: a work folder and a private Xvfb as DISPLAY, both gone at the exit
-# (with the program the test started, when it names it in $program), and the demo disk in
-# $work/disk. Needs $diskmag and the test's name in $name; display_answers tells whether the
-# server still answers. Then what the tests watch the window with: the program they start (its
-# standard error in $work/err, its pid in $program), its window, and Shift+F12 screenshots.
+# Sourced by the window tests: a work folder (also XDG_STATE_HOME) and a private Xvfb as DISPLAY,
+# both gone at the exit (with the program the test started, when it names it in $program), and
+# the demo disk in $work/disk. Needs $diskmag and the test's name in $name; display_answers tells
+# whether the server still answers. Then what the tests watch the window with: the program they
+# start (its standard error in $work/err, its pid in $program), its window, and Shift+F12
+# screenshots.
 work=$(mktemp -d "${TMPDIR:-/tmp}/diskmag-$name.XXXXXX")
 xvfb=""
 program=""
@@ -12,6 +13,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The list of recent disks goes into the work folder, never the user's own.
+export XDG_STATE_HOME="$work/state"
 
 # -noreset: the server would otherwise reset whenever its last client leaves (each xdotool call,
 # a program the test stops), and a program connecting during that reset finds no display.

@@ -47,7 +47,7 @@ inline constexpr ExitStatusRow kExitStatusTable[] = {
     {ExitStatus::Refused,
      "a refusal before the program runs: a bad command line, script or config file, no display "
      "to open a window on, a screenshot folder inside the disk, a disk that does not exist, an "
-     "archive that cannot be mounted (damaged, encrypted, several disks in it)"},
+     "archive or disk image that cannot be mounted (damaged, encrypted, several disks in it)"},
     {ExitStatus::InternalFault,
      "the host ran out of memory or met an internal fault it could not recover from"},
     {ExitStatus::OutputFailed,

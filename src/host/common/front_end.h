@@ -73,6 +73,8 @@ struct RunOptions {
   // the program (the normal stop, music first) and runs the program this gives, on the same
   // window; it never throws (a path that is no disk gives the disk before, with a note why).
   std::function<Restart(const std::filesystem::path& disk)> openDropped;
+  // Window with openDropped: the chooser of disks (F3) is open from the start.
+  bool chooserAtStart = false;
 };
 
 }  // namespace host

@@ -9,15 +9,18 @@ bool WorksIn(const HostKey& row, KeyPlace place) {
   return (std::uint8_t(row.place) & std::uint8_t(place)) != 0;
 }
 
+int ModifiersAsked(const HostKey& row) { return int(row.ctrl) + int(row.alt) + int(row.shift); }
+
 }  // namespace
 
 KeyAction FindHostKey(std::string_view key, KeyModifiers modifiers, KeyPlace place) {
   const HostKey* found = nullptr;
   for (const HostKey& row : kHostKeys) {
     if (row.key != key || !WorksIn(row, place)) continue;
-    if ((row.alt && !modifiers.alt) || (row.shift && !modifiers.shift)) continue;
-    if (found == nullptr || int(row.alt) + int(row.shift) > int(found->alt) + int(found->shift))
-      found = &row;
+    if ((row.ctrl && !modifiers.ctrl) || (row.alt && !modifiers.alt) ||
+        (row.shift && !modifiers.shift))
+      continue;
+    if (found == nullptr || ModifiersAsked(row) > ModifiersAsked(*found)) found = &row;
   }
   return found != nullptr ? found->action : KeyAction::None;
 }

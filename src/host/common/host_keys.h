@@ -26,14 +26,17 @@ enum class KeyAction : std::uint8_t {
   ToggleFullscreen,
   Screenshot,     // as the front end shows it
   RawScreenshot,  // the screen's own frame
+  CopyText,       // the screen's text to the clipboard
+  ChooseDisk,     // the window's chooser of disks
 };
 
 // The actions' names in the page's script (page.js), in the enum's order.
-inline constexpr std::array<std::string_view, 11> kKeyActionNames{
-    "none",       "bios",     "ctrlBreak",        "keyHelp",    "pause",         "mute",
-    "volumeDown", "volumeUp", "toggleFullscreen", "screenshot", "rawScreenshot",
+inline constexpr std::array<std::string_view, 13> kKeyActionNames{
+    "none",          "bios",       "ctrlBreak",  "keyHelp",          "pause",
+    "mute",          "volumeDown", "volumeUp",   "toggleFullscreen", "screenshot",
+    "rawScreenshot", "copyText",   "chooseDisk",
 };
-static_assert(kKeyActionNames.size() == std::size_t(KeyAction::RawScreenshot) + 1);
+static_assert(kKeyActionNames.size() == std::size_t(KeyAction::ChooseDisk) + 1);
 
 struct BiosKey {
   std::uint8_t character = 0;
@@ -60,10 +63,12 @@ struct HostKey {
   KeyAction action;
   std::string_view help;  // short enough for a 320-pixel-wide screen (40 characters a line)
   KeyPlace place = KeyPlace::Both;
+  bool ctrl = false;  // held with Ctrl
 };
 
-inline constexpr std::array<HostKey, 9> kHostKeys{{
+inline constexpr std::array<HostKey, 11> kHostKeys{{
     {"F1", false, false, "F1", KeyAction::KeyHelp, "this list"},
+    {"F3", false, false, "F3", KeyAction::ChooseDisk, "open another disk", KeyPlace::Window},
     {"Pause", false, false, "Pause", KeyAction::Pause, "pause and go on"},
     {"F8", false, false, "F8", KeyAction::Mute, "sound off and on"},
     {"F9", false, false, "F9", KeyAction::VolumeDown, "volume down"},
@@ -72,14 +77,22 @@ inline constexpr std::array<HostKey, 9> kHostKeys{{
     {"Enter", true, false, "", KeyAction::ToggleFullscreen, ""},
     {"F12", false, false, "F12", KeyAction::Screenshot, "screenshot as seen"},
     {"F12", false, true, "Shift+F12", KeyAction::RawScreenshot, "screenshot of the screen"},
+    // The page's text layer is the browser's to select and copy.
+    {.key = "C",
+     .shift = true,
+     .keys = "Ctrl+Shift+C",
+     .action = KeyAction::CopyText,
+     .help = "copy the screen's text",
+     .place = KeyPlace::Window,
+     .ctrl = true},
 }};
 
 // The volume keys' step, in percent of the full volume.
 inline constexpr int kVolumeStepPercent = 10;
 
 // The host action of `key` (a KeyboardEvent.key name) with `modifiers` in `place`: of the rows
-// whose key matches and whose Alt or Shift, when they ask for one, is held, the one that asks for
-// the most. None otherwise.
+// whose key matches and whose Ctrl, Alt or Shift, when they ask for one, is held, the one that
+// asks for the most. None otherwise.
 KeyAction FindHostKey(std::string_view key, KeyModifiers modifiers, KeyPlace place);
 
 // The key help overlay's column of actions; its lines stay within 40 characters.

@@ -194,8 +194,27 @@ void DrawPointer(platform::Frame& frame, const platform::MousePointerView& point
   }
 }
 
+void FillRect(platform::Frame& frame, const Rect& area, std::uint32_t colour) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) Put(frame, x, y, colour);
+  }
+}
+
+void DrawText(platform::Frame& frame, int left, int top, std::string_view cp437,
+              std::uint32_t colour) {
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const int x = left + kOverlayGlyph * int(i);
+    for (int row = 0; row < kOverlayGlyph; ++row) {
+      const std::uint8_t bits = platform::BiosGlyphRow(std::uint8_t(cp437[i]), row, kOverlayGlyph);
+      for (int column = 0; column < kOverlayGlyph; ++column) {
+        if (bits & (0x80 >> column)) Put(frame, x + column, top + row, colour);
+      }
+    }
+  }
+}
+
 void DrawNote(platform::Frame& frame, std::string_view text) {
-  constexpr int kMargin = 4, kPad = 2, kGlyph = 8;
+  constexpr int kMargin = 4, kPad = 2;
   std::vector<std::string_view> lines;
   std::size_t longest = 0;
   for (std::size_t start = 0; start <= text.size();) {
@@ -204,23 +223,13 @@ void DrawNote(platform::Frame& frame, std::string_view text) {
     longest = std::max(longest, end - start);
     start = end + 1;
   }
-  const int right = kMargin + 2 * kPad + kGlyph * int(longest);
-  const int bottom = kMargin + 2 * kPad + kGlyph * int(lines.size());
-  for (int y = kMargin; y < bottom; ++y) {
-    for (int x = kMargin; x < right; ++x) Put(frame, x, y, kBlack);
-  }
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    const int top = kMargin + kPad + kGlyph * int(line);
-    for (std::size_t i = 0; i < lines[line].size(); ++i) {
-      const int left = kMargin + kPad + kGlyph * int(i);
-      for (int row = 0; row < kGlyph; ++row) {
-        std::uint8_t bits = platform::BiosGlyphRow(std::uint8_t(lines[line][i]), row, kGlyph);
-        for (int column = 0; column < kGlyph; ++column) {
-          if (bits & (0x80 >> column)) Put(frame, left + column, top + row, kWhite);
-        }
-      }
-    }
-  }
+  FillRect(frame,
+           {kMargin, kMargin, 2 * kPad + kOverlayGlyph * int(longest),
+            2 * kPad + kOverlayGlyph * int(lines.size())},
+           kBlack);
+  for (std::size_t line = 0; line < lines.size(); ++line)
+    DrawText(frame, kMargin + kPad, kMargin + kPad + kOverlayGlyph * int(line), lines[line],
+             kWhite);
 }
 
 }  // namespace host

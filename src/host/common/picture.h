@@ -8,6 +8,7 @@
 // neighbouring pixels. Smooth scales linearly at once. Integer shows every pixel as a block of
 // whole numbers of output pixels, the height's factor the one nearest to 4:3, with borders.
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/common/front_end.h"
@@ -55,6 +56,15 @@ FramePoint FramePointAt(const PictureLayout& layout, int frameWidth, int frameHe
 // The mouse pointer: an arrow with its tip at the position in graphics modes (drawn at half
 // width on 320-wide frames, as its 640-unit shape), the cell inverted in text mode.
 void DrawPointer(platform::Frame& frame, const platform::MousePointerView& pointer);
+
+// The window's own texts over the picture are in the BIOS 8×8 font.
+inline constexpr int kOverlayGlyph = 8;
+
+void FillRect(platform::Frame& frame, const Rect& area, std::uint32_t colour);
+// One line of CP437 text with its glyphs' top-left corner at `left`, `top` (only the glyphs'
+// pixels drawn; what lies outside the frame is left out).
+void DrawText(platform::Frame& frame, int left, int top, std::string_view cp437,
+              std::uint32_t colour);
 
 // A short note of the window's own (CP437 text, lines split at '\n') in the top-left corner, in
 // the BIOS 8×8 font.

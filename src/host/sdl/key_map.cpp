@@ -64,7 +64,7 @@ constexpr std::pair<SDL_Keycode, std::string_view> kHostKeyNames[] = {
     {SDLK_F1, "F1"},       {SDLK_F2, "F2"},        {SDLK_F3, "F3"},          {SDLK_F4, "F4"},
     {SDLK_F5, "F5"},       {SDLK_F6, "F6"},        {SDLK_F7, "F7"},          {SDLK_F8, "F8"},
     {SDLK_F9, "F9"},       {SDLK_F10, "F10"},      {SDLK_F11, "F11"},        {SDLK_F12, "F12"},
-    {SDLK_PAUSE, "Pause"}, {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"},
+    {SDLK_PAUSE, "Pause"}, {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"}, {SDLK_c, "C"},
 };
 
 std::string_view HostKeyName(SDL_Keycode keycode) {

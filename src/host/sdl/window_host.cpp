@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,13 @@
 #include "host/common/host_keys.h"
 #include "host/common/pictures_folder.h"
 #include "host/common/png_writer.h"
+#include "host/common/recent_disks.h"
 #include "host/sdl/key_map.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
 
 namespace host::sdl {
 namespace {
@@ -157,6 +160,7 @@ WindowHost::WindowHost(const RunOptions& options)
   sigemptyset(&hangup.sa_mask);
   sigaction(SIGHUP, &hangup, &previousHangup_);
   hangupArrived.store(false);
+  if (options.chooserAtStart) OpenChooser();
 }
 
 WindowHost::~WindowHost() { sigaction(SIGHUP, &previousHangup_, nullptr); }
@@ -386,20 +390,33 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:
-      if (!paused_) {
+      if (chooser_) {
+        const char typed = event.text.text[0];
+        if (std::isalnum(static_cast<unsigned char>(typed))) chooser_->Type(typed);
+        redraw_ = true;
+      } else if (!paused_) {
         for (BiosKey key : MapTextInput(event.text.text, lastScancode_))
           platform::PushKey(key.character, key.scanCode);
       }
       lastScancode_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_MOUSEMOTION:
-      if (!paused_) HandleMouse(event.motion.x, event.motion.y);
+      if (chooser_) {
+        ShowHostCursor(true);
+      } else if (!paused_) {
+        HandleMouse(event.motion.x, event.motion.y);
+      }
       break;
     case SDL_MOUSEWHEEL:
-      if (!paused_ && wheelAsArrows_) HandleWheel(event.wheel);
+      if (chooser_ || (!paused_ && wheelAsArrows_)) HandleWheel(event.wheel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (chooser_) {
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+          HandleChooserClick(event.button.x, event.button.y);
+        break;
+      }
       if (paused_) break;
       HandleMouse(event.button.x, event.button.y);
       bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -420,6 +437,11 @@ void WindowHost::HandleWheel(const SDL_MouseWheelEvent& wheel) {
   constexpr int kLinesPerNotch = 3;
   constexpr platform::Keystroke kUp{0, 0x48}, kDown{0, 0x50};
   const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  if (chooser_) {
+    chooser_->Wheel(notches);
+    redraw_ = true;
+    return;
+  }
   if (notches == 0) return;
   const platform::Keystroke key = notches > 0 ? kUp : kDown;
   typing_.insert(typing_.begin(), std::size_t(std::abs(notches) * kLinesPerNotch), key);
@@ -429,6 +451,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   KeyDownResult result = MapKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   lastScancode_ = SDL_SCANCODE_UNKNOWN;
   const bool once = !key.repeat;
+  if (chooser_ && HandleChooserKey(result, once)) return;
   switch (result.action) {
     case KeyAction::Bios:
       if (!paused_) platform::PushKey(result.key.character, result.key.scanCode);
@@ -438,6 +461,9 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
       break;
     case KeyAction::KeyHelp:
       if (once) keyHelpShown_ = !keyHelpShown_;
+      break;
+    case KeyAction::ChooseDisk:
+      if (once) OpenChooser();
       break;
     case KeyAction::Pause:
       if (once) paused_ = !paused_;
@@ -467,10 +493,62 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     case KeyAction::RawScreenshot:
       if (once) SaveScreenshot(result.action == KeyAction::Screenshot);
       break;
+    case KeyAction::CopyText:
+      if (once) CopyScreenText();
+      break;
     case KeyAction::None:
       lastScancode_ = key.keysym.scancode;  // the text input that follows types its character
       break;
   }
+}
+
+// F3: the chooser over the picture, until a disk is chosen or it is closed; the program runs on
+// beneath it but gets no input.
+void WindowHost::OpenChooser() {
+  if (!takesDrops_) return ShowNote("--watch keeps its disk: no other is opened");
+  const std::vector<std::filesystem::path> recent = ReadRecentDisks(RecentDisksPath());
+  chooser_.emplace(recent, ChooserStartFolder(recent));
+  ShowHostCursor(true);
+  redraw_ = true;
+}
+
+// A key while the chooser is open: the program's keys move through it, F3 closes it; the
+// window's other keys keep working (false).
+bool WindowHost::HandleChooserKey(const KeyDownResult& result, bool once) {
+  using Key = DiskChooser::Key;
+  static constexpr std::pair<std::uint8_t, Key> kKeys[] = {
+      {0x48, Key::Up},   {0x50, Key::Down}, {0x49, Key::PageUp}, {0x51, Key::PageDown},
+      {0x47, Key::Home}, {0x4F, Key::End},  {0x1C, Key::Enter},  {0x4D, Key::Into},
+      {0x4B, Key::Back}, {0x0E, Key::Back}, {0x01, Key::Close},
+  };
+  switch (result.action) {
+    case KeyAction::ChooseDisk:
+      if (once) TakeChooserOutcome({true, {}});
+      return true;
+    case KeyAction::Bios:
+      for (const auto& [scanCode, key] : kKeys) {
+        if (scanCode == result.key.scanCode) TakeChooserOutcome(chooser_->Press(key));
+      }
+      return true;
+    case KeyAction::CtrlBreak:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowHost::HandleChooserClick(int windowX, int windowY) {
+  bool insidePicture = false;
+  const FramePoint point = FramePointAtWindow(windowX, windowY, insidePicture);
+  if (insidePicture) TakeChooserOutcome(chooser_->Click(point.x, point.y));
+}
+
+// A disk chosen is opened as a dropped one is: through the program's normal stop.
+void WindowHost::TakeChooserOutcome(const DiskChooser::Outcome& outcome) {
+  redraw_ = true;
+  if (!outcome.close && outcome.disk.empty()) return;
+  if (!outcome.disk.empty()) dropped_ = outcome.disk;
+  chooser_.reset();
 }
 
 void WindowHost::ChangeVolume(int stepPercent) {
@@ -486,23 +564,33 @@ PictureLayout WindowHost::CurrentLayout() const {
   return LayoutPicture(shown_.width, shown_.height, outputWidth, outputHeight, scaling_);
 }
 
-// A window position: the pointer goes to the frame pixel under it, and the host's pointer hides
-// over the picture.
-void WindowHost::HandleMouse(int windowX, int windowY) {
-  if (shown_.width == 0) return;
+// The frame pixel under a window position (clamped to the frame), and whether the position lies
+// on the picture.
+FramePoint WindowHost::FramePointAtWindow(int windowX, int windowY, bool& insidePicture) const {
   int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
   SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   int x = windowX * outputWidth / std::max(windowWidth, 1);
   int y = windowY * outputHeight / std::max(windowHeight, 1);
   PictureLayout layout = CurrentLayout();
-  FramePoint point = FramePointAt(layout, shown_.width, shown_.height, x, y);
+  insidePicture = InsidePicture(layout, x, y);
+  return FramePointAt(layout, shown_.width, shown_.height, x, y);
+}
+
+// A window position: the pointer goes to the frame pixel under it, and the host's pointer hides
+// over the picture.
+void WindowHost::HandleMouse(int windowX, int windowY) {
+  if (shown_.width == 0) return;
+  bool insidePicture = false;
+  const FramePoint point = FramePointAtWindow(windowX, windowY, insidePicture);
   platform::MouseMoveToPixel(point.x, point.y);
-  bool showHostCursor = !InsidePicture(layout, x, y);
-  if (showHostCursor != hostCursorShown_) {
-    SDL_ShowCursor(showHostCursor ? SDL_ENABLE : SDL_DISABLE);
-    hostCursorShown_ = showHostCursor;
-  }
+  ShowHostCursor(!insidePicture);
+}
+
+void WindowHost::ShowHostCursor(bool shown) {
+  if (shown == hostCursorShown_) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  hostCursorShown_ = shown;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -545,6 +633,18 @@ void WindowHost::SaveScreenshot(bool asSeen) {
   ShowNote("Saved " + path.filename().string());
 }
 
+// Ctrl+Shift+C: the screen's text as a reader takes it, without the empty rows at its end, on
+// the clipboard as UTF-8.
+void WindowHost::CopyScreenText() {
+  std::string text = platform::ScreenTextUtf8();
+  text.erase(text.find_last_not_of('\n') + 1);
+  if (text.empty()) return ShowNote("No text on this screen to copy");
+  if (SDL_SetClipboardText(text.c_str()) != 0)
+    return ShowNote(std::string("Text not copied: ") + SDL_GetError());
+  const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+  ShowNote("Text copied (" + std::to_string(lines) + (lines == 1 ? " line)" : " lines)"));
+}
+
 void WindowHost::ShowNote(std::string text) {
   note_ = platform::Cp437(text);
   noteUntil_ = HostNow() + kNoteDuration;
@@ -571,6 +671,7 @@ bool WindowHost::Present() {
 
   composed_ = shown_;
   DrawPointer(composed_, pointer);
+  if (chooser_) chooser_->Draw(composed_);
   if (!note.empty()) DrawNote(composed_, note);
 
   PictureLayout layout = CurrentLayout();

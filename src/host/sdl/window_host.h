@@ -16,11 +16,14 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/common/converter_stream.h"
+#include "host/common/disk_chooser.h"
 #include "host/common/front_end.h"
+#include "host/common/host_keys.h"
 #include "host/common/picture.h"
 #include "host/common/wav_writer.h"
 #include "host/sdl/sdl_handles.h"
@@ -65,11 +68,18 @@ class WindowHost final : public FrontEndLink {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleMouse(int windowX, int windowY);
   void HandleWheel(const SDL_MouseWheelEvent& wheel);
+  void OpenChooser();
+  bool HandleChooserKey(const KeyDownResult& result, bool once);
+  void HandleChooserClick(int windowX, int windowY);
+  void TakeChooserOutcome(const DiskChooser::Outcome& outcome);
+  FramePoint FramePointAtWindow(int windowX, int windowY, bool& insidePicture) const;
+  void ShowHostCursor(bool shown);
   void WaitWhilePaused();
   PictureLayout CurrentLayout() const;
   void ToggleFullscreen();
   void ChangeVolume(int stepPercent);
   void SaveScreenshot(bool asSeen);
+  void CopyScreenText();
   void ShowNote(std::string text);
   bool Present();
   bool UpdateTextures(const PictureLayout& layout);
@@ -108,6 +118,7 @@ class WindowHost final : public FrontEndLink {
   bool takesDrops_ = false;
   bool wheelAsArrows_ = true;
   std::filesystem::path dropped_;
+  std::optional<DiskChooser> chooser_;       // F3: open over the picture, taking all input
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status

@@ -5,6 +5,7 @@
 
 #include "platform/pc/memory.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -132,6 +133,19 @@ const MemoryRange* BlockRange(std::uint16_t segment, std::uint16_t offset, std::
   return range;
 }
 
+// The bytes written one by one in ascending order, by the device's block writer where one
+// device holds the whole block.
+void WriteBlock(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes,
+                std::size_t count) {
+  const MemoryRange* range = BlockRange(segment, offset, count);
+  if (range != nullptr && range->device.writeBlock != nullptr) {
+    range->device.writeBlock(Linear(segment, offset), bytes, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      WriteLinear(Linear(segment, std::uint16_t(offset + i)), bytes[i]);
+  }
+}
+
 // A block in the adapters' memory (A0000h–BFFFFh) costs its bus cycles.
 void ChargeBlock(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
   const std::uint32_t first = Linear(segment, offset);
@@ -179,15 +193,26 @@ void MemWriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t val
 
 void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, std::size_t count) {
   PlatformCall();
-  const auto* bytes = static_cast<const std::uint8_t*>(source);
-  const MemoryRange* range = BlockRange(segment, offset, count);
-  if (range != nullptr && range->device.writeBlock != nullptr) {
-    range->device.writeBlock(Linear(segment, offset), bytes, count);
-  } else {
-    for (std::size_t i = 0; i < count; ++i)
-      WriteLinear(Linear(segment, std::uint16_t(offset + i)), bytes[i]);
-  }
+  WriteBlock(segment, offset, static_cast<const std::uint8_t*>(source), count);
   ChargeBlock(segment, offset, count);
+}
+
+void MemWriteSeries(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes,
+                    std::size_t count) {
+  while (count > 0) {
+    // The calls before the next event falls due only count their cost: one block.
+    const std::int64_t left = std::max<std::int64_t>(machineClock.quietTicksLeft, 0);
+    const std::size_t quiet = std::min<std::size_t>(count, std::size_t(left) / kCallCostTicks);
+    SkipTicks(quiet * kCallCostTicks);
+    WriteBlock(segment, offset, bytes, quiet);
+    offset = std::uint16_t(offset + quiet);
+    bytes += quiet;
+    count -= quiet;
+    if (count == 0) return;
+    // The call at which the event is due runs it before its byte is written.
+    MemWrite(segment, offset++, *bytes++);
+    --count;
+  }
 }
 
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count) {

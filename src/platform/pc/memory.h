@@ -22,6 +22,11 @@ void MemWriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t val
 void MoveToMem(std::uint16_t segment, std::uint16_t offset, const void* source, std::size_t count);
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count);
 void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std::uint8_t value);
+// The same as a MemWrite call for each byte in ascending order: each costs its platform call,
+// and what falls due runs between the same two bytes as it would; only the host's work is that
+// of a block.
+void MemWriteSeries(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes,
+                    std::size_t count);
 
 struct MemoryDevice {
   std::uint8_t (*read)(std::uint32_t linear) = nullptr;
