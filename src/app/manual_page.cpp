@@ -110,8 +110,9 @@ constexpr Entry kCommands[] = {
      "current folder if it holds menu.dat, otherwise the built-in demo disk."},
     {"diskmag --choose [DISK]",
      "The window with its chooser of disks (F3) open at the start when no DISK is given (over "
-     "the disk the rule above picks): the disks opened last and a folder to walk through. A disk "
-     "chosen is opened as a dropped one is, through the program's normal stop."},
+     "the disk the rule above picks): the disks opened last, a folder to walk through and, where "
+     "the desktop runs the XDG desktop portal, its own file chooser. A disk chosen is opened as "
+     "a dropped one is, through the program's normal stop."},
     {"diskmag view [options] FILE",
      "Run one viewer on one file; with --from ARCHIVE, FILE is a DOS name on the disk inside it."},
     {"diskmag demo-disk DIR", "Write the built-in demo disk into DIR, a new or empty folder."},

@@ -206,6 +206,51 @@ TEST_F(WindowBinaryTest, TitleKeepsItsLettersInTheCLocale) {
   EXPECT_EQ(Stop(SIGHUP), 0);
 }
 
+// A folder name copied byte for byte from an old disk (Latin-1) shows its letters in the title.
+TEST_F(WindowBinaryTest, TitleReadsALatin1FolderNameAsLatin1) {
+  fs::rename(folder_ / "Märzheft", folder_ / "M\xE4rz");
+  const std::string window = Start({"M\xE4rz"});
+  ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
+  const std::string names = Output("LC_ALL=C.UTF-8 xprop -id " + window + " _NET_WM_NAME");
+  EXPECT_NE(names.find("_NET_WM_NAME(UTF8_STRING) = \"diskmag — März\""), std::string::npos)
+      << names;
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+// The window sets its own 64×64 icon: the disk's dark blue at its middle, transparent in the cut
+// corner.
+TEST_F(WindowBinaryTest, WindowSetsItsOwnIcon) {
+  const std::string window = Start({"Märzheft"});
+  ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
+  const std::string icon = Output("xprop -notype -id " + window + " 32c _NET_WM_ICON");
+  const std::string prefix = "_NET_WM_ICON = ";
+  ASSERT_TRUE(icon.starts_with(prefix)) << icon.substr(0, 200);
+  std::vector<unsigned long> words;
+  for (std::size_t at = prefix.size(); at < icon.size();) {
+    std::size_t end = 0;
+    words.push_back(std::stoul(icon.substr(at), &end));
+    at += end;
+    while (at < icon.size() && (icon[at] == ',' || icon[at] == ' ' || icon[at] == '\n')) ++at;
+  }
+  ASSERT_EQ(words.size(), 2u + 64 * 64);
+  EXPECT_EQ(words[0], 64u);
+  EXPECT_EQ(words[1], 64u);
+  EXPECT_EQ(words[2 + 2 * 64 + 2] >> 24, 0u);      // outside the disk: transparent
+  EXPECT_EQ(words[2 + 6 * 64 + 62] >> 24, 0u);     // the cut corner
+  EXPECT_EQ(words[2 + 28 * 64 + 6], 0xFF1C2A6Bu);  // the disk's body, opaque
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+// A path to a disk's menu.dat in any case, as a file manager hands it over, opens its folder.
+TEST_F(WindowBinaryTest, MenuFileOpensItsFolder) {
+  fs::rename(folder_ / "Märzheft" / "menu.dat", folder_ / "Märzheft" / "MENU.DAT");
+  const std::string window = Start({(folder_ / "Märzheft" / "MENU.DAT").string()});
+  ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");
+  const std::string names = Output("LC_ALL=C.UTF-8 xprop -id " + window + " _NET_WM_NAME");
+  EXPECT_NE(names.find("\"diskmag — Märzheft\""), std::string::npos) << names;
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
 TEST_F(WindowBinaryTest, ViewsTitleNamesTheFile) {
   const std::string window = Start({"view", "Märzheft/bestmenu.pcx"});
   ASSERT_FALSE(window.empty()) << ReadText(folder_ / "err.txt");

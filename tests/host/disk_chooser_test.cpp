@@ -101,6 +101,19 @@ TEST_F(DiskChooserTest, AClickChoosesTheLineUnderIt) {
   }
 }
 
+// Where the desktop has a file chooser, its lines come after the recent disks: a folder, then an
+// archive or image; without folders (an older portal) only the second.
+TEST_F(DiskChooserTest, TheDesktopsLinesAskItsFileChooser) {
+  using Ask = host::DiskChooser::Ask;
+  host::DiskChooser chooser({recentDisk}, disks, {true, true});
+  EXPECT_EQ(Press(chooser, {Key::Down, Key::Enter}).ask, Ask::Folder);
+  EXPECT_EQ(Press(chooser, {Key::Down, Key::Enter}).ask, Ask::File);
+  Press(chooser, {Key::Down, Key::Enter});  // then the folder's "../"
+  EXPECT_EQ(chooser.folder(), disks.parent_path());
+  host::DiskChooser older({}, disks, {false, true});
+  EXPECT_EQ(older.Press(Key::Enter).ask, Ask::File);
+}
+
 TEST_F(DiskChooserTest, StartsWhereTheLastDiskLies) {
   EXPECT_EQ(host::ChooserStartFolder({folder.path() / "gone", recentDisk}),
             recentDisk.parent_path());

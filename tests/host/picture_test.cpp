@@ -37,8 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LayoutCase{"Exact", 640, 480, 640, 480, {{0, 0, 640, 480}, 1, 1}},
         LayoutCase{"Double", 640, 480, 1280, 960, {{0, 0, 1280, 960}, 2, 2}},
-        // 320×200 shown at 4:3: the pixels grow taller than wide.
-        LayoutCase{"Mode13h", 320, 200, 1280, 960, {{0, 0, 1280, 960}, 4, 5}},
+        // 320×200 shown at 4:3: the pixels grow taller than wide (4 × 4.8); the enlargement's
+        // factors leave the linear step less than a doubling.
+        LayoutCase{"Mode13h", 320, 200, 1280, 960, {{0, 0, 1280, 960}, 3, 3}},
+        // Large screens: small enlargements, the linear step enlarging 1.125, 1.5, 1.33 × 1.8.
+        LayoutCase{"Menu1080p", 640, 480, 1920, 1080, {{240, 0, 1440, 1080}, 2, 2}},
+        LayoutCase{"Menu4K", 640, 480, 3840, 2160, {{480, 0, 2880, 2160}, 3, 3}},
+        LayoutCase{"Text4K", 720, 400, 3840, 2160, {{480, 0, 2880, 2160}, 3, 3}},
+        // A whole multiple both ways is the enlargement itself.
+        LayoutCase{"WholeFour", 640, 480, 2560, 1920, {{0, 0, 2560, 1920}, 4, 4}},
         LayoutCase{"Ega350", 640, 350, 640, 480, {{0, 0, 640, 480}, 1, 2}},
         LayoutCase{"TextWide", 720, 400, 1000, 600, {{100, 0, 800, 600}, 2, 2}},
         LayoutCase{"Tall", 640, 480, 800, 1000, {{0, 200, 800, 600}, 2, 2}},

@@ -143,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"CapitalAUmlaut", "Ä", SDL_SCANCODE_APOSTROPHE, {{0x8E, 0x28}}},
                       TextCase{"CapitalOUmlaut", "Ö", SDL_SCANCODE_SEMICOLON, {{0x99, 0x27}}},
                       TextCase{"CapitalUUmlaut", "Ü", SDL_SCANCODE_LEFTBRACKET, {{0x9A, 0x1A}}},
+                      // The signs of a German layout's Shift and AltGr keys.
+                      TextCase{"Section", "§", SDL_SCANCODE_3, {{0x15, 0x04}}},
+                      TextCase{"Degree", "°", SDL_SCANCODE_GRAVE, {{0xF8, 0x29}}},
+                      TextCase{"Squared", "²", SDL_SCANCODE_2, {{0xFD, 0x03}}},
+                      TextCase{"Micro", "µ", SDL_SCANCODE_M, {{0xE6, 0x32}}},
+                      TextCase{"CubedHasNoCp437Form", "³", SDL_SCANCODE_3, {}},
+                      TextCase{"ControlCodeTypesNothing", "\t", SDL_SCANCODE_TAB, {}},
                       TextCase{"NoKeyBefore", "x", SDL_SCANCODE_UNKNOWN, {{'x', 0}}},
                       TextCase{"Composed", "ab", SDL_SCANCODE_B, {{'a', 0x30}, {'b', 0}}},
                       TextCase{"QuestionMark", "?", SDL_SCANCODE_MINUS, {{'?', 0x0C}}},

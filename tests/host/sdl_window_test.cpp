@@ -527,6 +527,9 @@ namespace {
 // key is the program's again.
 TEST_F(WindowTest, TheChooserOpensADiskOpenedLast) {
   const ScopedEnv state("XDG_STATE_HOME", folder.path().string());
+  // No session bus: a desktop's portal would add its lines first.
+  const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS",
+                      "unix:path=" + (folder.path() / "no-bus").string());
   const std::filesystem::path recent = folder.path() / "Märzheft";
   std::filesystem::create_directories(recent);
   ASSERT_TRUE(host::AddRecentDisk(host::RecentDisksPath(), recent));

@@ -84,3 +84,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"\xF4\x90\x80\x80", "????"}));  // beyond U+10FFFF
 
 }  // namespace
+
+namespace {
+
+struct HostName {
+  const char* name;
+  const char* bytes;
+  const char* utf8;
+};
+
+void PrintTo(const HostName& c, std::ostream* os) { *os << c.name; }
+
+class Utf8OrLatin1Test : public testing::TestWithParam<HostName> {};
+
+TEST_P(Utf8OrLatin1Test, MakesWellFormedUtf8) {
+  EXPECT_EQ(platform::Utf8OrLatin1(GetParam().bytes), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8OrLatin1Test,
+    testing::Values(HostName{"Utf8Kept", "diskmag — Märzheft", "diskmag — Märzheft"},
+                    HostName{"Latin1Letters",
+                             "M\xE4rz \xDC"
+                             "ber \xDF",
+                             "März Über ß"},
+                    HostName{"Latin1BesideUtf8", "diskmag — M\xE4rz", "diskmag — März"},
+                    HostName{"LeadByteAtTheEnd", "Heft \xC4", "Heft Ä"},
+                    HostName{"C1ControlReplaced", "a\x85z", "a\uFFFDz"},
+                    HostName{"ReplacementCharKept", "a\uFFFDz", "a\uFFFDz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

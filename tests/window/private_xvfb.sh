@@ -13,8 +13,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The list of recent disks goes into the work folder, never the user's own.
+# The list of recent disks goes into the work folder, never the user's own; and no session bus,
+# whose desktop portal would answer the window's chooser in the test's place.
 export XDG_STATE_HOME="$work/state"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # -noreset: the server would otherwise reset whenever its last client leaves (each xdotool call,
 # a program the test stops), and a program connecting during that reset finds no display.

@@ -1,6 +1,8 @@
 // Draws diskmag's icon, a 3.5-inch disk whose label shows a menu with its highlight bar in the
-// VGA's colours, as an SVG and as PNGs of the sizes given.
-//   make_icon OUT_DIR SIZE...   writes OUT_DIR/diskmag.svg and OUT_DIR/diskmag-SIZE.png
+// VGA's colours, as an SVG and as PNGs of the sizes given, or as RGBA pixels in a C++ header for
+// the window to set as its own icon.
+//   make_icon OUT_DIR SIZE...          writes OUT_DIR/diskmag.svg and OUT_DIR/diskmag-SIZE.png
+//   make_icon --header OUT.h SIZE      writes kWindowIconSize and kWindowIconRgba into OUT.h
 //
 // The shapes are convex polygons on a 64-unit grid; the PNGs are filled by 8 × 8 samples a
 // pixel, so small sizes stay smooth.
@@ -111,12 +113,30 @@ bool WritePng(const std::string& path, int size) {
   return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
+bool WriteHeader(const std::string& path, int size) {
+  std::string text = "#pragma once\n// diskmag's icon, drawn by tools/icon/make_icon.cpp.\n\n";
+  text += "inline constexpr int kWindowIconSize = " + std::to_string(size) + ";\n";
+  text += "inline constexpr unsigned char kWindowIconRgba[] = {";
+  const std::vector<std::uint8_t> rgba = Raster(size);
+  for (std::size_t i = 0; i < rgba.size(); ++i)
+    text += (i % 16 == 0 ? "\n    " : " ") + std::to_string(rgba[i]) + ",";
+  text += "\n};\n";
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  return bool(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_icon OUT_DIR SIZE...\n");
+  if (argc < 3 || (std::string(argv[1]) == "--header" && argc != 4)) {
+    std::fprintf(stderr, "usage: make_icon OUT_DIR SIZE... | make_icon --header OUT.h SIZE\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--header") {
+    if (WriteHeader(argv[2], std::stoi(argv[3]))) return 0;
+    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
+    return 1;
   }
   const std::string folder = argv[1];
   std::ofstream(folder + "/diskmag.svg", std::ios::binary) << Svg();

@@ -23,13 +23,6 @@ constexpr int kMargin = 4, kPad = 4;
 constexpr int kLinesAbove = 2, kLinesBelow = 2;
 constexpr int kRoomyFrameHeight = 350;
 
-// The endings of the archives and disk images the walk offers; which one a file is, is decided
-// by its content when it is opened.
-constexpr std::array<std::string_view, 15> kDiskFileEndings{
-    ".zip", ".lzh",  ".lha", ".rar", ".7z",  ".cab", ".tar", ".tgz",
-    ".gz",  ".cpio", ".iso", ".img", ".ima", ".dsk", ".vfd",
-};
-
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -70,7 +63,8 @@ fs::path ChooserStartFolder(const std::vector<fs::path>& recent) {
   return fs::current_path(error);
 }
 
-DiskChooser::DiskChooser(const std::vector<fs::path>& recent, fs::path folder) {
+DiskChooser::DiskChooser(const std::vector<fs::path>& recent, fs::path folder,
+                         DesktopChooserLines desktop) {
   std::error_code error;
   for (const fs::path& disk : recent) {
     if (!fs::exists(disk, error)) continue;
@@ -79,6 +73,13 @@ DiskChooser::DiskChooser(const std::vector<fs::path>& recent, fs::path folder) {
   }
   if (!recentRows_.empty()) {
     recentRows_.insert(recentRows_.begin(), {RowKind::Heading, {}, "Opened last:"});
+    recentRows_.push_back({RowKind::Heading, {}, ""});
+  }
+  if (desktop.folder || desktop.file) {
+    recentRows_.push_back({RowKind::Heading, {}, "With the desktop's file chooser:"});
+    if (desktop.folder) recentRows_.push_back({RowKind::DesktopFolder, {}, "a folder..."});
+    if (desktop.file)
+      recentRows_.push_back({RowKind::DesktopFile, {}, "an archive or disk image..."});
     recentRows_.push_back({RowKind::Heading, {}, ""});
   }
   Enter(folder);
@@ -155,11 +156,15 @@ DiskChooser::Outcome DiskChooser::Choose(bool into) {
         Enter(row.path);
         return {};
       }
-      return {false, row.path};
+      return {false, row.path, Ask::Nothing};
+    case RowKind::DesktopFolder:
+    case RowKind::DesktopFile:
+      if (into) return {};
+      return {false, {}, row.kind == RowKind::DesktopFolder ? Ask::Folder : Ask::File};
     case RowKind::Recent:
     case RowKind::ThisFolder:
     case RowKind::Archive:
-      return into ? Outcome{} : Outcome{false, row.path};
+      return into ? Outcome{} : Outcome{false, row.path, Ask::Nothing};
     case RowKind::Heading:
       break;
   }
@@ -201,7 +206,7 @@ DiskChooser::Outcome DiskChooser::Press(Key key) {
       }
       break;
     case Key::Close:
-      return {true, {}};
+      return {true, {}, Ask::Nothing};
   }
   return {};
 }

@@ -40,8 +40,8 @@ struct RunOptions {
   AudioFilter audioFilter = AudioFilter::Card;
   int volumePercent = 100;  // window: the sound's volume, 0 to 100
   bool fullscreen = false;
-  bool wheelAsArrows = true;  // window: a wheel notch types three arrow keys
-  std::string windowTitle = "diskmag";
+  bool wheelAsArrows = true;            // window: a wheel notch types three arrow keys
+  std::string windowTitle = "diskmag";  // UTF-8; a host name's bytes that are not: Latin-1
   // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
   std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;
   // Headless: when set, receives every byte that reaches the sound card's converter, besides the
@@ -62,7 +62,7 @@ struct RunOptions {
     std::string note;  // UTF-8, one line
     // Typed into the program once it runs, as fast as its keyboard buffer takes them.
     std::vector<platform::Keystroke> keys;
-    std::string windowTitle;  // UTF-8; empty keeps the window's title
+    std::string windowTitle;  // as RunOptions' one; empty keeps the window's title
   };
   struct Watch {
     int descriptor = -1;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/video/fonts/bios_fonts.h"
@@ -21,8 +23,6 @@ constexpr std::array<std::string_view, 16> kArrow{
     "XoooooX...", "XooooooX..", "XoooooooX.", "XoooooXXXX", "XooXooX...", "XoX.XooX..",
     "XX..XooX..", "X....XooX.", ".....XooX.", "......XX..",
 };
-
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 void Put(platform::Frame& frame, int x, int y, std::uint32_t colour) {
   if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
@@ -110,6 +110,22 @@ struct Sampler {
   }
 };
 
+// The sharp mode's whole factors of the nearest-sampled enlargement from a frame to `width` ×
+// `height` pixels. A picture that is a whole multiple both ways needs no more than that: the
+// factors themselves. Otherwise on each axis the smallest factor from which the linear step
+// enlarges by less than twofold, so that each pixel edge blends over fewer than two output
+// pixels while the enlargement stays small; at least two where the picture is enlarged at all,
+// so that a window up to twice the frame's size blends as little.
+std::pair<int, int> SharpFactors(int frameWidth, int frameHeight, int width, int height) {
+  if (width % frameWidth == 0 && height % frameHeight == 0)
+    return {std::max(1, width / frameWidth), std::max(1, height / frameHeight)};
+  auto factor = [](int frame, int size) {
+    return size <= frame ? 1 : std::max(2, size / (2 * frame) + 1);
+  };
+  return {std::min(factor(frameWidth, width), kMaxUpscaledSide / frameWidth),
+          std::min(factor(frameHeight, height), kMaxUpscaledSide / frameHeight)};
+}
+
 }  // namespace
 
 PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, int outputHeight,
@@ -125,8 +141,7 @@ PictureLayout LayoutPicture(int frameWidth, int frameHeight, int outputWidth, in
   int h = w * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth;
   layout.destination = {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
   if (mode == ScalingMode::Smooth) return layout;
-  layout.upscaleX = std::clamp(CeilDiv(w, frameWidth), 1, kMaxUpscaledSide / frameWidth);
-  layout.upscaleY = std::clamp(CeilDiv(h, frameHeight), 1, kMaxUpscaledSide / frameHeight);
+  std::tie(layout.upscaleX, layout.upscaleY) = SharpFactors(frameWidth, frameHeight, w, h);
   return layout;
 }
 
@@ -152,8 +167,9 @@ platform::Frame ScaleFrame(const platform::Frame& frame, int width, int height, 
   // Nearest only where it keeps every pixel column and row: a smaller picture is smoothed.
   const bool nearest = mode == ScalingMode::Integer &&
                        NearestKeepsEveryPixel(width, height, frame.width, frame.height);
-  const int factorX = mode == ScalingMode::Sharp ? CeilDiv(width, frame.width) : 1;
-  const int factorY = mode == ScalingMode::Sharp ? CeilDiv(height, frame.height) : 1;
+  const auto [factorX, factorY] = mode == ScalingMode::Sharp
+                                      ? SharpFactors(frame.width, frame.height, width, height)
+                                      : std::pair{1, 1};
   const Sampler sampler{frame, factorX, factorY};
   const double stepX = double(frame.width) * factorX / width;
   const double stepY = double(frame.height) * factorY / height;

@@ -3,10 +3,13 @@
 //
 // In the sharp and smooth modes the picture fills the largest 4:3 rectangle that fits the window,
 // centred (320×200 and 640×350 frames stretched as a CRT shows them). Sharp first enlarges it by
-// whole factors with nearest sampling to at least that rectangle, then scales it down to it with
-// linear sampling: the pixels stay sharp and the last, fractional step blends at most
-// neighbouring pixels. Smooth scales linearly at once. Integer shows every pixel as a block of
-// whole numbers of output pixels, the height's factor the one nearest to 4:3, with borders.
+// small whole factors with nearest sampling, then scales that to the rectangle with linear
+// sampling, which enlarges by less than twofold (or shrinks, in a window below twice the frame's
+// size): the pixels stay sharp, each edge blends over fewer than two output pixels, and the
+// enlargement stays a fraction of a large screen's size. A rectangle that is a whole multiple of
+// the frame both ways is the enlargement itself. Smooth scales linearly at once. Integer shows
+// every pixel as a block of whole numbers of output pixels, the height's factor the one nearest to
+// 4:3, with borders.
 
 #include <cstdint>
 #include <string_view>
@@ -24,7 +27,7 @@ struct Rect {
 
 struct PictureLayout {
   Rect destination;                // in output pixels
-  int upscaleX = 1, upscaleY = 1;  // whole factors of the nearest-sampled step
+  int upscaleX = 1, upscaleY = 1;  // whole factors of the nearest-sampled step (sharp, integer)
   bool operator==(const PictureLayout&) const = default;
 };
 

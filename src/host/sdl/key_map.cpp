@@ -123,11 +123,12 @@ std::vector<BiosKey> MapTextInput(std::string_view utf8, SDL_Scancode lastScanco
     while (end < utf8.size() && (std::uint8_t(utf8[end]) & 0xC0) == 0x80) ++end;
     std::string_view one = utf8.substr(at, end - at);
     at = end;
+    // A control code is no typed character; a sign whose CP437 glyph sits at a control code's
+    // place (§ at 15h, ¶ at 14h) is.
+    if (one.size() == 1 && (std::uint8_t(one[0]) < 0x20 || one[0] == 0x7F)) continue;
     std::string cp437 = platform::Cp437(one);
     if (cp437.size() != 1 || (cp437 == "?" && one != "?")) continue;  // no CP437 form
-    auto character = std::uint8_t(cp437[0]);
-    if (character < 0x20 || character == 0x7F) continue;
-    keys.push_back({character, scanCode});
+    keys.push_back({std::uint8_t(cp437[0]), scanCode});
     scanCode = 0;
   }
   return keys;

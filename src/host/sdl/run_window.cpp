@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <langinfo.h>
+#include <malloc.h>
 
 #include <clocale>
 #include <cstdio>
@@ -22,6 +23,11 @@ int RunWindow(const RunOptions& options, const Program& program) {
   // without UTF-8 (LC_ALL=C) the title would lose its letters, so C.UTF-8 stands in for it.
   std::setlocale(LC_CTYPE, "");
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+  // The screen's buffers (frames, textures, the enlargement) are megabytes each and change size
+  // with the screen mode and the window. Kept out of the heap (glibc would otherwise raise its
+  // threshold after the first one is freed), each goes back to the system when its size leaves.
+  constexpr int kOwnMappingBytes = 256 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   std::unique_ptr<sdl::WindowHost> window;
   try {
     window = std::make_unique<sdl::WindowHost>(options);

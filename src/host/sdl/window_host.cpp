@@ -27,6 +27,7 @@
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/screen_text.h"
+#include "window_icon.h"
 
 namespace host::sdl {
 namespace {
@@ -128,6 +129,15 @@ std::string DisplayName() {
                            "\nRun with --headless --script FILE to go without a window.");
 }
 
+// The window's own icon, the one the desktop entry shows.
+void SetOwnIcon(SDL_Window* window) {
+  SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIconRgba),
+                                                     kWindowIconSize, kWindowIconSize, 32,
+                                                     kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32));
+  if (!icon) return DISKMAG_SDL_ERROR("SDL_CreateRGBSurfaceWithFormatFrom");
+  SDL_SetWindowIcon(window, icon.get());
+}
+
 // The sound library's own complaints (no card, no configuration) would reach the terminal as
 // lines of its internals; the window says once, in its own words, that the music is silent.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -170,11 +180,15 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = InitialScale(options.scale, usable);
   fullscreen_ = options.fullscreen;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_.reset(SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale,
-                                 flags));
+  // On a scaled desktop the renderer's output (the drawable) has more pixels than the window has
+  // points; the layout is made for the drawable, so that the picture stays sharp.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_.reset(SDL_CreateWindow(platform::Utf8OrLatin1(options.windowTitle).c_str(),
+                                 SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                                 kBaseHeight * scale, flags));
   if (!window_) NoWindow(SDL_GetError());
+  SetOwnIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
@@ -243,8 +257,8 @@ bool WindowHost::TakeRestart() { return std::exchange(restartRequested_, false);
 
 std::filesystem::path WindowHost::TakeDropped() { return std::exchange(dropped_, {}); }
 
-void WindowHost::SetTitle(const std::string& utf8) {
-  SDL_SetWindowTitle(window_.get(), utf8.c_str());
+void WindowHost::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_.get(), platform::Utf8OrLatin1(title).c_str());
 }
 
 void WindowHost::TypeAtStart(std::vector<platform::Keystroke> keys) {
@@ -328,6 +342,7 @@ Ticks WindowHost::Poll(Ticks machineNow) {
       platform::Halt(host::Code(host::ExitStatus::Success));
     }
   }
+  if (desktopChooser_.Waiting()) TakeDesktopAnswer();
   if (!dropped_.empty() && !closeRequested_ && !stopping_) {
     // The normal program stop; the run is made again on the dropped disk.
     restartRequested_ = stopping_ = true;
@@ -507,7 +522,9 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 void WindowHost::OpenChooser() {
   if (!takesDrops_) return ShowNote("--watch keeps its disk: no other is opened");
   const std::vector<std::filesystem::path> recent = ReadRecentDisks(RecentDisksPath());
-  chooser_.emplace(recent, ChooserStartFolder(recent));
+  const bool desktop = desktopChooser_.Available();
+  chooser_.emplace(recent, ChooserStartFolder(recent),
+                   DesktopChooserLines{desktop && desktopChooser_.PicksFolders(), desktop});
   ShowHostCursor(true);
   redraw_ = true;
 }
@@ -523,7 +540,7 @@ bool WindowHost::HandleChooserKey(const KeyDownResult& result, bool once) {
   };
   switch (result.action) {
     case KeyAction::ChooseDisk:
-      if (once) TakeChooserOutcome({true, {}});
+      if (once) TakeChooserOutcome({true, {}, DiskChooser::Ask::Nothing});
       return true;
     case KeyAction::Bios:
       for (const auto& [scanCode, key] : kKeys) {
@@ -546,9 +563,29 @@ void WindowHost::HandleChooserClick(int windowX, int windowY) {
 // A disk chosen is opened as a dropped one is: through the program's normal stop.
 void WindowHost::TakeChooserOutcome(const DiskChooser::Outcome& outcome) {
   redraw_ = true;
+  if (outcome.ask != DiskChooser::Ask::Nothing)
+    return AskTheDesktop(outcome.ask == DiskChooser::Ask::Folder);
   if (!outcome.close && outcome.disk.empty()) return;
   if (!outcome.disk.empty()) dropped_ = outcome.disk;
   chooser_.reset();
+}
+
+// The desktop's file chooser in place of ours, over the window, until it answers.
+void WindowHost::AskTheDesktop(bool folder) {
+  if (!desktopChooser_.Ask(folder, window_.get(),
+                           folder ? "Open a disk: its folder" : "Open a disk")) {
+    ShowNote("The desktop's file chooser did not answer");
+    return;
+  }
+  chooser_.reset();
+}
+
+// The desktop's answer: the disk chosen is opened; cancelled, our chooser comes back.
+void WindowHost::TakeDesktopAnswer() {
+  const std::optional<std::filesystem::path> answer = desktopChooser_.TakeAnswer();
+  if (!answer) return;
+  if (answer->empty()) return OpenChooser();
+  dropped_ = *answer;
 }
 
 void WindowHost::ChangeVolume(int stepPercent) {
@@ -669,18 +706,20 @@ bool WindowHost::Present() {
   shownNote_ = note;
   redraw_ = false;
 
-  composed_ = shown_;
-  DrawPointer(composed_, pointer);
-  if (chooser_) chooser_->Draw(composed_);
-  if (!note.empty()) DrawNote(composed_, note);
+  // The pointer, the chooser and the note go over a copy of the picture, in the frame the next
+  // render overwrites whole.
+  frame_ = shown_;
+  DrawPointer(frame_, pointer);
+  if (chooser_) chooser_->Draw(frame_);
+  if (!note.empty()) DrawNote(frame_, note);
 
   PictureLayout layout = CurrentLayout();
   SDL_Renderer* renderer = renderer_.get();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (composed_.width > 0 && UpdateTextures(layout)) {
-    SDL_UpdateTexture(frameTexture_.get(), nullptr, composed_.pixels.data(),
-                      composed_.width * int(sizeof(std::uint32_t)));
+  if (frame_.width > 0 && UpdateTextures(layout)) {
+    SDL_UpdateTexture(frameTexture_.get(), nullptr, frame_.pixels.data(),
+                      frame_.width * int(sizeof(std::uint32_t)));
     const Rect& d = layout.destination;
     SDL_Rect destination{d.x, d.y, d.w, d.h};
     if (upscaled_) {
@@ -701,22 +740,28 @@ bool WindowHost::Present() {
 // change.
 bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   SDL_Renderer* renderer = renderer_.get();
-  if (!frameTexture_ || textureWidth_ != composed_.width || textureHeight_ != composed_.height) {
+  if (!frameTexture_ || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
     frameTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, composed_.width,
-                                          composed_.height));
+                                          SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                          shown_.height));
     if (!frameTexture_) {
       DISKMAG_SDL_ERROR("SDL_CreateTexture");
       return false;
     }
-    textureWidth_ = composed_.width;
-    textureHeight_ = composed_.height;
+    textureWidth_ = shown_.width;
+    textureHeight_ = shown_.height;
     upscaled_.reset();
     upscaledWidth_ = upscaledHeight_ = 0;
   }
-  int width = composed_.width * layout.upscaleX, height = composed_.height * layout.upscaleY;
-  if (scaling_ == ScalingMode::Sharp && renderTargets_ &&
-      (upscaledWidth_ != width || upscaledHeight_ != height)) {
+  // An enlargement the size of the destination is the renderer's nearest step itself.
+  const int width = shown_.width * layout.upscaleX, height = shown_.height * layout.upscaleY;
+  const bool enlarged = scaling_ == ScalingMode::Sharp && renderTargets_ &&
+                        (layout.upscaleX > 1 || layout.upscaleY > 1) &&
+                        (width != layout.destination.w || height != layout.destination.h);
+  if (!enlarged) {
+    upscaled_.reset();
+    upscaledWidth_ = upscaledHeight_ = 0;
+  } else if (upscaledWidth_ != width || upscaledHeight_ != height) {
     upscaled_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                       width, height));
     if (upscaled_) {
@@ -730,9 +775,8 @@ bool WindowHost::UpdateTextures(const PictureLayout& layout) {
   // Nearest sampling only where it keeps every pixel (into the enlargement, or a destination at
   // least the frame's size): a smaller picture drawn in one step is smoothed, never sampled
   // nearest, which would drop pixel columns.
-  const bool nearest =
-      scaling_ != ScalingMode::Smooth &&
-      (upscaled_ || NearestKeepsEveryPixel(layout, composed_.width, composed_.height));
+  const bool nearest = scaling_ != ScalingMode::Smooth &&
+                       (upscaled_ || NearestKeepsEveryPixel(layout, shown_.width, shown_.height));
   SDL_SetTextureScaleMode(frameTexture_.get(),
                           nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;

@@ -26,6 +26,7 @@
 #include "host/common/host_keys.h"
 #include "host/common/picture.h"
 #include "host/common/wav_writer.h"
+#include "host/sdl/desktop_file_chooser.h"
 #include "host/sdl/sdl_handles.h"
 
 namespace host::sdl {
@@ -51,7 +52,8 @@ class WindowHost final : public FrontEndLink {
   bool TakeRestart();
   // The folder or archive whose drop stopped the last run (empty for none); clears it.
   std::filesystem::path TakeDropped();
-  void SetTitle(const std::string& utf8);
+  // UTF-8; the bytes of a host name that are not are read as Latin-1.
+  void SetTitle(const std::string& title);
   // A note shown for `seconds` over the picture from the next run's start.
   void NoteAtStart(std::string text, int seconds);
   // Keystrokes typed into the next run as its keyboard buffer takes them.
@@ -72,6 +74,8 @@ class WindowHost final : public FrontEndLink {
   bool HandleChooserKey(const KeyDownResult& result, bool once);
   void HandleChooserClick(int windowX, int windowY);
   void TakeChooserOutcome(const DiskChooser::Outcome& outcome);
+  void AskTheDesktop(bool folder);
+  void TakeDesktopAnswer();
   FramePoint FramePointAtWindow(int windowX, int windowY, bool& insidePicture) const;
   void ShowHostCursor(bool shown);
   void WaitWhilePaused();
@@ -95,7 +99,7 @@ class WindowHost final : public FrontEndLink {
 
   std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
   platform::Ticks presentPeriod_ = 0, nextPresent_ = 0;
-  platform::Frame frame_, shown_, composed_;
+  platform::Frame frame_, shown_;  // the render (then the composed picture); the picture shown
   platform::MousePointerView shownPointer_;
   std::string shownNote_;
   bool redraw_ = true;
@@ -119,6 +123,7 @@ class WindowHost final : public FrontEndLink {
   bool wheelAsArrows_ = true;
   std::filesystem::path dropped_;
   std::optional<DiskChooser> chooser_;       // F3: open over the picture, taking all input
+  DesktopFileChooser desktopChooser_;        // the portal's, asked from the chooser
   std::vector<platform::Keystroke> typing_;  // the next first, at the back
   std::filesystem::path shotDir_;
   bool screenshotFailed_ = false;  // turns the program's 0 into the output failure status

@@ -136,4 +136,18 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   return valid ? value : 0xFFFD;
 }
 
+std::string Utf8OrLatin1(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    char32_t c = DecodeUtf8(text, at);
+    if (c == 0xFFFD && at == start + 1) {  // not UTF-8: a Latin-1 letter, or a C1 control
+      const auto byte = std::uint8_t(text[start]);
+      c = byte >= 0xA0 ? char32_t(byte) : char32_t(0xFFFD);
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -28,5 +28,9 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
 // Decodes the UTF-8 sequence at `at` and moves past it; a malformed one (overlong, a surrogate,
 // a stray continuation byte, cut short) yields U+FFFD and moves one byte on.
 char32_t DecodeUtf8(std::string_view text, std::size_t& at);
+// `text` made well-formed UTF-8 for the host's desktop: its UTF-8 sequences kept, each other
+// byte read as Latin-1 (a folder name from a byte-for-byte copy of an old disk), the C1 control
+// codes 80h–9Fh among them replaced by U+FFFD.
+std::string Utf8OrLatin1(std::string_view text);
 
 }  // namespace platform
