@@ -264,15 +264,6 @@ int Run(CommandLine& line) {
   if (line.headless && line.watch)
     throw UsageError("--watch shows the disk in the window; \"diskmag check --watch\" is headless");
   if (line.headless) return host::RunHeadless(line.run, program.run);
-  if (!DisplayAvailable()) {
-    std::fputs(
-        "diskmag: no display to open a window on: neither X11 (DISPLAY) nor Wayland "
-        "(WAYLAND_DISPLAY) is set.\n"
-        "Start diskmag from the desktop, or run it without a window: "
-        "diskmag --headless --script FILE (see \"man diskmag\").\n",
-        stderr);
-    return Code(ExitStatus::Refused);
-  }
   line.run.machine.clock = platform::ClockMode::Real;
   RememberDisk(program.disk);
   line.run.chooserAtStart = line.choose && line.target.empty();
@@ -295,6 +286,7 @@ int Run(CommandLine& line) {
 int RunCommandLine(int argc, char** argv, bool& windowRun) {
   try {
     CommandLine line = ParseCommandLine(argc, argv);
+    for (const std::string& warning : line.configWarnings) TellUser(warning);
     windowRun = (line.command == Command::Shell || line.command == Command::View) && !line.headless;
     return Run(line);
   } catch (const UsageError& error) {

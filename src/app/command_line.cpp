@@ -1,8 +1,9 @@
-// The option table and its uses: CLI11 registers one option (or flag) per row, parses the rows
-// that a config file may set from its text (read by config_file.h, CLI11's ini format), and writes
-// them back for --write-config; the help text lists the rows. Each row's `apply` checks a value and
-// stores it; the defaults are applied first, then the values given (the command line over the
-// file).
+// The option table and its uses: CLI11 registers one option (or flag) per row, takes the rows
+// that a config file may set from its NAME = VALUE lines (read by config_file.h; each line that
+// is no setting of the file's is a warning naming the file and the line), and writes them back
+// for --write-config in its ini format; the help text lists the rows. Each row's `apply` checks a
+// value and stores it; the defaults are applied first, then the values given (the command line
+// over the file).
 
 #include "app/command_line.h"
 
@@ -357,7 +358,8 @@ const std::array<OptionRow, 39> kOptions{{
      "options above from --adapter to --shot-dir, as NAME = VALUE lines)",
      Scope::CommandLineOnly, nullptr},
     {"write-config", "", "", kNoRange,
-     "print the current settings (config file and command line) as a commented config file",
+     "print the current settings (config file and command line) as a commented config file, "
+     "on standard output",
      Scope::CommandLineOnly,
      [](const std::string&, CommandLine& line) { line.command = Command::WriteConfig; }},
     {"version", "", "", kNoRange, "print the version and stop", Scope::CommandLineOnly,
@@ -480,30 +482,80 @@ std::string UnsetCommentedOut(const std::string& config) {
 
 namespace {
 
-// The config file's settings, for the options the command line did not give. Only the options
-// that may come from a file are taken; any other name is refused.
-void ApplyConfigFile(CLI::App& app, const std::filesystem::path& path, bool given) {
-  if (path.empty()) return;
-  const std::optional<std::string> text = ReadConfigFile(path, given);
-  if (!text) return;
-  std::istringstream input(*text);
-  std::vector<CLI::ConfigItem> items;
-  try {
-    items = CLI::ConfigINI().from_config(input);
-  } catch (const CLI::Error& error) {
-    throw UsageError("the config file " + path.string() + ": " + error.what());
+// The words CLI11 takes for a flag's value in a file.
+constexpr std::array<std::string_view, 8> kFlagWords{"true", "false", "on", "off",
+                                                     "yes",  "no",    "1",  "0"};
+
+const OptionRow* FindRow(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
   }
-  for (const CLI::ConfigItem& item : items) {
-    const std::string where = "the config file " + path.string() + " sets " + Quoted(item.name);
-    CLI::Option* option =
-        item.parents.empty() ? app.get_option_no_throw("--" + item.name) : nullptr;
-    if (option == nullptr) throw UsageError(where + ", which is no option");
-    if (!option->get_configurable())
-      throw UsageError(where + ", which only the command line gives");
+  return nullptr;
+}
+
+// What is wrong with `setting` for the option of its name; empty when nothing is.
+std::string SettingProblem(const CLI::App& app, const ConfigLine& setting) {
+  const std::string name = Quoted(setting.name);
+  const CLI::Option* option = app.get_option_no_throw("--" + setting.name);
+  const OptionRow* row = FindRow(setting.name);
+  if (option == nullptr || row == nullptr) return name + " is no setting";
+  if (!option->get_configurable()) return name + " is given on the command line only";
+  if (row->value.empty()) {
+    std::string word = setting.value;
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (std::find(kFlagWords.begin(), kFlagWords.end(), word) == kFlagWords.end())
+      return name + " is " + Quoted(setting.value) + ", not true or false";
+    return "";
+  }
+  if (setting.value.empty()) return name + " has no value";
+  try {
+    CommandLine scratch;
+    row->apply(setting.value, scratch);
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// The config file's settings, for the options the command line did not give; what is no setting
+// of the file's is a warning, the line skipped. A file that cannot be read is refused when the
+// command line named it, and else a warning.
+std::vector<std::string> ApplyConfigFile(CLI::App& app, const std::filesystem::path& path,
+                                         bool given) {
+  if (path.empty()) return {};
+  std::optional<std::string> text;
+  try {
+    text = ReadConfigFile(path, given);
+  } catch (const UsageError& error) {
+    if (given) throw;
+    return {std::string(error.what()) + "; its settings are not used"};
+  }
+  if (!text) return {};
+  std::vector<std::string> warnings;
+  std::map<std::string, ConfigLine> chosen;  // by name: a later line wins
+  for (const ConfigLine& line : ReadConfigLines(*text)) {
+    std::string problem = line.problem;
+    if (const std::string wrong = problem.empty() ? SettingProblem(app, line) : ""; !wrong.empty())
+      problem = wrong + "; the line is skipped";
+    const auto earlier = chosen.find(line.name);
+    if (!problem.empty()) {
+      warnings.push_back(ConfigWarning(path, line.line, problem));
+    } else if (earlier != chosen.end()) {
+      warnings.push_back(ConfigWarning(path, line.line,
+                                       Quoted(line.name) + " is set on line " +
+                                           std::to_string(earlier->second.line) +
+                                           " too; this line wins"));
+    }
+    if (problem.empty()) chosen[line.name] = line;
+  }
+  for (const auto& [name, setting] : chosen) {
+    CLI::Option* option = app.get_option("--" + name);
     if (option->count() > 0) continue;  // the command line wins
-    option->add_result(item.inputs);
+    option->add_result(setting.value);
     option->run_callback();
   }
+  return warnings;
 }
 
 }  // namespace
@@ -608,8 +660,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   const bool configGiven = configOption->count() > 0;
-  ApplyConfigFile(app, configGiven ? std::filesystem::path(configPath) : DefaultConfigPath(),
-                  configGiven);
+  line.configWarnings = ApplyConfigFile(
+      app, configGiven ? std::filesystem::path(configPath) : DefaultConfigPath(), configGiven);
   Apply(parsed, line);
   if (line.command == Command::WriteConfig)
     line.configText = UnsetCommentedOut(app.config_to_str(true, true));

@@ -58,6 +58,9 @@ struct CommandLine {
   std::filesystem::path from;       // view --from ARCHIVE: FILE is a name on that archive's disk
   CollectionOptions collection;     // export -j N, --shard K/N, --merge
   ExportMetadata exportMetadata;    // export --title, --issue
+  // What in the config file was passed over, each naming the file (and the line): for the user,
+  // the run goes on without it.
+  std::vector<std::string> configWarnings;
 };
 
 class UsageError : public std::runtime_error {

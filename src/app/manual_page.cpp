@@ -166,7 +166,9 @@ constexpr Entry kFiles[] = {
      "line, the most recent first; ~/.local/state when XDG_STATE_HOME is unset"},
     {"$XDG_CONFIG_HOME/diskmag/diskmag.ini, or --config FILE",
      "settings (the machine and window options, one name = value line each); the command line "
-     "wins; --write-config prints them"},
+     "wins; a line that is no setting is a warning naming the file and the line, and is "
+     "skipped; --write-config prints them on standard output (mkdir -p ~/.config/diskmag && "
+     "diskmag --write-config > ~/.config/diskmag/diskmag.ini)"},
 };
 
 constexpr Entry kEnvironment[] = {
@@ -181,7 +183,8 @@ constexpr Entry kEnvironment[] = {
      "the character set through which the window title goes; a locale without UTF-8 is "
      "replaced by C.UTF-8 for it"},
     {"SDL_VIDEODRIVER",
-     "SDL's video driver (x11, wayland); unset, Wayland when WAYLAND_DISPLAY is set, else X11"},
+     "SDL's video driver (x11, wayland); unset, Wayland first when WAYLAND_DISPLAY is set, else "
+     "X11 first, then the other"},
     {"SDL_RENDER_DRIVER",
      "SDL's renderer (software, opengl, opengles2); unset, SDL's choice where a GPU render node "
      "is at hand, else software"},

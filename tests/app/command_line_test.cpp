@@ -305,13 +305,21 @@ TEST_F(ConfigFileTest, SettingsComeFromTheFileAndTheCommandLineWins) {
   EXPECT_EQ(overridden.run.scaling, host::ScalingMode::Smooth);
 }
 
+// A run's own inputs are never taken from the file: each is a warning, and the run goes on without
+// it.
 TEST_F(ConfigFileTest, ARunsOwnInputsNeverComeFromTheFile) {
-  for (const char* line : {"wav = x.wav", "script = s.txt", "headless = true", "time-limit = 3"}) {
-    WriteConfig(std::string(line) + "\n");
-    EXPECT_THROW(Parse({}), app::UsageError) << line;
+  for (const char* name : {"wav", "script", "headless", "time-limit", "config", "write-config"}) {
+    WriteConfig(std::string(name) + " = x\n");
+    const CommandLine line = Parse({});
+    ASSERT_EQ(line.configWarnings.size(), 1u) << name;
+    EXPECT_NE(line.configWarnings[0].find("diskmag.ini:1: \"" + std::string(name) +
+                                          "\" is given on the command line only"),
+              std::string::npos)
+        << line.configWarnings[0];
+    EXPECT_EQ(line.command, Command::Shell) << name;
+    EXPECT_FALSE(line.headless) << name;
+    EXPECT_TRUE(line.run.wavPath.empty()) << name;
   }
-  WriteConfig("adapter = cga\n");
-  EXPECT_THROW(Parse({}), app::UsageError);
 }
 
 TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
@@ -333,62 +341,134 @@ TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   EXPECT_EQ(read.run.machine.adapter, platform::Adapter::Vga);
 }
 
-// Config files that are no plain text of settings are refused before anything else happens: a
-// pipe or a device at once (without waiting for a writer), a file beyond 64 KB, and a bad value
-// is quoted no longer than a message line can show.
-struct ConfigRefusal {
+// Config files that are no plain text of settings: a pipe or a device is never opened (nothing
+// waits for a writer), a file beyond 64 KB is not read. Named by --config, such a file is a
+// refusal; as the default file, a warning, and the run goes on without it.
+struct UnreadableConfig {
   const char* name;
   void (*make)(const std::filesystem::path& file);  // makes diskmag.ini
-  std::string message;                              // a part of the refusal
+  std::string message;                              // a part of the refusal and the warning
 };
 
-void PrintTo(const ConfigRefusal& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnreadableConfig& c, std::ostream* out) { *out << c.name; }
 
-class ConfigFileRefusal : public ConfigFileTest,
-                          public testing::WithParamInterface<ConfigRefusal> {};
+class UnreadableConfigFile : public ConfigFileTest,
+                             public testing::WithParamInterface<UnreadableConfig> {};
 
-TEST_P(ConfigFileRefusal, IsAUsageErrorNamingTheReason) {
+TEST_P(UnreadableConfigFile, IsRefusedWhenNamedAndAWarningAsTheDefault) {
   const std::filesystem::path file = home_ / "diskmag" / "diskmag.ini";
   GetParam().make(file);
   try {
-    Parse({});
+    Parse({"--config", file.string()});
     FAIL() << "accepted";
   } catch (const app::UsageError& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
-    EXPECT_LT(message.size(), 240u) << message;
+    EXPECT_NE(message.find(file.string() + " " + GetParam().message), std::string::npos) << message;
   }
+  const CommandLine line = Parse({"--adapter", "ega"});
+  ASSERT_EQ(line.configWarnings.size(), 1u);
+  EXPECT_NE(line.configWarnings[0].find(file.string() + " " + GetParam().message),
+            std::string::npos)
+      << line.configWarnings[0];
+  EXPECT_NE(line.configWarnings[0].find("its settings are not used"), std::string::npos);
+  EXPECT_EQ(line.run.machine.adapter, platform::Adapter::Ega);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ConfigFileRefusal,
+    Table, UnreadableConfigFile,
     testing::Values(
-        ConfigRefusal{"Pipe", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-                      "is a pipe"},
-        ConfigRefusal{"LinkToAPipe",
-                      [](const auto& file) {
-                        ASSERT_EQ(::mkfifo((file.string() + ".fifo").c_str(), 0600), 0);
-                        std::filesystem::create_symlink(file.string() + ".fifo", file);
-                      },
-                      "is a pipe"},
-        ConfigRefusal{"Device",
-                      [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
-                      "is a device"},
-        ConfigRefusal{"Folder", [](const auto& file) { std::filesystem::create_directory(file); },
-                      "is a folder"},
-        ConfigRefusal{"LargerThan64KB",
-                      [](const auto& file) {
-                        std::ofstream(file) << "adapter = ega\n" << std::string(64 * 1024, '#');
-                      },
-                      "larger than 64 KB"},
-        ConfigRefusal{"LongValueQuotedShort",
-                      [](const auto& file) {
-                        std::ofstream(file) << "adapter = " << std::string(50'000, 'x') << "\n";
-                      },
-                      "\"" + std::string(80, 'x') + "…\" is not"},
-        ConfigRefusal{"UnknownName",
-                      [](const auto& file) { std::ofstream(file) << "turbo = on\n"; },
-                      "which is no option"}),
+        UnreadableConfig{"Pipe",
+                         [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+                         "is a pipe"},
+        UnreadableConfig{"LinkToAPipe",
+                         [](const auto& file) {
+                           ASSERT_EQ(::mkfifo((file.string() + ".fifo").c_str(), 0600), 0);
+                           std::filesystem::create_symlink(file.string() + ".fifo", file);
+                         },
+                         "is a pipe"},
+        UnreadableConfig{
+            "Device", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+            "is a device"},
+        UnreadableConfig{"Folder",
+                         [](const auto& file) { std::filesystem::create_directory(file); },
+                         "is a folder"},
+        UnreadableConfig{"LargerThan64KB",
+                         [](const auto& file) {
+                           std::ofstream(file) << "adapter = ega\n" << std::string(64 * 1024, '#');
+                         },
+                         "is larger than 64 KB"},
+        UnreadableConfig{"LinkLeadingNowhere",
+                         [](const auto& file) {
+                           std::filesystem::create_symlink(file.string() + ".gone", file);
+                         },
+                         "cannot be read: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line that is no setting, or no setting of the file's, is one warning naming the file and the
+// line, and is skipped; the lines around it are read.
+struct ConfigLineCase {
+  const char* name;
+  std::string text;     // the file's text before a last good line
+  std::string warning;  // a part of the one warning, after "diskmag.ini:"
+};
+
+void PrintTo(const ConfigLineCase& c, std::ostream* out) { *out << c.name; }
+
+class ConfigFileWarning : public ConfigFileTest,
+                          public testing::WithParamInterface<ConfigLineCase> {};
+
+TEST_P(ConfigFileWarning, NamesThePathAndLineAndSkipsOnlyThatLine) {
+  WriteConfig("# diskmag's settings\n" + GetParam().text + "\nscaling = smooth\n");
+  const CommandLine line = Parse({});
+  ASSERT_EQ(line.configWarnings.size(), 1u) << testing::PrintToString(line.configWarnings);
+  const std::string& warning = line.configWarnings[0];
+  EXPECT_NE(warning.find((home_ / "diskmag" / "diskmag.ini").string() + ":" + GetParam().warning),
+            std::string::npos)
+      << warning;
+  EXPECT_LT(warning.size(), home_.string().size() + 200) << warning;
+  EXPECT_EQ(line.run.scaling, host::ScalingMode::Smooth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigFileWarning,
+    testing::Values(
+        ConfigLineCase{"UnknownName", "turbo = on",
+                       "2: \"turbo\" is no setting; the line is skipped"},
+        ConfigLineCase{"AnotherCommandsOption", "kind = q", "2: \"kind\" is no setting"},
+        ConfigLineCase{"NoEquals", "fullscreen", "2: \"fullscreen\" is no NAME = VALUE setting"},
+        ConfigLineCase{"NoName", " = vga", "2: \"= vga\" names no setting"},
+        ConfigLineCase{"SectionHeader", "[window]\nvolume = 40",
+                       "2: \"[window]\" is a section header"},
+        ConfigLineCase{"Junk", "\x01\x02\xFF\xFE", "2: this line holds control characters"},
+        ConfigLineCase{"NoUtf8", "shot-dir = /home/b\xE4r", "2: this line holds control"},
+        ConfigLineCase{"BadValue", "\nadapter = cga",
+                       "3: --adapter: \"cga\" is not vga, ega, hercules or none; the line is "
+                       "skipped"},
+        ConfigLineCase{"LongValueQuotedShort", "adapter = " + std::string(50'000, 'x'),
+                       "2: --adapter: \"" + std::string(80, 'x') + "…\" is not"},
+        ConfigLineCase{"NoValue", "memory =", "2: \"memory\" has no value"},
+        ConfigLineCase{"FlagNeitherTrueNorFalse", "fullscreen = maybe",
+                       "2: \"fullscreen\" is \"maybe\", not true or false"},
+        ConfigLineCase{"SetTwice", "volume = 10\nvolume = 40",
+                       "3: \"volume\" is set on line 2 too; this line wins"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the lines say reaches the settings: quotes are taken away, the later of two lines wins, a
+// byte-order mark is passed over with a warning, and flags take the words of a yes or a no.
+TEST_F(ConfigFileTest, LinesGiveTheirValues) {
+  WriteConfig(
+      "\xEF\xBB\xBF"
+      "adapter = \"ega\"\r\n; a comment\r\n  volume=10\nvolume = '40'\nfullscreen = On\n"
+      "no-mouse = no\n");
+  const CommandLine line = Parse({});
+  EXPECT_EQ(line.run.machine.adapter, platform::Adapter::Ega);
+  EXPECT_EQ(line.run.volumePercent, 40);
+  EXPECT_TRUE(line.run.fullscreen);
+  EXPECT_TRUE(line.run.machine.mousePresent);
+  ASSERT_EQ(line.configWarnings.size(), 2u) << testing::PrintToString(line.configWarnings);
+  EXPECT_NE(line.configWarnings[0].find("diskmag.ini:1: a byte-order mark"), std::string::npos);
+  EXPECT_NE(line.configWarnings[1].find("diskmag.ini:4: \"volume\" is set on line 3 too"),
+            std::string::npos);
+}
 
 }  // namespace

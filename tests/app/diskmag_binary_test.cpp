@@ -88,6 +88,18 @@ TEST_F(DiskmagBinaryTest, HelpListsTheOptions) {
   EXPECT_NE(outcome.out.find("--time-limit"), std::string::npos);
 }
 
+// A line of the config file that is no setting is said on standard error with the file and the
+// line, and the command goes on.
+TEST_F(DiskmagBinaryTest, ConfigFileWarningGoesToStandardErrorAndTheRunGoesOn) {
+  fs::create_directories(folder_ / "config" / "diskmag");
+  std::ofstream(folder_ / "config" / "diskmag" / "diskmag.ini") << "volume = 40\nturbo = on\n";
+  const Outcome outcome = Run("--write-config");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "diskmag: " + (folder_ / "config" / "diskmag" / "diskmag.ini").string() +
+                             ":2: \"turbo\" is no setting; the line is skipped\n");
+  EXPECT_NE(outcome.out.find("volume=40"), std::string::npos) << outcome.out;
+}
+
 struct UsageCase {
   const char* name;
   std::string arguments;
@@ -134,9 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "neither a folder, an archive nor a disk image", ""},
         UsageCase{"MissingViewFile", "view --headless nothing.pcx", "is not a file", ""},
         UsageCase{"ArticleWithoutName", "view --headless --kind a bad.txt", "--article", ""},
-        UsageCase{"NoDisplay", "", "neither X11 (DISPLAY) nor Wayland (WAYLAND_DISPLAY)", ""},
-        UsageCase{"UnreachableDisplay", "", "cannot open a window on display :7391",
-                  "DISPLAY=:7391"},
+        UsageCase{"NoDisplay", "",
+                  "cannot open a window. Tried:\n  X11, DISPLAY not set: SDL says \"", ""},
+        UsageCase{"NoDisplayNamesWaylandToo", "", "\n  Wayland, WAYLAND_DISPLAY not set: ", ""},
+        UsageCase{"UnreachableDisplay", "", "X11, DISPLAY=:7391: SDL says \"", "DISPLAY=:7391"},
         UsageCase{"ScriptIsAFolder", "--script folder .", "cannot read the script folder", ""},
         UsageCase{"EmptyMemory", "--memory '' .", "--memory needs a value", ""},
         UsageCase{"EmptyAdapter", "--adapter '' .", "--adapter needs a value", ""},
@@ -145,7 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ViewPng", "view --headless photo.png", "diskmag convert", ""},
         UsageCase{"ViewJpegWhateverItsName", "view --headless photo.pcx", "diskmag convert", ""},
         UsageCase{"ShotsIntoTheViewedFilesFolder", "view --script shot.txt bad.txt", "--shot-dir",
-                  ""}),
+                  ""},
+        UsageCase{"ChooseHeadless", "--choose --headless", "--choose opens the window's", ""},
+        UsageCase{"ChooseWithWatch", "--choose --watch folder", "--choose opens the window's",
+                  "DISPLAY=:7391"},
+        UsageCase{"ChooseWithACommand", "view --choose bad.txt", "--choose opens the window's",
+                  "DISPLAY=:7391"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiskmagBinaryTest, HeadlessShellRunWritesItsScreenshotAndEndsOnClose) {
@@ -281,8 +299,7 @@ TEST_F(DiskmagBinaryTest, WindowModuleIsFoundBesideTheBinaryOrInLibDiskmag) {
   fs::copy_file(module, folder_ / "lib" / "diskmag" / "diskmag-window.so");
   outcome = Run("", "DISPLAY=:7391", copy);
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_NE(outcome.err.find("cannot open a window on display :7391"), std::string::npos)
-      << outcome.err;
+  EXPECT_NE(outcome.err.find("X11, DISPLAY=:7391: SDL says"), std::string::npos) << outcome.err;
 }
 
 TEST_F(DiskmagBinaryTest, ShellStartedInsideItsDiskRefusesToShootIntoIt) {

@@ -77,14 +77,6 @@ bool SamePointer(const platform::MousePointerView& a, const platform::MousePoint
          a.frameY == b.frameY;
 }
 
-// Unless the user chose one, the video driver of the display that the environment names: SDL
-// would otherwise try the others too, and their libraries complain on standard error.
-void ChooseVideoDriver() {
-  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return;
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
-}
-
 bool HasRenderNode() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
@@ -117,16 +109,69 @@ bool ShowsNothing(const char* driver) {
   return name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
 }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The environment variable as the messages name it: "DISPLAY=:0", or "DISPLAY not set".
+std::string Described(const char* variable) {
+  return IsSet(variable) ? std::string(variable) + "=" + std::getenv(variable)
+                         : std::string(variable) + " not set";
+}
+
 std::string DisplayName() {
   for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
-    if (const char* value = std::getenv(variable); value && *value) return value;
+    if (IsSet(variable)) return std::getenv(variable);
   }
   return "(none)";
 }
 
 [[noreturn]] void NoWindow(const std::string& reason) {
-  throw std::runtime_error("cannot open a window on display " + DisplayName() + ": " + reason +
-                           "\nRun with --headless --script FILE to go without a window.");
+  throw std::runtime_error("cannot open a window" + reason +
+                           "\nStart diskmag from the desktop, or run it without a window: "
+                           "diskmag --headless --script FILE (see \"man diskmag\").");
+}
+
+struct VideoDriver {
+  const char* name;      // SDL's
+  const char* shownAs;   // in messages
+  const char* variable;  // the one that names the display
+};
+constexpr VideoDriver kX11{"x11", "X11", "DISPLAY"};
+constexpr VideoDriver kWayland{"wayland", "Wayland", "WAYLAND_DISPLAY"};
+
+// SDL's video on the displays a desktop session has, the one WAYLAND_DISPLAY names first when it
+// is set, else X11 first; each driver is tried on its own, since SDL keeps only the last
+// failure's reason and its fallbacks (offscreen, dummy) show nothing. Without any display, the
+// message names what was tried and what SDL said of each. SDL_VIDEODRIVER, when set, is the
+// user's choice and is tried alone.
+std::unique_ptr<Subsystem> OpenVideo() {
+  if (IsSet("SDL_VIDEODRIVER")) {
+    auto video = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
+    const std::string chosen = Described("SDL_VIDEODRIVER");
+    if (!video->ok()) NoWindow(" (" + chosen + "): SDL says \"" + SDL_GetError() + "\"");
+    if (ShowsNothing(SDL_GetCurrentVideoDriver()))
+      NoWindow(" (" + chosen + "): that driver shows no window");
+    return video;
+  }
+  const bool waylandFirst = IsSet(kWayland.variable);
+  std::string tried;
+  for (const VideoDriver& driver :
+       {waylandFirst ? kWayland : kX11, waylandFirst ? kX11 : kWayland}) {
+    tried += std::string("\n  ") + driver.shownAs + ", " + Described(driver.variable) + ": ";
+    // Without either variable the Wayland library has no display to look for and says so on
+    // standard error in its own words.
+    if (driver.name == kWayland.name && !IsSet(kWayland.variable) && !IsSet("XDG_RUNTIME_DIR")) {
+      tried += "not tried (XDG_RUNTIME_DIR not set either)";
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
+    auto video = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
+    if (video->ok()) return video;
+    tried += std::string("SDL says \"") + SDL_GetError() + "\"";
+  }
+  NoWindow(". Tried:" + tried);
 }
 
 // The window's own icon, the one the desktop entry shows.
@@ -155,13 +200,8 @@ WindowHost::WindowHost(const RunOptions& options)
       wheelAsArrows_(options.wheelAsArrows),
       shotDir_(options.shotDir),
       volumePercent_(options.volumePercent) {
-  ChooseVideoDriver();
   ChooseRenderer();
-  video_ = std::make_unique<Subsystem>(SDL_INIT_VIDEO);
-  if (!video_->ok()) NoWindow(SDL_GetError());
-  if (ShowsNothing(SDL_GetCurrentVideoDriver()))
-    NoWindow("the display cannot be reached (SDL's video driver would be \"" +
-             std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") + "\")");
+  video_ = OpenVideo();
   OpenWindow(options);
   OpenAudio(options);
   if (!options.wavPath.empty()) wav_ = std::make_unique<WavWriter>(options.wavPath);
@@ -187,11 +227,11 @@ void WindowHost::OpenWindow(const RunOptions& options) {
   window_.reset(SDL_CreateWindow(platform::Utf8OrLatin1(options.windowTitle).c_str(),
                                  SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                                  kBaseHeight * scale, flags));
-  if (!window_) NoWindow(SDL_GetError());
+  if (!window_) NoWindow(" on display " + DisplayName() + ": " + SDL_GetError());
   SetOwnIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), kBaseWidth / 2, kBaseHeight / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) NoWindow(std::string("cannot draw into it: ") + SDL_GetError());
+  if (!renderer_) NoWindow(" on display " + DisplayName() + " to draw into: " + SDL_GetError());
   renderTargets_ = SDL_RenderTargetSupported(renderer_.get());
   SDL_DisplayMode mode{};
   int refreshHz = kDefaultRefreshHz;
