@@ -178,6 +178,10 @@ constexpr Entry kEnvironment[] = {
     {"XDG_CONFIG_HOME",
      "the folder of diskmag/diskmag.ini and of user-dirs.dirs (default ~/.config)"},
     {"XDG_PICTURES_DIR", "the pictures folder for F12 screenshots when user-dirs.dirs names none"},
+    {"XDG_STATE_HOME", "the folder of diskmag/recent-disks (default ~/.local/state)"},
+    {"DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR",
+     "the session bus (else XDG_RUNTIME_DIR/bus) on which the chooser (F3) looks for the "
+     "desktop's file chooser, the XDG desktop portal"},
     {"HOME", "the home folder, under which the defaults above lie"},
     {"LC_ALL, LC_CTYPE, LANG",
      "the character set through which the window title goes; a locale without UTF-8 is "
