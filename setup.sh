@@ -32,7 +32,7 @@ run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libspeexd
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev gcab zip bc xvfb xauth sox
   netpbm strace desktop-file-utils appstream lintian man-db groff-base xdotool xclip libx11-dev
   x11-utils imagemagick libglib2.0-bin shared-mime-info dosfstools mtools dbus-daemon python3-dbus
-  python3-gi)
+  python3-gi openbox)
 # The web page's build and its browser tests.
 web_packages=(emscripten chromium chromium-driver python3-selenium)
 # The Debian package's build (with the web page) and its checks.
