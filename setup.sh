@@ -27,7 +27,7 @@ cd "$(dirname "$0")"
 # What building and running need.
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libspeexdsp-dev libasound2-dev
   libdbus-1-dev libpng-dev libjpeg62-turbo-dev libdeflate-dev libcli11-dev libarchive-dev nettle-dev
-  nlohmann-json3-dev esbuild node-lunr)
+  nlohmann-json3-dev esbuild node-lunr python3-fonttools)
 # The suite's libraries and the tools its tests drive.
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev gcab zip bc xvfb xauth sox
   netpbm strace desktop-file-utils appstream lintian man-db groff-base xdotool xclip libx11-dev

@@ -1,5 +1,5 @@
 # The built-in demo disk: build_demo_disk writes every file of the disk into demo_disk/ of the
-# build folder, embed_demo_disk.cmake turns that folder into byte arrays (name → bytes) in a
+# build folder, embed_files.cmake turns that folder into byte arrays (name → bytes) in a
 # generated source, and diskmag_demo_disk compiles it for diskmag_app.
 set(demo_disk_folder ${CMAKE_BINARY_DIR}/demo_disk)
 set(demo_disk_source ${CMAKE_BINARY_DIR}/generated/demo_disk_files.cpp)
@@ -10,8 +10,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${demo_disk_folder}
   COMMAND build_demo_disk ${CMAKE_SOURCE_DIR}/disk ${demo_disk_folder}
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${demo_disk_folder} -DOUTPUT=${demo_disk_source}
-          -P ${CMAKE_CURRENT_LIST_DIR}/embed_demo_disk.cmake
-  DEPENDS build_demo_disk ${demo_disk_inputs} ${CMAKE_CURRENT_LIST_DIR}/embed_demo_disk.cmake
+          -DNAMESPACE=demo_disk -DHEADER=demo_disk/embedded_files.h
+          -P ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
+  DEPENDS build_demo_disk ${demo_disk_inputs} ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
   COMMENT "Computing the built-in demo disk"
   VERBATIM)
 

@@ -85,6 +85,8 @@ std::string CatalogueJson(const ExportedDisk& disk) {
   for (const ExportedOtherFile& file : disk.otherFiles) otherFiles.push_back(OtherFileJson(file));
   Json music = Json::array();
   for (const ExportedPiece& piece : disk.music) music.push_back(PieceJson(piece));
+  Json fonts = Json::array();
+  for (const WrittenFile& font : disk.fonts) fonts.push_back(FileJson(font));
   const Json catalogue{{"format", "diskmag-export"},
                        {"version", 1},
                        {"disk", disk.name},
@@ -97,6 +99,7 @@ std::string CatalogueJson(const ExportedDisk& disk) {
                        {"unreachable", disk.unreachable},
                        {"entries", entries},
                        {"music", music},
+                       {"fonts", fonts},
                        {"otherFiles", otherFiles},
                        {"description", disk.description ? Json(*disk.description) : Json(nullptr)}};
   return catalogue.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

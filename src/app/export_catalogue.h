@@ -56,6 +56,7 @@ struct ExportedDisk {
   std::vector<std::string> unreachable;  // archive entries no DOS name reaches
   std::vector<ExportedEntry> entries;
   std::vector<ExportedPiece> music;
+  std::vector<WrittenFile> fonts;             // the web fonts the pages' text is shown in
   std::vector<ExportedOtherFile> otherFiles;  // in the folders' byte order, depth first
   std::optional<std::string> description;     // FILE_ID.DIZ or DESC.SDI, UTF-8
 };

@@ -26,6 +26,7 @@
 #include "app/export_runs.h"
 #include "app/export_text.h"
 #include "app/programs.h"
+#include "app/web_fonts.h"
 #include "host/common/exit_status.h"
 #include "music/mod_loader.h"
 #include "pictures/full_screen_pcx.h"
@@ -33,6 +34,7 @@
 #include "platform/runtime/disk.h"
 #include "platform/runtime/dos_names.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/screen_text.h"
 #include "shell/menu_catalogue.h"
 
 namespace app {
@@ -257,11 +259,10 @@ class Exporter {
   EntryText ExportLister(ExportedEntry& entry, const std::string& base, const MenuLine& line) {
     const bool article = line.action == shell::TextLister;
     EntryText text;
+    text.font = &WithFont(article ? kTextModeScreenFont : kListerScreenFont);
     const ScreenRun run = RunEntryScreens(
         machine_, entry.index, kMaxPageDowns, [&](int page, const platform::IndexedFrame& frame) {
-          if (page == 0)
-            text.colours =
-                article ? ScreenColours(frame, 0, 24 * 16) : ScreenColours(frame, 24, 464);
+          text.screens.push_back(ScreenTextHtml(frame, platform::ScreenCells(), *text.font));
           entry.screens.push_back(
               folder_.WritePng(Numbered("-seite-%03u.png", unsigned(page + 1)).insert(0, base),
                                frame, "Seite " + std::to_string(page + 1)));
@@ -272,13 +273,13 @@ class Exporter {
                             " Mal Bild runter änderte sich die Seite noch: der Rest fehlt hier.");
     entry.original = CopyOriginal(article ? String255("artikel.dat") : line.fileName);
     if (run.stop) return text;
-    text.lines = ListerLines(machine_, article, line.fileName);
-    if (text.lines.empty())
+    const std::vector<std::string> lines = ListerLines(machine_, article, line.fileName);
+    if (lines.empty())
       entry.notes.push_back(article ? "artikel.dat enthält keinen Artikel dieses Namens: der "
                                       "Lister zeigt eine leere Seite."
                                     : "Die Datei ist leer: der Lister zeigt eine leere Seite.");
     std::string joined;
-    for (const std::string& textLine : text.lines) joined += textLine + "\n";
+    for (const std::string& textLine : lines) joined += textLine + "\n";
     entry.text = folder_.Write(base + ".txt", joined, "Text");
     return text;
   }
@@ -333,6 +334,20 @@ class Exporter {
           other.screens.push_back(folder_.WritePng(base + ".png", frame, "Bildschirm"));
         }).stop;
     other.page = folder_.Write(base + ".html", OtherFilePage(disk, other));
+  }
+
+  // `font`, its web font written beside the pages when a page first needs it.
+  const ScreenFont& WithFont(const ScreenFont& font) {
+    const std::string name = std::string(font.family) + ".woff";
+    if (std::none_of(disk.fonts.begin(), disk.fonts.end(),
+                     [&](const WrittenFile& file) { return file.path == name; })) {
+      for (const web_fonts::EmbeddedFile& file : web_fonts::Files()) {
+        if (file.name == name)
+          disk.fonts.push_back(folder_.Write(
+              name, {reinterpret_cast<const char*>(file.bytes), file.size}, "Schrift"));
+      }
+    }
+    return font;
   }
 
   // The title and sample names the module's loader reads, on a fresh machine.

@@ -16,7 +16,9 @@ constexpr std::string_view kStyle =
     "background:#f4f4f0;color:#222}"
     "img{max-width:100%;height:auto;aspect-ratio:4/3;border:1px solid #888}"
     "h2,li a{white-space:pre-wrap}"
-    "pre.text{font-family:monospace;padding:1em;overflow-x:auto;line-height:1.25}"
+    ".screen{overflow:hidden}.cells{transform-origin:0 0;line-height:1;font-kerning:none;"
+    "font-variant-ligatures:none;font-synthesis:none}.cells>div{height:1em;white-space:pre}"
+    "figure.text{overflow-x:auto}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
     "pre.description{font-family:monospace;padding:.5em 1em;background:#fff}"
     ".menu{position:relative;display:inline-block;max-width:100%}.menu img{display:block}"
@@ -28,32 +30,36 @@ std::string KindName(char letter) {
   return std::string(kind ? kind->readerLabel : "ohne bekannte Art");
 }
 
-std::string Colour(std::uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06x", unsigned(rgb & 0xFFFFFF));
-  return text;
-}
-
-std::string Head(std::string_view title) {
+std::string Head(std::string_view title, const ScreenFont* font = nullptr) {
   return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         HtmlEscaped(title) + "</title>\n<style>" + std::string(kStyle) +
-         "</style>\n</head>\n<body>\n";
+         HtmlEscaped(title) + "</title>\n<style>" + (font ? FontFaceRule(*font) : "") +
+         std::string(kStyle) + "</style>\n</head>\n<body>\n";
 }
 
-// The screen at 4:3 as a monitor shows it, its width a whole multiple of the frame's (at least
-// 640 pixels), so that no pixel column is dropped; the browser's smooth scaling makes the rest.
-std::string Figure(const WrittenFile& file, std::string_view alt) {
+// The screen's picture at its shown size (ShownSizeOf); the browser's smooth scaling makes the
+// height.
+std::string Image(const WrittenFile& file, std::string_view alt) {
   std::string size;
   if (file.width > 0) {
-    const int factor = std::max(1, (640 + file.width - 1) / file.width);
-    const int width = factor * file.width;
-    size = " width=\"" + std::to_string(width) + "\" height=\"" +
-           std::to_string(width * platform::kDisplayAspectHeight / platform::kDisplayAspectWidth) +
-           "\"";
+    const ShownSize shown = ShownSizeOf(file.width);
+    size = " width=\"" + std::to_string(shown.width) + "\" height=\"" +
+           std::to_string(shown.height) + "\"";
   }
-  return "<figure><img src=\"" + HtmlEscaped(file.path) + "\"" + size + " alt=\"" +
-         HtmlEscaped(alt) + "\"><figcaption>" + HtmlEscaped(file.label) +
+  return "<img src=\"" + HtmlEscaped(file.path) + "\"" + size + " alt=\"" + HtmlEscaped(alt) +
+         "\">";
+}
+
+std::string Figure(const WrittenFile& file, std::string_view alt) {
+  return "<figure>" + Image(file, alt) + "<figcaption>" + HtmlEscaped(file.label) +
          "</figcaption></figure>\n";
+}
+
+// A screen as its text in the program's font, its picture one click away.
+std::string TextFigure(const WrittenFile& file, const std::string& textBlock,
+                       std::string_view alt) {
+  return "<figure class=\"text\">" + textBlock + "<figcaption>" + HtmlEscaped(file.label) +
+         "</figcaption>\n<details><summary>Der Bildschirm als Bild</summary>" + Image(file, alt) +
+         "</details></figure>\n";
 }
 
 // A percentage of `whole` for a style, to two decimals.
@@ -92,13 +98,6 @@ std::string StopSection(const ProgramStopSeen& stop) {
   html += "<p>Exit-Code " + std::to_string(stop.exitCode) + "</p>\n";
   if (!stop.message.empty()) html += "<pre>" + HtmlEscaped(stop.message) + "</pre>\n";
   return html + "</section>\n";
-}
-
-std::string TextBlock(const EntryText& text) {
-  std::string html = "<pre class=\"text\" style=\"color:" + Colour(text.colours.ink) +
-                     ";background:" + Colour(text.colours.paper) + "\">";
-  for (const std::string& line : text.lines) html += HtmlEscaped(line) + "\n";
-  return html + "</pre>\n";
 }
 
 std::string EntryLink(const ExportedEntry& entry) {
@@ -222,7 +221,7 @@ std::string IndexPage(const ExportedDisk& disk) {
 }
 
 std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, const EntryText& text) {
-  std::string html = Head(entry.title + " — " + disk.title);
+  std::string html = Head(entry.title + " — " + disk.title, text.font);
   html += "<p><a href=\"index.html\">Zum Menü</a></p>\n";
   html += "<h1>" + HtmlEscaped(entry.title.empty() ? "(ohne Titel)" : entry.title) + "</h1>\n";
   html += "<p class=\"kind\">Menüzeile " + std::to_string(entry.index + 1) + " · " +
@@ -234,8 +233,11 @@ std::string EntryPage(const ExportedDisk& disk, const ExportedEntry& entry, cons
   for (const std::string& note : entry.notes) html += "<p>" + HtmlEscaped(note) + "</p>\n";
   if (entry.text)
     html += "<p><a href=\"" + HtmlEscaped(entry.text->path) + "\">Der Text als Datei</a></p>\n";
-  if (!text.lines.empty()) html += TextBlock(text);
-  for (const WrittenFile& screen : entry.screens) html += Figure(screen, entry.title);
+  for (std::size_t i = 0; i < entry.screens.size(); ++i) {
+    const bool asText = i < text.screens.size() && !text.screens[i].empty();
+    html += asText ? TextFigure(entry.screens[i], text.screens[i], entry.title)
+                   : Figure(entry.screens[i], entry.title);
+  }
   return html + "</body>\n</html>\n";
 }
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/export_catalogue.h"
-#include "app/export_text.h"
+#include "app/export_screen_html.h"
 
 namespace app {
 
-// Text of a lister's entry for its page.
+// The text of a lister's screens for its page.
 struct EntryText {
-  std::vector<std::string> lines;  // UTF-8
-  TextColours colours;
+  const ScreenFont* font = nullptr;  // none for an entry without a lister
+  std::vector<std::string> screens;  // each screen's text block (ScreenTextHtml), as the PNGs
 };
 
 std::string HtmlEscaped(std::string_view utf8);

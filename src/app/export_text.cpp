@@ -1,9 +1,5 @@
 #include "app/export_text.h"
 
-#include <algorithm>
-#include <array>
-#include <map>
-
 #include "app/export_runs.h"
 #include "app/programs.h"
 #include "listers/graphics_lister_internal.h"
@@ -44,25 +40,6 @@ std::vector<std::string> ListerLines(const platform::MachineConfig& machine, boo
     lines.clear();
   }
   return lines;
-}
-
-TextColours ScreenColours(const platform::IndexedFrame& frame, int top, int bottom) {
-  std::array<std::size_t, 256> perIndex{};
-  for (int y = std::max(top, 0); y < std::min(bottom, frame.height); ++y) {
-    const auto row = frame.pixels.begin() + std::ptrdiff_t(y) * frame.width;
-    for (auto pixel = row; pixel != row + frame.width; ++pixel) ++perIndex[*pixel];
-  }
-  std::map<std::uint32_t, std::size_t> counts;  // indices of one colour count together
-  for (std::size_t index = 0; index < frame.palette.size() && index < perIndex.size(); ++index) {
-    if (perIndex[index] > 0) counts[frame.palette[index]] += perIndex[index];
-  }
-  std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
-  for (const auto& [colour, count] : counts) ranked.push_back({count, colour});
-  std::sort(ranked.rbegin(), ranked.rend());
-  TextColours colours;
-  if (!ranked.empty()) colours.paper = ranked[0].second;
-  colours.ink = ranked.size() > 1 ? ranked[1].second : colours.paper ^ 0xFFFFFF;
-  return colours;
 }
 
 }  // namespace app

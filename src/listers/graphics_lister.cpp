@@ -155,6 +155,7 @@ void DrawTextRow(int row, std::string_view text) {
 }
 
 void DrawBarText(int column, std::string_view text) {
+  platform::RecordGraphicsText(kBarRow, column, text);
   for (std::size_t i = 0; i < text.size(); ++i) {
     WriteGlyph(GlyphOf(text[i]), 8 * kBarRow, column + int(i), kPlane0, kPlanes123);
   }

@@ -27,6 +27,7 @@
 #include "app/export_command.h"
 #include "app/export_files.h"
 #include "app/export_html.h"
+#include "app/web_fonts.h"
 #include "authoring/png_reader.h"
 #include "listers/lister_font_8x8.h"
 #include "listers/text_mode_font.h"
@@ -244,51 +245,220 @@ TEST_F(DemoExport, EveryPictureIsShownAtAWholeMultipleOfItsWidth) {
   EXPECT_EQ(images, 35u);  // the menu and the 34 screens
 }
 
-// A headless Chromium's screenshot of an article's first screen as its page shows it: every ink
-// pixel of the PNG leaves a trace where it lands (a dropped column would lose its letters' ink).
-TEST_F(DemoExport, ChromiumShowsEveryPixelColumnOfATextScreen) {
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
-  const std::string page = ReadText(out_ / "e002.html");
-  const std::size_t style = page.find("<style>"), img = page.find("<img ");
-  ASSERT_NE(img, std::string::npos);
-  const fs::path shown = out_ / "shown.html", screenshot = UniqueFolder("screenshot.png");
-  std::ofstream(shown)
-      << "<!DOCTYPE html><html><head>" << page.substr(style, page.find("</style>") + 8 - style)
-      << "<style>body{margin:0;padding:0;max-width:none}img{border:0}</style></head><body>"
-      << page.substr(img, page.find('>', img) + 1 - img) << "</body></html>";
+bool HasChromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
+
+// A headless Chromium's screenshot, `width` × `height` at one device pixel per CSS pixel, of a
+// page made of `page`'s styles (its web fonts resolved beside it) and `body`.
+authoring::RgbImage ChromiumScreenshot(const fs::path& page, const std::string& body, int width,
+                                       int height) {
+  const std::string html = ReadText(page);
+  const std::size_t style = html.find("<style>");
+  const fs::path shown = page.parent_path() / "shown.html";
+  const fs::path screenshot = UniqueFolder("screenshot.png");
+  std::ofstream(shown) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                       << html.substr(style, html.find("</style>") + 8 - style)
+                       << "<style>body{margin:0;padding:0;max-width:none}img{border:0}"
+                          "figure{margin:0}</style></head><body>"
+                       << body << "</body></html>";
   const fs::path profile = UniqueFolder("chromium-shot-profile");
   std::string command = "chromium --headless";
   if (::geteuid() == 0) command += " --no-sandbox";
   command +=
       " --disable-gpu --no-first-run --hide-scrollbars --force-device-scale-factor=1"
-      " --window-size=720,540 --user-data-dir=" +
-      profile.string() + " --screenshot=" + screenshot.string() + " 'file://" + shown.string() +
-      "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+      " --force-color-profile=srgb --window-size=" +
+      std::to_string(width) + "," + std::to_string(height) +
+      " --user-data-dir=" + profile.string() + " --screenshot=" + screenshot.string() +
+      " 'file://" + shown.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
   fs::remove_all(profile);
   fs::remove(shown);
-  const authoring::RgbImage native = authoring::ReadPng(out_ / "e002-seite-001.png");
-  const authoring::RgbImage seen = authoring::ReadPng(screenshot);
+  authoring::RgbImage seen = authoring::ReadPng(screenshot);
   fs::remove(screenshot);
+  return seen;
+}
+
+bool SameColour(const authoring::Rgb& a, const authoring::Rgb& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+const authoring::Rgb& PixelAt(const authoring::RgbImage& image, int x, int y) {
+  return image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
+}
+
+// A headless Chromium's screenshot of an article's first screen as its page shows it: every ink
+// pixel of the PNG leaves a trace where it lands (a dropped column would lose its letters' ink).
+TEST_F(DemoExport, ChromiumShowsEveryPixelColumnOfATextScreen) {
+  if (!HasChromium()) GTEST_SKIP() << "no chromium";
+  const std::string page = ReadText(out_ / "e002.html");
+  const std::size_t img = page.find("<img ");
+  ASSERT_NE(img, std::string::npos);
+  const authoring::RgbImage seen = ChromiumScreenshot(
+      out_ / "e002.html", page.substr(img, page.find('>', img) + 1 - img), 720, 540);
+  const authoring::RgbImage native = authoring::ReadPng(out_ / "e002-seite-001.png");
   ASSERT_EQ(native.width, 720);
   ASSERT_GE(seen.width, 720);
   ASSERT_GE(seen.height, 540);
-  const auto same = [](const authoring::Rgb& a, const authoring::Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-  };
   const authoring::Rgb paper = native.pixels[0];
   int lost = 0, ink = 0;
   for (int y = 0; y < native.height; ++y) {
     for (int x = 0; x < native.width; ++x) {
-      if (same(native.pixels[std::size_t(y) * native.width + x], paper)) continue;
+      if (SameColour(PixelAt(native, x, y), paper)) continue;
       ++ink;
       const int seenY = int((y + 0.5) * 540 / native.height);
-      if (same(seen.pixels[std::size_t(seenY) * seen.width + x], paper)) ++lost;
+      if (SameColour(PixelAt(seen, x, seenY), paper)) ++lost;
     }
   }
   EXPECT_GT(ink, 10000);
   EXPECT_EQ(lost, 0);
 }
+
+// A lister's screen on its page: the text the screen shows, selectable, in the web font of the
+// lister's own glyph table (made at build time, written beside the page), lined up with the
+// screen cell by cell.
+struct TextScreenCase {
+  const char* name;
+  const char* page;
+  const char* screen;  // its first screen's PNG
+  const char* font;
+};
+
+void PrintTo(const TextScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class DemoTextScreen : public DemoExport, public testing::WithParamInterface<TextScreenCase> {
+ protected:
+  // The first text block of the page and the cell rows it begins at and holds.
+  struct Block {
+    std::string html;
+    std::string text;  // its rows' characters, one '\n' after each
+    int rows = 0;
+  };
+  static Block FirstBlock(const std::string& page) {
+    Block block;
+    const std::size_t start = page.find("<div class=\"screen\"");
+    EXPECT_NE(start, std::string::npos);
+    const std::size_t end = page.find("</div></div>", start) + 12;
+    block.html = page.substr(start, end - start);
+    const std::size_t cells = block.html.find('>', block.html.find("<div class=\"cells\"")) + 1;
+    for (std::size_t at = cells; at < block.html.size() - 12;) {
+      if (block.html[at] == '<') {
+        const std::size_t close = block.html.find('>', at);
+        if (block.html.compare(at, 5, "</div") == 0) {
+          block.text += '\n';
+          ++block.rows;
+        }
+        at = close + 1;
+      } else if (block.html[at] == '&') {
+        const std::size_t semicolon = block.html.find(';', at);
+        const std::string entity = block.html.substr(at, semicolon + 1 - at);
+        block.text += entity == "&lt;"     ? "<"
+                      : entity == "&gt;"   ? ">"
+                      : entity == "&quot;" ? "\""
+                                           : "&";
+        at = semicolon + 1;
+      } else {
+        if (block.html[at] != '\n') block.text += block.html[at];
+        ++at;
+      }
+    }
+    return block;
+  }
+  static const Json& EntryOfPage(const std::string& page) {
+    for (const Json& entry : export_.catalogue["entries"])
+      if (entry["page"] == page) return entry;
+    ADD_FAILURE() << page;
+    return export_.catalogue["entries"][0];
+  }
+};
+
+// Lines with their trailing blanks dropped.
+std::string RightTrimmedLines(const std::string& text) {
+  std::string trimmed, line;
+  std::istringstream lines(text);
+  while (std::getline(lines, line))
+    trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+  return trimmed;
+}
+
+TEST_P(DemoTextScreen, HoldsTheScreensTextInTheProgramsFont) {
+  const TextScreenCase& c = GetParam();
+  const std::string page = ReadText(out_ / c.page);
+  const std::string woff = std::string(c.font) + ".woff";
+  EXPECT_NE(
+      page.find("@font-face{font-family:" + std::string(c.font) + ";src:url(\"" + woff + "\")"),
+      std::string::npos);
+  EXPECT_NE(page.find("font-family:" + std::string(c.font) + ";font-size:"), std::string::npos);
+  const auto embedded = std::find_if(web_fonts::Files().begin(), web_fonts::Files().end(),
+                                     [&](const auto& file) { return file.name == woff; });
+  ASSERT_NE(embedded, web_fonts::Files().end());
+  const std::string font = ReadText(out_ / woff);
+  EXPECT_EQ(font.substr(0, 4), "wOFF");
+  EXPECT_EQ(font, std::string(reinterpret_cast<const char*>(embedded->bytes), embedded->size));
+  bool listed = false;
+  for (const Json& file : export_.catalogue["fonts"]) listed |= file["path"] == woff;
+  EXPECT_TRUE(listed) << export_.catalogue["fonts"].dump();
+
+  const support::ScriptRun run =
+      FirstRun({}, LaunchFirst(EntryOfPage(c.page)["index"], ""), shell::RunShell);
+  ASSERT_EQ(run.shots.size(), 1u);
+  EXPECT_TRUE(SamePixels(run.shots[0].frame, out_ / c.screen));
+  EXPECT_EQ(RightTrimmedLines(FirstBlock(page).text), run.shots[0].screenText);
+}
+
+// A headless Chromium's screenshot of the page's first text block shows the letters of the
+// screen's PNG: each ink pixel of the PNG leaves a trace in its own pixel column of the
+// screenshot (the rows stretched to 4:3), and the screenshot has ink in a column only where the
+// PNG has it (ink: a quarter of a channel's range off the paper; the smoothing of the stretched
+// rows leaves fainter traces beside tall line-drawing glyphs).
+TEST_P(DemoTextScreen, ChromiumShowsThePngsLettersInEveryPixelColumn) {
+  if (!HasChromium()) GTEST_SKIP() << "no chromium";
+  const TextScreenCase& c = GetParam();
+  const authoring::RgbImage native = authoring::ReadPng(out_ / c.screen);
+  const Block block = FirstBlock(ReadText(out_ / c.page));
+  const int cellHeight = c.font == std::string("TextModeFont") ? 16 : 8;
+  const int firstY = native.height - block.rows * cellHeight;  // the block holds the last rows
+  const double stretch = native.width * 3.0 / 4 / native.height;
+  const int shownHeight = int(std::lround(block.rows * cellHeight * stretch));
+  const authoring::RgbImage seen =
+      ChromiumScreenshot(out_ / c.page, block.html, native.width, shownHeight);
+  ASSERT_GE(seen.width, native.width);
+  ASSERT_GE(seen.height, shownHeight);
+  const authoring::Rgb paper = PixelAt(native, native.width - 1, firstY + cellHeight);
+  // Whether `image` has other than paper in column x between rows `from` and `to`.
+  const auto inkBetween = [&paper](const authoring::RgbImage& image, int x, int from, int to) {
+    for (int y = std::max(from, 0); y <= std::min(to, image.height - 1); ++y)
+      if (!SameColour(PixelAt(image, x, y), paper)) return true;
+    return false;
+  };
+  const auto inked = [&paper](const authoring::Rgb& pixel) {
+    return std::max({std::abs(pixel.red - paper.red), std::abs(pixel.green - paper.green),
+                     std::abs(pixel.blue - paper.blue)}) > 64;
+  };
+  int ink = 0, lost = 0, strayed = 0;
+  for (int y = firstY; y < native.height; ++y) {
+    const double top = (y - firstY) * stretch, bottom = (y - firstY + 1) * stretch;
+    for (int x = 0; x < native.width; ++x) {
+      if (SameColour(PixelAt(native, x, y), paper)) continue;
+      ++ink;
+      if (!inkBetween(seen, x, int(top) - 1, int(std::ceil(bottom)))) ++lost;
+    }
+  }
+  for (int shownY = 0; shownY < shownHeight; ++shownY) {
+    const int y = firstY + int(shownY / stretch);
+    for (int x = 0; x < native.width; ++x) {
+      if (inked(PixelAt(seen, x, shownY)) && !inkBetween(native, x, y - 1, y + 1))
+        ++strayed;
+    }
+  }
+  EXPECT_GT(ink, 10000);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(strayed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listers, DemoTextScreen,
+    testing::Values(TextScreenCase{"Article", "e002.html", "e002-seite-001.png", "TextModeFont"},
+                    TextScreenCase{"TextFile", "e003.html", "e003-seite-001.png", "ListerFont8x8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The module's title (bytes 0 to 19) and sample names (22 bytes at 20 + 30·n) beside its WAV.
 TEST_F(DemoExport, EachPieceShowsItsModulesTitleAndSampleNames) {

@@ -48,4 +48,26 @@ TEST_F(ScreenTextTest, GraphicsRowsAreKeptInRowOrderUntilAModeSetClearsThem) {
   EXPECT_EQ(ScreenTextUtf8(), "");
 }
 
+// Text written over a row's cells from a column keeps the rest of the row; a row taken whole
+// replaces it. Graphics cells are 8×8, a VGA text screen's 9×16.
+TEST_F(ScreenTextTest, GraphicsTextWrittenFromAColumnKeepsTheRestOfItsRow) {
+  const ScreenTextCells text = ScreenCells();
+  EXPECT_EQ(text.cellWidth, 9);
+  EXPECT_EQ(text.cellHeight, 16);
+  EXPECT_EQ(text.rows.size(), 25u);
+  Registers regs;
+  regs.ax = 0x0012;
+  Intr(0x10, regs);
+  RecordGraphicsText(58, 0, std::string(10, ' '));
+  RecordGraphicsText(58, 4, "Mitte");
+  RecordGraphicsText(58, 12, "Ende");
+  RecordGraphicsText(3, 2, "x");
+  ScreenTextCells graphics = ScreenCells();
+  EXPECT_EQ(graphics.cellWidth, 8);
+  EXPECT_EQ(graphics.cellHeight, 8);
+  EXPECT_EQ(graphics.rows, (std::map<int, std::string>{{3, "  x"}, {58, "    Mitte   Ende"}}));
+  RecordGraphicsTextRow(3, "y");
+  EXPECT_EQ(ScreenCells().rows.at(3), "y");
+}
+
 }  // namespace

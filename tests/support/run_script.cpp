@@ -9,6 +9,7 @@
 
 #include "host/headless/run_headless.h"
 #include "platform/runtime/disk.h"
+#include "platform/runtime/screen_text.h"
 
 namespace support {
 namespace {
@@ -41,7 +42,7 @@ ScriptRun RunScript(host::RunOptions options, std::string_view scriptText,
   options.scriptPath.clear();
   options.scriptText = std::string(scriptText);
   options.onShot = [&run](const std::string& name, const platform::IndexedFrame& frame) {
-    run.shots.push_back({name, platform::RgbFrame(frame)});
+    run.shots.push_back({name, platform::RgbFrame(frame), platform::ScreenTextUtf8()});
   };
   if (wav == Wav::Record) options.wavPath = TemporaryWavPath();
   testing::internal::CaptureStdout();

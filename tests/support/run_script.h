@@ -27,6 +27,7 @@ namespace support {
 struct ScriptShot {
   std::string name;
   platform::Frame frame;
+  std::string screenText;  // the screen's text then (ScreenTextUtf8)
 };
 
 struct ScriptRun {

@@ -191,7 +191,8 @@ void RenderText(Picture& frame, const TextScreen& screen, const AttributeLooks& 
       const std::uint8_t character = screen.cells[at];
       const AttributeLook& look = looks[screen.cells[at + 1]];
       const bool shown = charactersShown || !look.blinks;
-      const bool ninthRepeats = screen.lineGraphics && character >= 0xC0 && character <= 0xDF;
+      const bool ninthRepeats =
+          screen.lineGraphics && character >= kLineGraphicsFirst && character <= kLineGraphicsLast;
       const std::uint8_t* glyph = screen.font + character * kFontGlyphBytes;
       auto* out = &frame.pixels[std::size_t(row * screen.cellHeight) * frame.width +
                                 column * screen.cellWidth];
@@ -224,7 +225,7 @@ void RenderColourText(Picture& frame, const VideoModeInfo& mode) {
   screen.cursorCell = CrtcWord(kCrtcCursorHigh);
   screen.cursorStart = crtc.registers[kCrtcCursorStart];
   screen.cursorEnd = crtc.registers[kCrtcCursorEnd];
-  screen.lineGraphics = AttributeController().registers[kAttrModeControl] & 0x04;
+  screen.lineGraphics = AttributeController().registers[kAttrModeControl] & kAttrModeLineGraphics;
   RenderText(frame, screen, ColourLooks(frame));
 }
 

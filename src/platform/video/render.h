@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// The line-graphics characters: in 9-dot text cells, with the attribute controller's line
+// graphics bit set, their eighth pixel column is repeated into the ninth, so that frames join up.
+inline constexpr std::uint8_t kLineGraphicsFirst = 0xC0, kLineGraphicsLast = 0xDF;
+// The line graphics bit of the attribute controller's mode control register.
+inline constexpr std::uint8_t kAttrModeLineGraphics = 0x04;
+
 // 0x00RRGGBB of a DAC colour, each 6-bit component widened by Expand6To8.
 std::uint32_t PackRgb(DacColour colour);
 
