@@ -209,6 +209,17 @@ host::RunOptions::Restart OpenDroppedDisk(const fs::path& dropped, fs::path& sho
   return {ShellOnDisk(line).run, reason.substr(0, reason.find('\n')), {}, ""};
 }
 
+// For a window started without a terminal (from the desktop), whose standard error nobody reads:
+// that the config file's warnings were there.
+std::string ConfigNote(const std::vector<std::string>& warnings) {
+  if (warnings.empty() || ::isatty(STDERR_FILENO)) return "";
+  const bool one = warnings.size() == 1;
+  return "The config file has " + std::to_string(warnings.size()) +
+         (one ? " problem" : " problems") +
+         ", passed over;\nrun \"diskmag --write-config\" in a terminal to see " +
+         (one ? "it." : "them.");
+}
+
 bool DisplayAvailable() {
   auto set = [](const char* name) {
     const char* value = std::getenv(name);
@@ -267,6 +278,7 @@ int Run(CommandLine& line) {
   line.run.machine.clock = platform::ClockMode::Real;
   RememberDisk(program.disk);
   line.run.chooserAtStart = line.choose && line.target.empty();
+  line.run.startNote = ConfigNote(line.configWarnings);
   if (line.watch) {
     if (line.command != Command::Shell || line.target.empty())
       throw UsageError("--watch needs a disk: diskmag --watch DISK");

@@ -75,6 +75,8 @@ struct RunOptions {
   std::function<Restart(const std::filesystem::path& disk)> openDropped;
   // Window with openDropped: the chooser of disks (F3) is open from the start.
   bool chooserAtStart = false;
+  // Window: shown over the picture for a while from the first run's start (UTF-8, lines).
+  std::string startNote;
 };
 
 }  // namespace host

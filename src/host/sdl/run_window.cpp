@@ -37,9 +37,10 @@ int RunWindow(const RunOptions& options, const Program& program) {
   }
   platform::MachineConfig config = options.machine;
   config.clock = platform::ClockMode::Real;
+  constexpr int kNoteSeconds = 8;
+  window->NoteAtStart(options.startNote, kNoteSeconds);
   int status = RunProgram(config, *window, program);
   // --watch: again on the changed disk; a drop: on the dropped disk; until the window closes.
-  constexpr int kNoteSeconds = 8;
   while (window->TakeRestart()) {
     const std::filesystem::path dropped = window->TakeDropped();
     const RunOptions::Restart next =
