@@ -17,6 +17,8 @@
 #include "pictures/pcx_display.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "pictures/pcx_code_skip.h"
@@ -41,6 +43,18 @@ constexpr std::uint16_t kHerculesWidth = 720;
 constexpr std::uint16_t kHerculesRows = 348;
 // monoLineBuffer never needs more than the Hercules width plus the last byte's eight pixels.
 constexpr std::uint32_t kMaxMonoLineBytes = 8 * (kHerculesWidth / 8 + 1);
+
+// The eight bits of a byte as eight bytes of 0 or 1 in memory order, bit 7 first: the pixels
+// CollectMonoBits adds to the line buffer, eight at a time.
+constexpr std::array<std::uint64_t, 256> kBitsAsBytes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (int i = 0; i < 8; ++i) bytes[i] = std::uint8_t((value >> (7 - i)) & 1);
+    table[value] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return table;
+}();
 
 struct PcxDisplayState {
   std::uint16_t screenRows = 480;
@@ -111,6 +125,9 @@ void ClearMonoLineBuffer() { std::fill_n(display.monoLineBuffer, display.monoLin
 struct WriterReach {
   std::uint32_t columns = std::numeric_limits<std::uint32_t>::max();
   bool drawsRandom = false;
+  // For PlotLinear and PlotPlanar, the bytes of a screen row: the decoder collects the codes
+  // that lie on the screen itself (CollectOnScreen).
+  std::uint16_t rowBytes = 0;
 };
 
 // A plot that does not extend the collected run writes the run first and starts a new one; out
@@ -130,11 +147,45 @@ void Plot(std::uint16_t offset, std::uint8_t value) {
 }
 
 WriterReach ReachOf(PlotProcedure writer) {
-  if (writer == PlotLinear) return {320};
-  if (writer == PlotPlanar) return {80};
+  if (writer == PlotLinear) return {320, false, 320};
+  if (writer == PlotPlanar) return {80, false, 80};
   if (writer == CollectMonoBits) return {(display.monoLineBytes + 7) / 8};
   if (writer == PlotHerculesByte) return {kHerculesWidth, true};
   return {};
+}
+
+// DecodePcxLine's loop for PlotLinear and PlotPlanar while a code surely lies on the screen
+// (its 63 columns at most) and in the read buffer (its two bytes at most): the codes' bytes go
+// straight into the collected run, as the writer's plots would put them. Returns the column
+// after the codes it took.
+std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t lineEnd,
+                              const WriterReach& reach) {
+  constexpr std::uint32_t kLongestRun = 0x3F;
+  const auto offset = std::uint16_t(reach.rowBytes * row + x - 1);
+  if (plotted.count > 0 && offset != std::uint16_t(plotted.offset + plotted.count)) {
+    WritePlottedBytes();
+  }
+  if (plotted.count == 0) plotted.offset = offset;
+  const std::uint8_t* const in = pcxViewer.readBuffer;
+  std::uint32_t at = pcxViewer.readPosition;
+  std::uint8_t* const out = plotted.bytes.data();
+  std::uint32_t collected = plotted.count;
+  while (x <= lineEnd && x + kLongestRun - 1 <= reach.columns && at + 1 < kPcxReadBufferBytes) {
+    const std::uint8_t code = in[at++];
+    if (code < 0xC0) {
+      out[collected++] = code;
+      ++x;
+      continue;
+    }
+    const std::uint8_t count = code & 0x3F;
+    const std::uint8_t value = in[at++];
+    std::fill_n(out + collected, count, value);
+    collected += count;
+    x += count;
+  }
+  pcxViewer.readPosition = std::uint16_t(at);
+  plotted.count = std::uint16_t(collected);
+  return x;
 }
 
 }  // namespace
@@ -148,6 +199,10 @@ void DecodePcxLine(std::uint16_t row) {
       const std::uint32_t from = x;
       x = SkipPcxCodes(x, bytesPerLine);
       if (reach.drawsRandom) SkipRandom(x - from);
+      if (x > bytesPerLine) break;
+    }
+    if (reach.rowBytes != 0) {
+      x = CollectOnScreen(x, row, bytesPerLine, reach);
       if (x > bytesPerLine) break;
     }
     std::uint8_t code = NextPcxByte();
@@ -181,6 +236,14 @@ void PlotPlanar(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
 
 void CollectMonoBits(std::uint16_t x, std::uint16_t, std::uint8_t value) {
   std::uint32_t first = 8 * (std::uint32_t(x) - 1);
+  // Column 0 (the 16-bit x wrapped) makes `first` wrap too: it has no place in the buffer.
+  if (first < display.monoLineBytes && display.monoLineBytes - first >= 8) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, display.monoLineBuffer + first, sizeof pixels);
+    pixels |= kBitsAsBytes[value] << display.currentPlaneLine;
+    std::memcpy(display.monoLineBuffer + first, &pixels, sizeof pixels);
+    return;
+  }
   for (std::uint32_t i = 0; i < 8 && first + i < display.monoLineBytes; ++i) {
     std::uint8_t bit = (value >> (7 - i)) & 1;
     display.monoLineBuffer[first + i] |= std::uint8_t(bit << display.currentPlaneLine);

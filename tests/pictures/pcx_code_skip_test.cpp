@@ -1,9 +1,10 @@
 // The codes of columns past the screen are read without calling the pixel writer. Each display
 // path is run twice on headers claiming lines far wider than the screen, over files that end
 // long before the picture (so the stale read buffer comes round again and again): once with the
-// path's own writer, whose columns past the screen are skipped, and once with a wrapper the
-// decoder does not know, which it calls for every column. Screen, machine time, file and buffer
-// positions and the random sequence must come out the same.
+// path's own writer, whose columns past the screen are skipped (and whose VGA and EGA bytes are
+// collected and written as series), and once with a wrapper the decoder does not know, which it
+// calls for every column (for VGA and EGA one MemWrite a byte at once). Screen, machine time,
+// file and buffer positions and the random sequence must come out the same.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "pictures/pcx_viewer.h"
 #include "pictures/pcx_viewer_state.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
 #include "platform/runtime/disk.h"
 #include "platform/runtime/dos_files.h"
 #include "platform/runtime/heap.h"
@@ -29,26 +31,31 @@ using Bytes = std::vector<std::uint8_t>;
 using pictures::PlotProcedure;
 using platform::Adapter;
 
+// The VGA and EGA writers as one MemWrite a byte, at once: what PlotLinear (320 bytes a row)
+// and PlotPlanar (80), which collect a line's bytes and write them as one series, must equal.
+template <std::uint16_t kRowBytes>
+void PlotEachByte(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
+  if (x - 1u >= kRowBytes) return;
+  platform::MemWrite(0xA000, std::uint16_t(kRowBytes * row + x - 1), value);
+}
+
 struct PathCase {
   const char* name;
   Adapter adapter;
   int bitsPerPixel, planes;
   PlotProcedure writer;   // the path's own
-  PlotProcedure wrapper;  // the same writer behind a pointer the decoder does not know
+  PlotProcedure wrapper;  // the same plots behind a pointer the decoder does not know
   void (*setup)();
   void (*draw)();
 };
 
 constexpr PathCase kPaths[] = {
-    {"Vga256", Adapter::Vga, 8, 1, pictures::PlotLinear,
-     [](std::uint16_t x, std::uint16_t r, std::uint8_t v) { pictures::PlotLinear(x, r, v); },
-     pictures::SetupVga256, pictures::DrawLinear},
-    {"Vga16", Adapter::Vga, 1, 4, pictures::PlotPlanar,
-     [](std::uint16_t x, std::uint16_t r, std::uint8_t v) { pictures::PlotPlanar(x, r, v); },
-     pictures::SetupVga16, pictures::DrawPlanar},
-    {"Ega16", Adapter::Ega, 1, 4, pictures::PlotPlanar,
-     [](std::uint16_t x, std::uint16_t r, std::uint8_t v) { pictures::PlotPlanar(x, r, v); },
-     pictures::SetupEga16, pictures::DrawPlanar},
+    {"Vga256", Adapter::Vga, 8, 1, pictures::PlotLinear, PlotEachByte<320>, pictures::SetupVga256,
+     pictures::DrawLinear},
+    {"Vga16", Adapter::Vga, 1, 4, pictures::PlotPlanar, PlotEachByte<80>, pictures::SetupVga16,
+     pictures::DrawPlanar},
+    {"Ega16", Adapter::Ega, 1, 4, pictures::PlotPlanar, PlotEachByte<80>, pictures::SetupEga16,
+     pictures::DrawPlanar},
     {"Hercules256", Adapter::Hercules, 8, 1, pictures::PlotHerculesByte,
      [](std::uint16_t x, std::uint16_t r, std::uint8_t v) { pictures::PlotHerculesByte(x, r, v); },
      pictures::SetupHercules256, pictures::DrawHercules256},
@@ -74,6 +81,12 @@ constexpr DataCase kData[] = {
     {"SingleBytesPastTheFile", 3000, 40, 300, [](std::size_t i) { return std::uint8_t(i % 0xBF); }},
     {"EmptyRunsAndShortRuns", 40000, 8, 4097 * 2 + 5,
      [](std::size_t i) { return std::uint8_t(i % 3 == 0 ? 0xC0 + i % 3 : 0x11 * (i % 15)); }},
+    // Ten single bytes, then runs of 63: one starts at column 263 and crosses column 320.
+    {"LongRunsAcrossTheScreenEdge", 388, 4, 4 * 22,
+     [](std::size_t i) {
+       const std::size_t j = i % 22;
+       return std::uint8_t(j < 10 ? 0x11 + j : (j - 10) % 2 == 0 ? 0xFF : 0x40 + j);
+     }},
     {"JustPastTheScreen", 100, 30, 2000,
      [](std::size_t i) { return std::uint8_t(i % 5 == 0 ? 0xC3 : i % 0xC0); }},
 };
