@@ -23,6 +23,7 @@
 #include "host/common/exit_status.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/run_headless.h"
+#include "host/headless/script.h"
 #include "music/sequencer.h"
 #include "platform/runtime/console_transcript.h"
 #include "platform/runtime/runtime.h"
@@ -53,10 +54,10 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunScript(const platform::MachineConfig& machine, std::string script,
+RunResult RunScript(const platform::MachineConfig& machine, const host::Script& script,
                     const host::Program& program, host::RunOptions options = {}) {
   options.machine = machine;
-  options.scriptText = std::move(script);
+  options.script = &script;
   options.timeLimitSeconds = 0;
   RunResult result;
   options.onProgramOutput = [&result](std::string_view utf8) { result.output += utf8; };
@@ -109,7 +110,7 @@ class ScreenRecorder {
   std::exception_ptr failure_;  // the sink's
 };
 
-ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::string& script,
+ScreenRun RecordScreens(const platform::MachineConfig& machine, const host::Script& script,
                         int lastShot, const host::Program& program, const ScreenSink& sink) {
   ScreenRecorder recorder(sink, lastShot);
   host::RunOptions options;
@@ -120,7 +121,7 @@ ScreenRun RecordScreens(const platform::MachineConfig& machine, const std::strin
 }
 
 // The state of the one music run at a time, reached by the sequencer's row observer.
-struct MusicCapture {
+struct MusicCapture final : host::ConverterSink {
   const WavStart* startWav = nullptr;
   std::unique_ptr<host::WavWriter> wav;
   std::bitset<256 * 64> played;
@@ -128,25 +129,31 @@ struct MusicCapture {
   Ticks firstByte = 0, lastByte = 0;
   std::exception_ptr failure;  // startWav's
 
-  void Byte(Ticks machineTime, std::uint8_t value) {
+  // Inline for the timer handler's path: a byte of the recording under way.
+  void Byte(Ticks machineTime, std::uint8_t value) override {
+    if (!started || ended || machineTime - firstByte >= kMusicLimitTicks) [[unlikely]]
+      return EdgeByte(machineTime, value);
+    wav->Byte(machineTime - firstByte, value);
+    lastByte = machineTime;
+  }
+
+  // The first byte, which starts the recording, and those after its end.
+  [[gnu::noinline]] void EdgeByte(Ticks machineTime, std::uint8_t value) {
     if (ended) return;
-    if (!started) {
-      started = true;
-      firstByte = machineTime;
-      try {
-        wav = (*startWav)();
-      } catch (...) {
-        failure = std::current_exception();  // thrown again after the run
-        ended = true;
-        return;
-      }
-    }
-    if (machineTime - firstByte >= kMusicLimitTicks) {
+    if (started) {  // the limit
       ended = true;
       return;
     }
-    wav->Byte(machineTime - firstByte, value);
-    lastByte = machineTime;
+    started = true;
+    firstByte = lastByte = machineTime;
+    try {
+      wav = (*startWav)();
+    } catch (...) {
+      failure = std::current_exception();  // thrown again after the run
+      ended = true;
+      return;
+    }
+    wav->Byte(0, value);
   }
 
   void Row(std::uint8_t songPosition, std::uint8_t row) {
@@ -168,21 +175,23 @@ void ObserveRow(std::uint8_t songPosition, std::uint8_t row) {
 }  // namespace
 
 ScreenRun RunMenuScreen(const platform::MachineConfig& machine, const ScreenSink& sink) {
-  return RecordScreens(machine, std::string(kMenuAppears) + "shot menu.png\n", 0, ShellProgram(),
-                       sink);
+  return RecordScreens(machine, host::ParseScript(std::string(kMenuAppears) + "shot menu.png\n"), 0,
+                       ShellProgram(), sink);
 }
 
 ScreenRun RunEntryScreens(const platform::MachineConfig& machine, std::uint16_t index,
                           int pageDowns, const ScreenSink& sink) {
-  std::string script = std::string(kViewerDraws) + "shot page.png\n";
-  for (int i = 0; i < pageDowns; ++i)
-    script += std::string("key PgDn\n") + kPageRedraws + "shot page.png\n";
+  // Built from the two parts parsed once each: a thousand page turns are a long text to parse.
+  host::Script script = host::ParseScript(std::string(kViewerDraws) + "shot page.png\n");
+  const host::Script pageDown =
+      host::ParseScript(std::string("key PgDn\n") + kPageRedraws + "shot page.png\n");
+  for (int i = 0; i < pageDowns; ++i) host::AppendScript(script, pageDown);
   return RecordScreens(machine, script, pageDowns, ShellProgramAt({index, true}), sink);
 }
 
 ScreenRun RunViewerAlone(const platform::MachineConfig& machine, std::uint8_t action,
                          const platform::String255& fileName, const ScreenSink& sink) {
-  return RecordScreens(machine, std::string(kViewerDraws) + "shot view.png\n", 0,
+  return RecordScreens(machine, host::ParseScript(std::string(kViewerDraws) + "shot view.png\n"), 0,
                        ViewerProgram(action, fileName), sink);
 }
 
@@ -205,9 +214,7 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
       std::to_string((kSilentTicks + kMusicLimitTicks) / platform::kPitHz + 1) + "s\n";
   bool finished = false;
   host::RunOptions options;
-  options.onConverterByte = [&capture](Ticks machineTime, std::uint8_t value) {
-    capture.Byte(machineTime, value);
-  };
+  options.converterSink = &capture;
   options.onCheck = [&](Ticks machineNow) {
     const Ticks sinceClick = machineNow - std::min(machineNow, kMenuAppearsTicks);
     if (capture.ended || (!capture.started && sinceClick >= kSilentTicks) ||
@@ -216,7 +223,8 @@ MusicRun RunMusicButton(const platform::MachineConfig& machine, int button,
       EndRun();
     }
   };
-  const RunResult result = RunScript(machine, script, ShellProgram(), std::move(options));
+  const RunResult result =
+      RunScript(machine, host::ParseScript(script), ShellProgram(), std::move(options));
   if (capture.failure) std::rethrow_exception(capture.failure);
 
   MusicRun run;

@@ -23,6 +23,7 @@
 #include "listers/lister_font_8x8.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/crt.h"
@@ -244,7 +245,11 @@ void ShowTextFile(const String255& fileName, std::uint8_t firstRow) {
   MouseCall(0x0001);
   std::uint8_t action = kNothing;
   while (action != kLeave) {
-    action = KeyPressed() ? ActionOfKey(ReadKey()) : ButtonAt();
+    if (KeyPressed()) {
+      action = ActionOfKey(ReadKey());
+    } else if ((action = ButtonAt()) == kNothing) {
+      EndIdlePass();
+    }
     if (action == kPageForward) {
       PageForward(view);
       DrawTextFilePage(view);

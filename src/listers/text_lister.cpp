@@ -18,6 +18,7 @@
 #include "listers/text_lister_internal.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/dos_files.h"
@@ -173,7 +174,10 @@ void ActOnKey(ArticleView& view, std::uint8_t code) {
 std::uint8_t InputPass(ArticleView& view) {
   TextListerState& state = textListerState;
   if (state.mousePresent) PollMouse();
-  if (!KeyPressed() && state.mouseButtons == 0) return 0;
+  if (!KeyPressed() && state.mouseButtons == 0) {
+    EndIdlePass();
+    return 0;
+  }
   // A held button stands for a key; a waiting key then stays queued.
   std::uint8_t code = state.mouseButtons != 0 ? 0 : ReadKey();
   if (code != 0) return code;  // an ordinary key: only Esc has an effect

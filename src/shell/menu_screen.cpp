@@ -2,11 +2,12 @@
 // screen (graphics start, background picture, list area, mouse), draws the list once more and the
 // highlight bar on row 0, and then repeats MenuInputPass for good.
 //
-// One pass reads the mouse once and at most one key. The left button alone is tested as a level:
-// held on a button it repeats the button's action every pass; held on the list it chooses a title.
-// The keys move the highlight bar (72/73 up, 80/81 down, so typed H, I, P, Q act too) and Enter
-// chooses the entry under it. A chosen entry that exists goes to LaunchEntry; after a launch
-// that repainted the list the bar is drawn afresh on its old row.
+// One pass reads the mouse once and at most one key; a pass that finds neither a key nor the left
+// button alone pressed does nothing (an idle pass, platform::EndIdlePass). The left button alone is
+// tested as a level: held on a button it repeats the button's action every pass; held on the list
+// it chooses a title. The keys move the highlight bar (72/73 up, 80/81 down, so typed H, I, P, Q
+// act too) and Enter chooses the entry under it. A chosen entry that exists goes to LaunchEntry;
+// after a launch that repainted the list the bar is drawn afresh on its old row.
 
 #include "shell/menu_screen.h"
 
@@ -17,6 +18,7 @@
 #include "pictures/full_screen_pcx.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/graph.h"
@@ -305,6 +307,7 @@ void MenuInputPass() {
   shellState.mouseX = mouse.cx;
   shellState.mouseY = mouse.dx;
   std::uint8_t key = KeyPressed() ? ReadKey() : 0;
+  if (key == 0 && shellState.mouseButtons != 1) return EndIdlePass();
   bool chosen = MouseStep();
   if (key != 0 && KeyStep(key)) chosen = true;
   if (!chosen || shellState.chosenIndex >= catalogue.entryCount) return;

@@ -202,6 +202,66 @@ INSTANTIATE_TEST_SUITE_P(Paces, DemoDiskStatusPolls,
                                                                                    : "Fast");
                          });
 
+// Running an idle input loop's passes for it (MachineConfig::skipIdlePasses) changes no screen,
+// no sample, no machine time and no timer interrupt: the menu with music playing (keys, a held
+// button, clicks), the article lister and the text-file lister (keys and mouse), idle waits.
+struct IdlePassCase {
+  const char* name;
+  const char* script;
+};
+
+class DemoDiskIdlePasses : public testing::TestWithParam<IdlePassCase> {};
+
+TEST_P(DemoDiskIdlePasses, SkippedOrMadeGiveTheSameRun) {
+  struct Outcome {
+    support::ScriptRun run;
+    platform::Ticks end;
+    std::uint64_t interrupts;
+  };
+  const auto runWith = [&](bool skip) {
+    support::MountTestDisk(DemoDiskFiles());
+    host::RunOptions options;
+    options.machine.skipIdlePasses = skip;
+    Outcome outcome{
+        support::RunScript(options, GetParam().script, shell::RunShell, support::Wav::Record), 0,
+        0};
+    outcome.end = platform::Now();
+    outcome.interrupts = platform::DeliveredTimerInterrupts();
+    return outcome;
+  };
+  const Outcome skipped = runWith(true), made = runWith(false);
+  EXPECT_EQ(skipped.run.exitCode, 0) << skipped.run.errors;
+  EXPECT_EQ(skipped.end, made.end);
+  EXPECT_EQ(skipped.interrupts, made.interrupts);
+  EXPECT_EQ(skipped.run.wav, made.run.wav);
+  ASSERT_EQ(skipped.run.shots.size(), made.run.shots.size());
+  EXPECT_GE(skipped.run.shots.size(), 2u);
+  for (std::size_t i = 0; i < skipped.run.shots.size(); ++i) {
+    EXPECT_EQ(skipped.run.shots[i].frame.width, made.run.shots[i].frame.width) << i;
+    EXPECT_EQ(skipped.run.shots[i].frame.pixels, made.run.shots[i].frame.pixels) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, DemoDiskIdlePasses,
+    testing::Values(
+        IdlePassCase{"Menu",
+                     "wait idle\nclick left 598 192\nwait 1s\nshot music.png\nkey Down\n"
+                     "wait 2ms\nshot down.png\nkey Down\nmouse 400 300\nwait idle\nshot moved.png\n"
+                     "mouse 625 192\ndown left\nwait 300ms\nup left\nwait 1.3s\n"
+                     "shot piece2.png\nclick left 536 192\nwait 250ms\nclose\n"},
+        IdlePassCase{"Article",
+                     "wait idle\nclick left 598 192\nwait 500ms\nkey Down\nkey Enter\n"
+                     "wait 1s\nshot page1.png\nkey PgDn\nwait 3ms\nshot page2.png\n"
+                     "mouse 300 420\ndown left\nwait 120ms\nup left\nwait idle\n"
+                     "shot scrolled.png\nkey Esc\nwait 400ms\nshot menu.png\nclose\n"},
+        IdlePassCase{"TextFile",
+                     "wait idle\nclick left 598 192\nwait 500ms\nkey Down\nkey Down\n"
+                     "key Down\nkey Enter\nwait 1s\nshot page1.png\nkey PgDn\nwait 90ms\n"
+                     "shot page2.png\nclick left 100 470\nwait idle\nshot back.png\n"
+                     "key Esc\nwait 400ms\nshot menu.png\nclose\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // After a press and release of every button its face looks as it did in the picture: the bevel
 // drawn into the picture is the shell's release look.
 TEST(DemoDiskMenuPicture, ButtonsLookTheSameAfterAPressAndRelease) {

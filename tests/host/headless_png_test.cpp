@@ -43,22 +43,26 @@ class PngTest : public ::testing::Test {
 };
 
 // Palettes up to 16 colours are packed four bits a pixel (odd widths end in half a byte), larger
-// ones take a byte.
+// ones take a byte; pixels that use only 2 or 4 (or 16) of the colours take one or two (or four)
+// bits, the file's palette holding only those colours.
 struct PaletteCase {
   const char* name;
   int width, height, colours;
+  int used;  // how many of the colours the pixels use, spread over the palette
+  int depth;
 };
 
 class PngPalette : public PngTest, public ::testing::WithParamInterface<PaletteCase> {};
 
-TEST_P(PngPalette, WritesExactColours) {
+TEST_P(PngPalette, WritesExactColoursAtTheSmallestDepth) {
   const PaletteCase& c = GetParam();
   platform::IndexedFrame frame{.width = c.width, .height = c.height, .pixels = {}, .palette = {}};
   for (int i = 0; i < c.colours; ++i) {
     frame.palette.push_back(std::uint32_t(i * 0x010305 + (i % 7) * 0x230000) & 0xFFFFFF);
   }
   for (int i = 0; i < c.width * c.height; ++i) {
-    frame.pixels.push_back(std::uint8_t((i * 7 + i / c.width) % c.colours));
+    const int k = (i * 7 + i / c.width) % c.used;
+    frame.pixels.push_back(std::uint8_t(c.colours - 1 - k * (c.colours / c.used)));
   }
   const fs::path path = folder_ / (std::string(c.name) + ".png");
   ASSERT_TRUE(host::WritePng(path, frame));
@@ -67,14 +71,24 @@ TEST_P(PngPalette, WritesExactColours) {
   EXPECT_EQ(back.width, want.width);
   EXPECT_EQ(back.height, want.height);
   EXPECT_EQ(back.pixels, want.pixels);
+  const std::vector<std::uint8_t> png = host::PngBytes(frame);
+  ASSERT_GT(png.size(), 25u);
+  EXPECT_EQ(png[24], c.depth);  // IHDR's bit depth
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PngPalette,
-                         ::testing::Values(PaletteCase{"one_colour", 1, 1, 1},
-                                           PaletteCase{"sixteen_odd_width", 5, 3, 16},
-                                           PaletteCase{"sixteen", 640, 4, 16},
-                                           PaletteCase{"seventeen", 3, 2, 17},
-                                           PaletteCase{"full", 320, 3, 256}),
+                         ::testing::Values(PaletteCase{"one_colour", 1, 1, 1, 1, 1},
+                                           PaletteCase{"sixteen_odd_width", 5, 3, 16, 16, 4},
+                                           PaletteCase{"sixteen", 640, 4, 16, 16, 4},
+                                           PaletteCase{"seventeen", 17, 2, 17, 17, 8},
+                                           PaletteCase{"full", 320, 3, 256, 256, 8},
+                                           PaletteCase{"two_of_sixteen", 21, 3, 16, 2, 1},
+                                           PaletteCase{"two_of_sixteen_whole_words", 720, 2, 16, 2,
+                                                       1},
+                                           PaletteCase{"three_of_sixteen", 7, 3, 16, 3, 2},
+                                           PaletteCase{"two_of_full", 9, 4, 256, 2, 1},
+                                           PaletteCase{"twelve_of_full", 5, 3, 256, 12, 4},
+                                           PaletteCase{"five_of_sixteen", 6, 2, 16, 5, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A frame of colours (the window's scaled screenshot, more than 256 of them) as RGB.

@@ -17,6 +17,8 @@
 
 namespace host {
 
+struct Script;  // host/headless/script.h
+
 // How the window scales the picture to its 4:3 rectangle: whole-factor nearest enlargement, then
 // linear to the rectangle (sharp); whole factors only, with borders (integer); linear (smooth).
 enum class ScalingMode { Sharp, Integer, Smooth };
@@ -28,10 +30,21 @@ enum class AudioFilter { Card, None };
 // How often a headless run's onCheck is asked at least: a tenth of a second of machine time.
 inline constexpr platform::Ticks kHeadlessCheckTicks = platform::kPitHz / 10;
 
+// Receives the bytes that reach the sound card's converter, one call each, from the program's
+// timer interrupt: it must be quick and must not stop the program.
+class ConverterSink {
+ public:
+  virtual void Byte(platform::Ticks machineTime, std::uint8_t value) = 0;
+
+ protected:
+  ~ConverterSink() = default;
+};
+
 struct RunOptions {
   platform::MachineConfig machine;
   std::filesystem::path scriptPath;  // headless: the script file
   std::string scriptText;            // headless: the script itself, used when scriptPath is empty
+  const Script* script = nullptr;    // headless: the script parsed already, used before both
   std::filesystem::path shotDir;     // screenshots (headless "shot", window F12)
   std::filesystem::path wavPath;     // record the converter's stream; empty: none
   double timeLimitSeconds = 10.0;    // headless: machine time allowed after the script's end
@@ -45,8 +58,8 @@ struct RunOptions {
   // Headless "shot NAME": when set, receives the screenshot instead of a PNG file being written.
   std::function<void(const std::string& name, const platform::IndexedFrame& frame)> onShot;
   // Headless: when set, receives every byte that reaches the sound card's converter, besides the
-  // WAV. Called from the program's timer interrupt: it must not stop the program.
-  std::function<void(platform::Ticks machineTime, std::uint8_t value)> onConverterByte;
+  // WAV.
+  ConverterSink* converterSink = nullptr;
   // Headless: when set, called with the machine time at every poll of the host, which comes at
   // least every kHeadlessCheckTicks; it may end the run through the program stop
   // (platform::Halt). For a run that ends on what it saw rather than at a time the script names.

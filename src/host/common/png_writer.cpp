@@ -1,8 +1,9 @@
 // PNG screenshots: palette indices packed four bits a pixel when the palette has at most 16
-// colours (every 16-colour screen), else eight, or 8-bit RGB for a frame of colours (the window's
-// scaled screenshot); rows without filters, deflated in one piece by libdeflate at its fastest
-// level (half the instructions of zlib's fastest level and smaller output); the chunks are
-// written here.
+// colours (every 16-colour screen), else eight, and one or two bits when the pixels use no more
+// than 2 or 4 of the colours (the palette then holds only those), or 8-bit RGB for a frame of
+// colours (the window's scaled screenshot); rows without filters, deflated in one piece by
+// libdeflate at its fastest level (half the instructions of zlib's fastest level and smaller
+// output); the chunks are written here.
 
 #include "host/common/png_writer.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,25 +61,127 @@ void PutRgb(Bytes& out, std::uint32_t colour) {
              {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
 }
 
-// The indices packed at four bits where the palette has at most 16 colours, leftmost pixel in
-// the high bits, else a byte each.
+// The palette as PNG stores a frame: the colours its pixels use, in index order, when fewer
+// bits a pixel then hold them than hold the whole palette (a text screen's two colours out of
+// sixteen), else the whole palette; `place` gives each index's number in it.
+struct StoredPalette {
+  std::array<std::uint8_t, 256> place{};
+  std::vector<std::uint32_t> colours;
+  std::uint8_t bitDepth = 8;
+  std::uint8_t secondIndex = 0;  // the index in place 1, when two colours are stored
+  bool whole = true;             // the whole palette, each index in its own place
+};
+
+std::uint8_t BitDepthFor(std::size_t colours) {
+  return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// Which indices the pixels use. Eight at a time, so that a run of one colour (a screen's
+// background) costs a comparison a word.
+std::array<bool, 256> UsedIndices(const std::vector<std::uint8_t>& pixels) {
+  std::array<bool, 256> used{};
+  std::uint64_t last = 0;
+  std::size_t i = 0;
+  if (!pixels.empty()) used[pixels[0]] = true;
+  for (; i + 8 <= pixels.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, &pixels[i], sizeof word);
+    if (word == last) continue;
+    last = word;
+    for (int b = 0; b < 8; ++b) used[std::uint8_t(word >> (8 * b))] = true;
+  }
+  for (; i < pixels.size(); ++i) used[pixels[i]] = true;
+  return used;
+}
+
+StoredPalette PaletteOf(const platform::IndexedFrame& frame) {
+  StoredPalette stored;
+  stored.bitDepth = std::max<std::uint8_t>(BitDepthFor(frame.palette.size()), 4);
+  const std::array<bool, 256> used = UsedIndices(frame.pixels);
+  const std::size_t usedCount = std::size_t(std::count(used.begin(), used.end(), true));
+  if (BitDepthFor(usedCount) < stored.bitDepth) {
+    stored.bitDepth = BitDepthFor(usedCount);
+    stored.whole = false;
+    for (std::size_t i = 0; i < frame.palette.size(); ++i) {
+      if (!used[i]) continue;
+      stored.place[i] = std::uint8_t(stored.colours.size());
+      if (stored.place[i] == 1) stored.secondIndex = std::uint8_t(i);
+      stored.colours.push_back(frame.palette[i]);
+    }
+  } else {
+    stored.colours = frame.palette;
+    for (std::size_t i = 0; i < stored.place.size(); ++i) stored.place[i] = std::uint8_t(i);
+  }
+  return stored;
+}
+
+// Bit 7 of each byte of `word` that is zero, the first byte's as bit 7 of the result.
+std::uint8_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+  return std::uint8_t(((zero >> 7) * 0x8040201008040201u) >> 56);
+}
+
+// One row's pixels packed `Depth` bits each, leftmost in the high bits, by their place (or as
+// they are, `Whole`); at one bit, eight pixels are compared at once with the index in place 1.
+template <int Depth, bool Whole = false>
+std::uint8_t* PackRow(const std::uint8_t* row, std::size_t width, const StoredPalette& palette,
+                      std::uint8_t* out) {
+  constexpr std::size_t kPerByte = 8 / Depth;
+  std::size_t x = 0;
+  if constexpr (Depth == 1) {
+    static_assert(std::endian::native == std::endian::little);
+    if (palette.colours.size() == 2) {
+      const std::uint64_t ones = palette.secondIndex * 0x0101010101010101u;
+      for (; x + 8 <= width; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        *out++ = ZeroBytes(word ^ ones);
+      }
+    }
+  }
+  for (; x + kPerByte <= width; x += kPerByte) {
+    std::uint8_t byte = 0;
+    for (std::size_t i = 0; i < kPerByte; ++i)
+      byte = std::uint8_t(byte << Depth | (Whole ? row[x + i] : palette.place[row[x + i]]));
+    *out++ = byte;
+  }
+  if (x < width) {
+    std::uint8_t byte = 0;
+    for (std::size_t i = 0; i < kPerByte; ++i)
+      byte = std::uint8_t(byte << Depth | (x + i < width ? palette.place[row[x + i]] : 0));
+    *out++ = byte;
+  }
+  return out;
+}
+
+// The indices packed at one, two or four bits where the stored palette has at most 2, 4 or 16
+// colours, else a byte each.
 Raster IndexedRaster(const platform::IndexedFrame& frame) {
-  Raster raster{frame.width,        frame.height, std::uint8_t(frame.palette.size() <= 16 ? 4 : 8),
-                kPaletteColourType, {},           {}};
-  for (std::uint32_t colour : frame.palette) PutRgb(raster.palette, colour);
+  const StoredPalette palette = PaletteOf(frame);
+  Raster raster{frame.width, frame.height, palette.bitDepth, kPaletteColourType, {}, {}};
+  for (std::uint32_t colour : palette.colours) PutRgb(raster.palette, colour);
   const std::size_t width = std::size_t(frame.width);
-  const std::size_t rowBytes = raster.bitDepth == 8 ? width : (width + 1) / 2;
+  const std::size_t rowBytes = (width * palette.bitDepth + 7) / 8;
   raster.lines.resize((1 + rowBytes) * std::size_t(frame.height));
   std::uint8_t* out = raster.lines.data();
   for (const std::uint8_t* row = frame.pixels.data();
        row != frame.pixels.data() + frame.pixels.size(); row += width) {
     *out++ = 0;
-    if (raster.bitDepth == 8) {
-      out = std::copy(row, row + width, out);
-      continue;
+    switch (palette.bitDepth) {
+      case 1:
+        out = PackRow<1>(row, width, palette, out);
+        break;
+      case 2:
+        out = PackRow<2>(row, width, palette, out);
+        break;
+      case 4:
+        out = palette.whole ? PackRow<4, true>(row, width, palette, out)
+                            : PackRow<4>(row, width, palette, out);
+        break;
+      default:
+        out = std::copy(row, row + width, out);
     }
-    for (std::size_t x = 0; x + 1 < width; x += 2) *out++ = std::uint8_t(row[x] << 4 | row[x + 1]);
-    if (width % 2) *out++ = std::uint8_t(row[width - 1] << 4);
   }
   return raster;
 }

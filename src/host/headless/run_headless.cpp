@@ -31,14 +31,14 @@ class HeadlessHost final : public ScriptHost {
                    {}),
         options_(options),
         wav_(wav),
-        forwardsBytes_(bool(options.onConverterByte)) {
-    SetTakesConverterBytes(wav_.has_value() || forwardsBytes_);
+        sink_(options.converterSink) {
+    SetTakesConverterBytes(wav_.has_value() || sink_ != nullptr);
   }
 
   // Called only with a WAV or a byte sink. The WAV's common path makes no call, so the timer
   // handler's byte costs it a few instructions; a byte sink goes the longer way.
   void ConverterByte(platform::Ticks machineTime, std::uint8_t value) override {
-    if (forwardsBytes_) [[unlikely]]
+    if (sink_ != nullptr) [[unlikely]]
       return ToBothSinks(machineTime, value);
     wav_->Byte(machineTime, value);
   }
@@ -80,7 +80,7 @@ class HeadlessHost final : public ScriptHost {
   }
 
   [[gnu::noinline]] void ToBothSinks(platform::Ticks machineTime, std::uint8_t value) {
-    options_.onConverterByte(machineTime, value);
+    sink_->Byte(machineTime, value);
     if (wav_) wav_->Byte(machineTime, value);
   }
 
@@ -91,7 +91,7 @@ class HeadlessHost final : public ScriptHost {
 
   const RunOptions& options_;
   std::optional<WavWriter>& wav_;
-  const bool forwardsBytes_;
+  ConverterSink* const sink_;
   bool outputFailed_ = false;
   bool timeLimitReached_ = false;
 };
@@ -128,9 +128,8 @@ bool LiesInside(const std::filesystem::path& folder, const std::filesystem::path
   return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
-}  // namespace
-
-int RunHeadless(const RunOptions& options, const Program& program) {
+// The script of `options` parsed; none when it cannot be read or parsed (the reason is printed).
+std::optional<Script> ReadScript(const RunOptions& options) {
   const std::string scriptName =
       options.scriptPath.empty() ? std::string("script") : options.scriptPath.string();
   std::string failure;
@@ -138,15 +137,25 @@ int RunHeadless(const RunOptions& options, const Program& program) {
   if (!failure.empty()) {
     std::fprintf(stderr, "diskmag: cannot read the script %s: %s\n", scriptName.c_str(),
                  failure.c_str());
-    return Code(ExitStatus::Refused);
+    return std::nullopt;
   }
-  Script script;
   try {
-    script = ParseScript(text);
+    return ParseScript(text);
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "diskmag: %s: %s\n", scriptName.c_str(), error.what());
-    return Code(ExitStatus::Refused);
+    return std::nullopt;
   }
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, const Program& program) {
+  std::optional<Script> read;
+  if (options.script == nullptr) {
+    read = ReadScript(options);
+    if (!read) return Code(ExitStatus::Refused);
+  }
+  const Script& script = options.script != nullptr ? *options.script : *read;
   // Screenshots go into the current folder unless --shot-dir names one; that must not be the disk.
   const std::filesystem::path disk = platform::MountedFolder();
   if (HasShot(script) && !options.onShot && options.shotDir.empty() && !disk.empty() &&

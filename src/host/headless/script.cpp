@@ -229,4 +229,12 @@ class Parser {
 
 Script ParseScript(std::string_view text) { return Parser().Parse(text); }
 
+void AppendScript(Script& script, const Script& more) {
+  for (ScriptAction action : more.actions) {
+    action.time += script.endTime;
+    script.actions.push_back(std::move(action));
+  }
+  script.endTime += more.endTime;
+}
+
 }  // namespace host

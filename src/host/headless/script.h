@@ -49,4 +49,7 @@ inline constexpr platform::Ticks kClickHoldTicks = platform::MsToTicks(50);
 // Throws ScriptError for the first line that is not a valid command.
 Script ParseScript(std::string_view text);
 
+// Adds the actions of `more` to `script` as if its text followed the text of `script`.
+void AppendScript(Script& script, const Script& more);
+
 }  // namespace host

@@ -37,11 +37,31 @@ constexpr Ticks kIdleTicks = MsToTicks(1);
 constexpr Ticks kRealPollTicks = MsToTicks(50);
 constexpr Ticks kFarBehindTicks = MsToTicks(100);
 
+// An input loop's passes as EndIdlePass and IdlePoll see them. A pass runs from one
+// EndIdlePass to the next; `clean` while nothing fell due outside its one idle poll and no
+// host poll came in that.
+struct IdlePasses {
+  bool started = false;  // a pass began at an EndIdlePass
+  Ticks passStart = 0;
+  std::uint64_t eventsAtStart = 0;
+  int idlePolls = 0;
+  Ticks beforeIdle = 0;  // from the pass's start to its idle poll
+  Ticks idleReturn = 0;
+  std::uint64_t eventsAtReturn = 0;
+  bool clean = false;
+  // The pass before, when it was clean: its machine time before and after its idle poll.
+  bool lastClean = false;
+  Ticks lastBefore = 0, lastAfter = 0;
+};
+
 struct MachineState {
   MachineConfig config;
   Ticks nextPoll = 0;
   bool polling = false;
   std::uint64_t deliveredTimerInterrupts = 0;
+  std::uint64_t events = 0;  // host polls, timer rises and deliveries
+  std::uint64_t hostPolls = 0;
+  IdlePasses idle;
 };
 MachineState machine;
 
@@ -65,7 +85,7 @@ void SetEventTime(Ticks eventTime) {
 
 void Reschedule() {
   Ticks next = TimerNextRise();
-  if (PollAllowed()) next = std::min(next, machine.nextPoll);
+  if (machine.nextPoll < next && PollAllowed()) next = machine.nextPoll;
   SetEventTime(next);
 }
 
@@ -86,6 +106,7 @@ void PollHost() {
   } scope;
   const bool real = machine.config.clock == ClockMode::Real;
   if (real) KeepPaceWithHost();
+  ++machine.hostPolls;
   Ticks wanted = std::max(hostLink->Poll(Now()), Now() + 1);
   if (real) wanted = std::min(wanted, Now() + kRealPollTicks);
   machine.nextPoll = wanted;
@@ -100,6 +121,27 @@ void DeliverIrq0() {
   RunHardwareInterrupt(kTimerVector);
 }
 
+// The idle poll's own work: the host's idle check, then up to a millisecond of machine time.
+void IdleStep() {
+  if (PollAllowed() && hostLink->InputIdle(Now())) {
+    machine.nextPoll = Now();
+    ServiceDueEvents();
+  }
+  SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
+  if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
+}
+
+// The passes of an idle input loop after the current one, each `passTicks` of platform calls
+// (the part after an idle poll and the part before the next) and an idle poll, up to the first
+// host poll, or a pass within whose calls something would fall due.
+void RunIdlePasses(Ticks passTicks) {
+  const std::uint64_t polls = machine.hostPolls;
+  while (machine.hostPolls == polls && machineClock.quietTicksLeft >= std::int64_t(passTicks)) {
+    SkipTicks(passTicks);
+    IdleStep();
+  }
+}
+
 }  // namespace
 
 MachineClock machineClock;
@@ -108,7 +150,7 @@ HostLink* converterLink = nullptr;
 
 void ServiceDueEvents() {
   for (;;) {
-    if (PollAllowed() && machine.nextPoll <= Now()) {
+    if (machine.nextPoll <= Now() && PollAllowed()) {
       PollHost();
     } else if (processor.interruptsEnabled && PicIrq0Ready()) {
       DeliverIrq0();
@@ -120,6 +162,7 @@ void ServiceDueEvents() {
     } else {
       break;
     }
+    ++machine.events;
   }
   Reschedule();
 }
@@ -154,12 +197,31 @@ void WaitUntil(bool (*ready)()) {
 }
 
 void IdlePoll() {
-  if (PollAllowed() && hostLink->InputIdle(Now())) {
-    machine.nextPoll = Now();
-    ServiceDueEvents();
+  IdlePasses& idle = machine.idle;
+  const bool first = idle.idlePolls++ == 0;
+  const bool cleanBefore = idle.started && first && machine.events == idle.eventsAtStart;
+  idle.beforeIdle = Now() - idle.passStart;
+  const std::uint64_t polls = machine.hostPolls;
+  IdleStep();
+  if (cleanBefore && machine.hostPolls == polls && idle.lastClean &&
+      idle.beforeIdle == idle.lastBefore && machine.config.skipIdlePasses && PollAllowed()) {
+    RunIdlePasses(idle.lastAfter + idle.lastBefore);
   }
-  SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
-  if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
+  idle.clean = cleanBefore && machine.hostPolls == polls;
+  idle.idleReturn = Now();
+  idle.eventsAtReturn = machine.events;
+}
+
+void EndIdlePass() {
+  IdlePasses& idle = machine.idle;
+  idle.lastClean = idle.clean && idle.idlePolls == 1 && machine.events == idle.eventsAtReturn;
+  idle.lastBefore = idle.beforeIdle;
+  idle.lastAfter = Now() - idle.idleReturn;
+  idle.started = true;
+  idle.passStart = Now();
+  idle.eventsAtStart = machine.events;
+  idle.idlePolls = 0;
+  idle.clean = false;
 }
 
 std::uint64_t DeliveredTimerInterrupts() { return machine.deliveredTimerInterrupts; }

@@ -36,6 +36,9 @@ struct MachineConfig {
   // PollPortUntil moves on to the poll that sees the change at once; off, every poll is made
   // (the same machine times, screens and sound: tests compare the two).
   bool skipStatusPolls = true;
+  // An input loop's idle passes are run for it up to the next host poll (EndIdlePass); off,
+  // every pass is made (again the same machine times, screens and sound).
+  bool skipIdlePasses = true;
 };
 
 // The reset of the whole PC (ResetMachine, runtime/machine_reset.h) brackets the resets of the
@@ -99,6 +102,17 @@ void WaitUntil(bool (*ready)());
 // host (HostLink::InputIdle), then lets up to a millisecond of machine time pass, so that a
 // program looping on input costs little host CPU.
 void IdlePoll();
+
+// Marks the end of one pass of an input loop that read the input (keys, mouse, Ctrl-Break),
+// found nothing to act on and changed nothing, so that a pass finding the same input does the
+// same; takes no machine time. The input changes only at host polls. So once a pass ended here
+// made exactly one idle poll, nothing fell due outside it and no host poll came in it, the
+// idle poll of the next pass, whose part before it took as long, does the passes that follow
+// itself: their machine time (as measured), each idle poll's host check and time step, every
+// timer interrupt at its time. It returns to the loop, in the part after its idle poll, at the
+// first host poll, or where something would fall due within a pass's calls: the loop goes on
+// at the same machine time, with the same state, as if it had made every pass.
+void EndIdlePass();
 
 // Number of timer interrupts delivered since the reset (for tests and benchmarks).
 std::uint64_t DeliveredTimerInterrupts();

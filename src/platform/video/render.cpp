@@ -17,6 +17,7 @@
 #include "platform/video/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -160,6 +161,45 @@ struct TextScreen {
   int underlineRow = 0;
 };
 
+// kByteMasks[b]: eight bytes, the first for b's bit 7, each FFh where the bit is set.
+constexpr std::array<std::uint64_t, 256> kByteMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 8; ++i) {
+      if (b & (0x80 >> i)) masks[b] |= std::uint64_t{0xFF} << (8 * i);
+    }
+  }
+  return masks;
+}();
+
+// Eight pixels of a glyph's line, bit 7 leftmost, in a cell's two inks: one byte-wide pixel each
+// takes one word of both inks chosen by mask; wider pixels go one at a time.
+template <class Pixel>
+class GlyphInks {
+ public:
+  GlyphInks(Pixel foreground, Pixel background) : foreground_(foreground), background_(background) {
+    if constexpr (sizeof(Pixel) == 1) {
+      foregroundWord_ = std::uint64_t(foreground) * 0x0101010101010101u;
+      backgroundWord_ = std::uint64_t(background) * 0x0101010101010101u;
+    }
+  }
+
+  void Eight(Pixel* out, std::uint32_t bits) const {
+    if constexpr (sizeof(Pixel) == 1) {
+      static_assert(std::endian::native == std::endian::little);
+      const std::uint64_t mask = kByteMasks[bits & 0xFF];
+      const std::uint64_t word = (foregroundWord_ & mask) | (backgroundWord_ & ~mask);
+      std::memcpy(out, &word, sizeof word);
+    } else {
+      for (int x = 0; x < 8; ++x) out[x] = (bits >> (7 - x)) & 1 ? foreground_ : background_;
+    }
+  }
+
+ private:
+  Pixel foreground_, background_;
+  std::uint64_t foregroundWord_ = 0, backgroundWord_ = 0;
+};
+
 template <class Picture>
 void DrawCursor(Picture& frame, const TextScreen& screen, const AttributeLooks& looks) {
   const int cell = int(screen.cursorCell) - int(screen.startCell);
@@ -198,12 +238,18 @@ void RenderText(Picture& frame, const TextScreen& screen, const AttributeLooks& 
                                 column * screen.cellWidth];
       const auto foreground = typename Picture::Pixel(look.foreground);
       const auto background = typename Picture::Pixel(look.background);
+      const GlyphInks<typename Picture::Pixel> inks(foreground, background);
       for (int line = 0; line < screen.cellHeight; ++line, out += frame.width) {
         std::uint32_t bits = shown ? glyph[line] : 0;
         if (shown && look.underline && line == screen.underlineRow) bits = 0xFF;
-        if (screen.cellWidth == 9) bits = bits << 1 | (ninthRepeats ? bits & 1 : 0);
-        for (int x = 0; x < screen.cellWidth; ++x) {
-          out[x] = (bits >> (screen.cellWidth - 1 - x)) & 1 ? foreground : background;
+        if (screen.cellWidth == 9) {
+          inks.Eight(out, bits);
+          out[8] = ninthRepeats && (bits & 1) ? foreground : background;
+        } else if (screen.cellWidth == 8) {
+          inks.Eight(out, bits);
+        } else {
+          for (int x = 0; x < screen.cellWidth; ++x)
+            out[x] = (bits >> (screen.cellWidth - 1 - x)) & 1 ? foreground : background;
         }
       }
     }
