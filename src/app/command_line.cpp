@@ -751,8 +751,9 @@ struct CommandOptions {
 
 const std::vector<CommandOptions>& OptionsOfCommands() {
   static const std::vector<CommandOptions> commands{
-      {Command::Shell, {Scope::Everywhere, Scope::CommandLineOnly}, {}},
-      {Command::View, {Scope::Everywhere, Scope::CommandLineOnly, Scope::ViewOnly}, {}},
+      {Command::View,
+       {Scope::Everywhere, Scope::ViewOnly},
+       {"headless", "script", "wav", "time-limit", "subdir", "config"}},
       {Command::DemoDisk, {}, {}},
       {Command::Convert, {Scope::ConvertOnly, Scope::Writing}, {}},
       {Command::ConvertText, {Scope::Writing}, {}},

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"view", "--help"},
                  {"diskmag view [options] FILE", "--kind", "a article", "q PCX viewer", "--adapter",
                   "--help"},
-                 {"diskmag check", "--colours", "--jobs", "Exit status"}},
+                 {"diskmag check", "--colours", "--jobs", "--watch", "--choose", "Exit status"}},
         HelpCase{"DemoDisk", {"demo-disk", "--help"}, {"diskmag demo-disk DIR"}, {"--adapter"}},
         HelpCase{
             "Convert",

@@ -445,8 +445,7 @@ TEST_P(DemoTextScreen, ChromiumShowsThePngsLettersInEveryPixelColumn) {
   for (int shownY = 0; shownY < shownHeight; ++shownY) {
     const int y = firstY + int(shownY / stretch);
     for (int x = 0; x < native.width; ++x) {
-      if (inked(PixelAt(seen, x, shownY)) && !inkBetween(native, x, y - 1, y + 1))
-        ++strayed;
+      if (inked(PixelAt(seen, x, shownY)) && !inkBetween(native, x, y - 1, y + 1)) ++strayed;
     }
   }
   EXPECT_GT(ink, 10000);
@@ -572,6 +571,7 @@ TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
   fs::copy_file(disk / "PLASMA.PCX", disk / "Bilder" / "EXTRA.PCX");
   fs::copy_file(disk / "ABEND.LBM", disk / "Bilder" / "tief" / "abend2.lbm");
   std::ofstream(disk / "Bilder" / "FILE_ID.DIZ", std::ios::binary) << "nur die Bilder\r\n";
+  std::ofstream(disk / "Bilder" / "KAPUTT.PCX", std::ios::binary) << "kein Bild";
   const Export result = RunExport(disk, out);
   ASSERT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(result.catalogue["description"], "DISKURS 1/94\nGrö\u00dfe\n");
@@ -581,8 +581,10 @@ TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
     paths.push_back(file["path"]);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"BILDER\\EXTRA.PCX", "BILDER\\FILE_ID.DIZ",
-                                             "BILDER\\TIEF\\ABEND2.LBM", "FILE_ID.DIZ"}));
+                                             "BILDER\\KAPUTT.PCX", "BILDER\\TIEF\\ABEND2.LBM",
+                                             "FILE_ID.DIZ"}));
   EXPECT_EQ(paths, (std::vector<std::string>{"files/BILDER/EXTRA.PCX", "files/BILDER/FILE_ID.DIZ",
+                                             "files/BILDER/KAPUTT.PCX",
                                              "files/BILDER/TIEF/ABEND2.LBM", "files/FILE_ID.DIZ"}));
   EXPECT_EQ(ReadText(out / "files/BILDER/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
   const std::string index = ReadText(out / "index.html");
@@ -596,7 +598,7 @@ TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
     std::size_t listed;
     std::uint8_t action;
     const char* original;
-  } pictures[] = {{0, shell::PcxViewer, "PLASMA.PCX"}, {2, shell::IlbmViewer, "ABEND.LBM"}};
+  } pictures[] = {{0, shell::PcxViewer, "PLASMA.PCX"}, {3, shell::IlbmViewer, "ABEND.LBM"}};
   for (const auto& picture : pictures) {
     const Json& file = result.catalogue["otherFiles"][picture.listed];
     SCOPED_TRACE(file.dump());
@@ -612,6 +614,16 @@ TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
     });
     EXPECT_TRUE(SamePixels(*run.Shot("view.png"), out / screen));
   }
+  // A picture its viewer refuses gets a page saying what the program shows, and no screen.
+  const Json& refused = result.catalogue["otherFiles"][2];
+  ASSERT_FALSE(refused["stop"].is_null()) << refused.dump();
+  EXPECT_EQ(refused["stop"]["exitCode"], 1);
+  EXPECT_EQ(refused["files"].size(), 1u);
+  const std::string refusal = ReadText(out / refused["page"].get<std::string>());
+  EXPECT_NE(refusal.find("Das Programm hält hier an"), std::string::npos);
+  const std::string message = refused["stop"]["message"];
+  EXPECT_NE(refusal.find(app::HtmlEscaped(message.substr(0, message.find('\n')))),
+            std::string::npos);
   fs::remove_all(disk);
   fs::remove_all(out);
 }

@@ -16,6 +16,7 @@ import os
 import sys
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 UNITS_PER_PIXEL = 100
@@ -132,12 +133,13 @@ def make_font(table, path):
     builder.setupNameTable({"familyName": family, "styleName": "Regular",
                             "uniqueFontIdentifier": "diskmag " + family,
                             "fullName": family, "psName": family})
-    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=-descent, sTypoLineGap=0,
+    builder.setupOS2(version=4, sTypoAscender=ascent, sTypoDescender=-descent, sTypoLineGap=0,
                      usWinAscent=ascent, usWinDescent=descent, fsSelection=0x40 | 0x80,
                      xAvgCharWidth=width * UNITS_PER_PIXEL)
     builder.setupPost(isFixedPitch=1)
-    # The same bytes from every build: no time stamps.
-    builder.font["head"].created = builder.font["head"].modified = 0
+    # The same bytes from every build: one fixed time stamp.
+    stamp = timestampFromString("Sat Jan  1 00:00:00 2000")
+    builder.font["head"].created = builder.font["head"].modified = stamp
     builder.font.recalcTimestamp = False
     builder.font.flavor = "woff"
     builder.save(path)
