@@ -523,8 +523,8 @@ namespace {
 
 // F3 opens the chooser over the picture with the disks opened last; the keys then go to it, not
 // to the program, and Enter on the recent disk stops the program through its normal stop and
-// opens that disk as a drop does. Opened at the start (--choose), Esc closes it and the next
-// key is the program's again.
+// opens that disk as a drop does, also from a pause. Opened at the start (--choose), Esc closes
+// it and the next key is the program's again.
 TEST_F(WindowTest, TheChooserOpensADiskOpenedLast) {
   const ScopedEnv state("XDG_STATE_HOME", folder.path().string());
   // No session bus: a desktop's portal would add its lines first.
@@ -549,6 +549,17 @@ TEST_F(WindowTest, TheChooserOpensADiskOpenedLast) {
   });
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(stopHookRan);
+  EXPECT_EQ(asked, recent);
+  EXPECT_TRUE(keys.empty());
+
+  asked.clear();
+  exitCode = host::RunWindow(options, [&] {
+    PushKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE);
+    PushKeyDown(SDLK_F3, SDL_SCANCODE_F3);
+    PushKeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    for (;;) keys.push_back(Interrupt(0x16, 0x0000).ax);
+  });
+  EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(asked, recent);
   EXPECT_TRUE(keys.empty());
 

@@ -600,13 +600,17 @@ void WindowHost::HandleChooserClick(int windowX, int windowY) {
   if (insidePicture) TakeChooserOutcome(chooser_->Click(point.x, point.y));
 }
 
-// A disk chosen is opened as a dropped one is: through the program's normal stop.
+// A disk chosen is opened as a dropped one is: through the program's normal stop, which a pause
+// would hold up.
 void WindowHost::TakeChooserOutcome(const DiskChooser::Outcome& outcome) {
   redraw_ = true;
   if (outcome.ask != DiskChooser::Ask::Nothing)
     return AskTheDesktop(outcome.ask == DiskChooser::Ask::Folder);
   if (!outcome.close && outcome.disk.empty()) return;
-  if (!outcome.disk.empty()) dropped_ = outcome.disk;
+  if (!outcome.disk.empty()) {
+    dropped_ = outcome.disk;
+    paused_ = false;
+  }
   chooser_.reset();
 }
 
