@@ -41,7 +41,10 @@ Where the goals (the table's last column) come from: they were set together with
                                costs little beside the 60 Hz refresh
   diskmag view to screenshot   no slower than netpbm's decoder piped into pnmtopng, and <= 1.5 x
                                the time of the decoder alone to PPM, on the same file
-  peak memory                  < 40 MB for the shell on the demo disk
+  peak memory                  < 40 MB for the shell on the demo disk; <= 8 MB for the
+                               headless tour, on the built-in disk and on the disk as a folder
+  check                        linear in the menu's entries: an entry added to a menu of 500
+                               to 700 costs at most 1.5 x one added to a menu of 50 to 250
   the window                   the targets bench/window_cpu.sh prints with its figures
 
 Usage: compare.py BUILD_DIR PEER_DIR WORK_DIR   (environment: COMPARE_ROUNDS, default 15;
@@ -301,6 +304,21 @@ def timer_handler():
          "row adds the machine's delivery.")
 
 
+# --- check ---------------------------------------------------------------------------------------
+
+def check_entries():
+    entries = (50, 125, 250, 500, 700)
+    counts = {n: bench_instructions("check_bench", "CheckEntries/%d" % n) for n in entries}
+    for n in entries:
+        row("check of the demo disk with %d menu entries" % n, cell(counts[n]))
+    small = (counts[250] - counts[50]) / 200
+    large = (counts[700] - counts[500]) / 200
+    row("  an entry added, 500 to 700 entries (50 to 250: %s)" % count(small), cell(large),
+        target=goal("<= 1.5 x", large <= 1.5 * small))
+    note("check: `diskmag check` of the demo disk in memory whose menu has N entries, each a "
+         "text file of its own (bench/check_bench.cpp); instructions of one check.")
+
+
 # --- pictures in process -------------------------------------------------------------------------
 
 def peer_decode(name, path):
@@ -480,13 +498,14 @@ wait 2s
 """ + "key Down\nkey Enter\nwait 3s\nkey Esc\nwait 1s\n" * 8 + "shot end.png\nwait 1ms\nclose\n"
 
 
-def headless_figures():
+def headless_figures(disk):
+    """The tour on `disk` (a list: the folder, or none for the built-in disk)."""
     script = os.path.join(WORK, "tour.txt")
     with open(script, "w") as out:
         out.write(TOUR)
     start = time.perf_counter()
     result = run(["/usr/bin/time", "-v", DISKMAG, "--headless", "--script", script,
-                  "--shot-dir", os.path.join(WORK, "shots"), DISK], stdout=subprocess.DEVNULL)
+                  "--shot-dir", os.path.join(WORK, "shots")] + disk, stdout=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     field = lambda name: int(re.search(re.escape(name) + r": (\d+)", result.stderr).group(1))
     kb = field("Maximum resident set size (kbytes)")
@@ -495,11 +514,15 @@ def headless_figures():
 
 
 def memory_and_wakeups():
-    mb, wakeups, seconds = headless_figures()
+    mb, wakeups, seconds = headless_figures([DISK])
     row("shell, headless tour (music, 8 entries): peak resident memory", "%.1f MB" % mb,
         target=goal("< 40 MB", mb < 40))
+    row("  the same, as a goal of its own", "%.2f MB" % mb, target=goal("<= 8 MB", mb <= 8))
     row("  wake-ups (context switches) a second, %.2f s of wall time" % seconds,
         "%.0f /s" % wakeups)
+    built_in_mb = headless_figures([])[0]
+    row("  the tour on the built-in disk: peak resident memory", "%.2f MB" % built_in_mb,
+        target=goal("<= 8 MB", built_in_mb <= 8))
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         row("window", "not measured (needs Xvfb and xdotool)")
         return
@@ -561,7 +584,7 @@ def main():
     print("cores (nproc): %d; pinned to core %s; rounds per time ratio: %d; instructions by "
           "callgrind; load average (1, 5, 15 min) at the start: %s" %
           (os.cpu_count(), CPU, ROUNDS, load_before), flush=True)
-    for step in (module_rendering, timer_handler, pictures_in_process, diskmag_only,
+    for step in (module_rendering, timer_handler, check_entries, pictures_in_process, diskmag_only,
                  whole_process, memory_and_wakeups):
         print("measuring: %s ..." % step.__name__, file=sys.stderr, flush=True)
         step()

@@ -78,6 +78,16 @@ struct PlottedBytes {
 
 PlottedBytes plotted;
 
+// The Hercules pixels PlotHercules has drawn but not yet written, in their order (a screen row's
+// at most): written as PlottedBytes are, by MemPlotBits, which costs and times each as its own
+// MemRead and MemWrite.
+struct PlottedBits {
+  std::uint16_t count = 0;
+  std::array<BitPlot, kHerculesWidth> plots{};
+};
+
+PlottedBits plottedBits;
+
 PcxDisplayState display;
 
 void VideoBios(Registers& regs) { Intr(0x10, regs); }
@@ -133,7 +143,7 @@ struct WriterReach {
 // A plot that does not extend the collected run writes the run first and starts a new one; out
 // of line, so that the common plot needs no stack frame.
 [[gnu::noinline]] void PlotElsewhere(std::uint16_t offset, std::uint8_t value) {
-  WritePlottedBytes();
+  WritePlottedPixels();
   plotted.offset = offset;
   plotted.bytes[0] = value;
   plotted.count = 1;
@@ -154,32 +164,34 @@ WriterReach ReachOf(PlotProcedure writer) {
   return {};
 }
 
-// DecodePcxLine's loop for PlotLinear and PlotPlanar while a code surely lies on the screen
-// (its 63 columns at most) and in the read buffer (its two bytes at most): the codes' bytes go
-// straight into the collected run, as the writer's plots would put them. Returns the column
-// after the codes it took.
+// DecodePcxLine's loop for PlotLinear and PlotPlanar while the next code lies on the screen
+// and in the read buffer (its two bytes at most): the codes' bytes go straight into the
+// collected run, as the writer's plots would put them. Returns the column after the codes it
+// took; the code it stopped at is still to be read.
 std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t lineEnd,
                               const WriterReach& reach) {
-  constexpr std::uint32_t kLongestRun = 0x3F;
   const auto offset = std::uint16_t(reach.rowBytes * row + x - 1);
   if (plotted.count > 0 && offset != std::uint16_t(plotted.offset + plotted.count)) {
-    WritePlottedBytes();
+    WritePlottedPixels();
   }
   if (plotted.count == 0) plotted.offset = offset;
   const std::uint8_t* const in = pcxViewer.readBuffer;
   std::uint32_t at = pcxViewer.readPosition;
   std::uint8_t* const out = plotted.bytes.data();
   std::uint32_t collected = plotted.count;
-  while (x <= lineEnd && x + kLongestRun - 1 <= reach.columns && at + 1 < kPcxReadBufferBytes) {
-    const std::uint8_t code = in[at++];
+  while (x <= lineEnd && at + 1 < kPcxReadBufferBytes) {
+    const std::uint8_t code = in[at];
     if (code < 0xC0) {
+      if (x > reach.columns) break;
       out[collected++] = code;
+      ++at;
       ++x;
       continue;
     }
     const std::uint8_t count = code & 0x3F;
-    const std::uint8_t value = in[at++];
-    std::fill_n(out + collected, count, value);
+    if (x + count - 1 > reach.columns) break;
+    std::fill_n(out + collected, count, in[at + 1]);
+    at += 2;
     collected += count;
     x += count;
   }
@@ -215,13 +227,15 @@ void DecodePcxLine(std::uint16_t row) {
       ++x;
     }
   }
-  WritePlottedBytes();
+  WritePlottedPixels();
 }
 
-void WritePlottedBytes() {
-  if (plotted.count == 0) return;
-  MemWriteSeries(0xA000, plotted.offset, plotted.bytes.data(), plotted.count);
+void WritePlottedPixels() {
+  if (plotted.count > 0)
+    MemWriteSeries(0xA000, plotted.offset, plotted.bytes.data(), plotted.count);
+  if (plottedBits.count > 0) MemPlotBits(0xB000, plottedBits.plots.data(), plottedBits.count);
   plotted.count = 0;
+  plottedBits.count = 0;
 }
 
 void PlotLinear(std::uint16_t x, std::uint16_t row, std::uint8_t value) {
@@ -259,15 +273,10 @@ void PlotHercules(std::uint16_t column, std::uint16_t row, std::uint8_t colour) 
   // so the dither of the pixels that follow stays the same.
   std::uint16_t threshold = Random(display.maxGrey);
   if (column >= kHerculesWidth) return;
-  auto offset = std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8);
-  std::uint8_t bit = std::uint8_t(0x80 >> (column % 8));
-  std::uint8_t screenByte = MemRead(0xB000, offset);
-  if (display.greyTable[colour] > threshold) {
-    screenByte |= bit;
-  } else {
-    screenByte &= std::uint8_t(~bit);
-  }
-  MemWrite(0xB000, offset, screenByte);
+  if (plottedBits.count == plottedBits.plots.size()) WritePlottedPixels();
+  plottedBits.plots[plottedBits.count++] = {
+      std::uint16_t(0x2000 * (row % 4) + 90 * (row / 4) + column / 8),
+      std::uint8_t(0x80 >> (column % 8)), display.greyTable[colour] > threshold};
 }
 
 void SetDisplayMode(std::uint8_t mode) {
@@ -406,6 +415,7 @@ void DrawHercules16() {
     for (std::uint32_t p = 0; p < columns; ++p) {
       PlotHercules(std::uint16_t(p), std::uint16_t(k), display.monoLineBuffer[p]);
     }
+    WritePlottedPixels();
     ClearMonoLineBuffer();
   }
   FreeMem(display.monoLineBuffer, display.monoLineBytes);
@@ -416,6 +426,7 @@ void ResetPcxDisplay() {
   plotProc = nullptr;
   display = PcxDisplayState{};
   plotted.count = 0;
+  plottedBits.count = 0;
 }
 
 }  // namespace pictures

@@ -12,9 +12,9 @@ using PlotProcedure = void (*)(std::uint16_t x, std::uint16_t row, std::uint8_t 
 extern PlotProcedure plotProc;
 
 void DecodePcxLine(std::uint16_t row);
-// Writes what PlotLinear and PlotPlanar have collected; DecodePcxLine does at the line's end and
-// RefillPcxBuffer before it reads.
-void WritePlottedBytes();
+// Writes what PlotLinear, PlotPlanar and PlotHercules have collected; DecodePcxLine does at the
+// line's end, DrawHercules16 after each row and RefillPcxBuffer before it reads.
+void WritePlottedPixels();
 
 void PlotLinear(std::uint16_t x, std::uint16_t row, std::uint8_t value);
 void PlotPlanar(std::uint16_t x, std::uint16_t row, std::uint8_t value);

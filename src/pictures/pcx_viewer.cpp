@@ -113,7 +113,7 @@ void WaitForKeystroke() {
 }  // namespace
 
 void RefillPcxBuffer() {
-  WritePlottedBytes();
+  WritePlottedPixels();
   pcxViewer.readPosition = 0;
   std::uint32_t done = 0;
   IoChecksOff unchecked;

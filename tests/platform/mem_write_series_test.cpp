@@ -1,6 +1,7 @@
-// MemWriteSeries against a loop of MemWrite calls while the timer interrupts every few hundred
-// ticks: the same bytes land in memory, each interrupt runs at the same machine time and sees
-// the same bytes written, and the series ends at the same machine time.
+// MemWriteSeries against a loop of MemWrite calls, and MemPlotBits against a loop of MemRead and
+// MemWrite, while the timer interrupts every few hundred ticks: the same bytes land in memory,
+// each interrupt runs at the same machine time and sees the same bytes written, and the series
+// ends at the same machine time.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "platform/video/hercules.h"
 #include "platform/video/vga_memory.h"
 #include "support/test_machine.h"
 
@@ -35,8 +37,10 @@ struct Observed {
   std::vector<Ticks> interruptTimes;
   std::vector<std::vector<std::uint32_t>> planesAtInterrupts;
   std::vector<std::vector<std::uint8_t>> textAtInterrupts;
+  std::vector<std::vector<std::uint8_t>> herculesAtInterrupts;
   std::vector<std::uint32_t> planes;
   std::vector<std::uint8_t> text;
+  std::vector<std::uint8_t> hercules;
   std::vector<std::uint8_t> plain;
   Ticks end = 0;
 
@@ -49,6 +53,11 @@ std::vector<std::uint32_t> Planes() {
   return {planes.begin(), planes.end()};
 }
 
+std::vector<std::uint8_t> Hercules() {
+  const auto& memory = platform::Hercules().memory;
+  return {memory.begin(), memory.end()};
+}
+
 std::vector<std::uint8_t> Text() {
   const auto& text = platform::VgaMemory().text;
   return {text.begin(), text.end()};
@@ -58,46 +67,76 @@ void RecordingHandler() {
   observed.interruptTimes.push_back(platform::Now());
   observed.planesAtInterrupts.push_back(Planes());
   observed.textAtInterrupts.push_back(Text());
+  observed.herculesAtInterrupts.push_back(Hercules());
   platform::PortOut(0x20, 0x20);
 }
 
-class MemWriteSeries : public testing::TestWithParam<SeriesCase> {
- protected:
-  static Observed Run(const SeriesCase& c, bool asSeries) {
-    support::ResetTestMachine();
-    platform::Registers regs;
-    regs.ax = c.mode;
-    platform::Intr(0x10, regs);
-    observed = Observed{};
-    platform::SetIntVec(8, RecordingHandler);
-    platform::PortOut(0x43, 0x36);
-    platform::PortOut(0x40, std::uint8_t(c.reload & 0xFF));
-    platform::PortOut(0x40, std::uint8_t(c.reload >> 8));
-    std::vector<std::uint8_t> bytes(c.count);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 13 + 5);
-    if (asSeries) {
-      platform::MemWriteSeries(c.segment, c.offset, bytes.data(), bytes.size());
-    } else {
-      for (std::size_t i = 0; i < bytes.size(); ++i) {
-        platform::MemWrite(c.segment, std::uint16_t(c.offset + i), bytes[i]);
-      }
-    }
-    observed.end = platform::Now();
-    observed.planes = Planes();
-    observed.text = Text();
-    for (std::uint16_t offset = 0; offset < 0x500; ++offset) {
-      observed.plain.push_back(platform::MemRead(0, offset));
-    }
-    return observed;
+// The machine in `c.mode`, channel 0 every `c.reload` ticks, `write` done, and what it saw.
+template <typename Write>
+Observed RunWith(const SeriesCase& c, platform::Adapter adapter, Write write) {
+  support::ResetTestMachine({.adapter = adapter});
+  platform::Registers regs;
+  regs.ax = c.mode;
+  if (adapter != platform::Adapter::Hercules) platform::Intr(0x10, regs);
+  observed = Observed{};
+  platform::SetIntVec(8, RecordingHandler);
+  platform::PortOut(0x43, 0x36);
+  platform::PortOut(0x40, std::uint8_t(c.reload & 0xFF));
+  platform::PortOut(0x40, std::uint8_t(c.reload >> 8));
+  write();
+  observed.end = platform::Now();
+  observed.planes = Planes();
+  observed.text = Text();
+  observed.hercules = Hercules();
+  for (std::uint16_t offset = 0; offset < 0x500; ++offset) {
+    observed.plain.push_back(platform::MemRead(0, offset));
   }
-};
+  return observed;
+}
+
+void ExpectSameRuns(const Observed& block, const Observed& oneByOne) {
+  EXPECT_GT(oneByOne.interruptTimes.size(), 2u);
+  EXPECT_EQ(block.interruptTimes, oneByOne.interruptTimes);
+  EXPECT_TRUE(block == oneByOne);
+}
+
+class MemWriteSeries : public testing::TestWithParam<SeriesCase> {};
 
 TEST_P(MemWriteSeries, EqualsOneMemWriteAByte) {
-  const Observed series = Run(GetParam(), true);
-  const Observed bytes = Run(GetParam(), false);
-  EXPECT_GT(bytes.interruptTimes.size(), 2u);
-  EXPECT_EQ(series.interruptTimes, bytes.interruptTimes);
-  EXPECT_TRUE(series == bytes);
+  const SeriesCase& c = GetParam();
+  std::vector<std::uint8_t> bytes(c.count);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 13 + 5);
+  ExpectSameRuns(
+      RunWith(c, platform::Adapter::Vga,
+              [&] { platform::MemWriteSeries(c.segment, c.offset, bytes.data(), c.count); }),
+      RunWith(c, platform::Adapter::Vga, [&] {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          platform::MemWrite(c.segment, std::uint16_t(c.offset + i), bytes[i]);
+        }
+      }));
+}
+
+// Plots of one bit a pixel, several on each byte, set and cleared: on the Hercules page and on
+// the planar VGA (whose reads load the latches).
+TEST(MemPlotBits, EqualsAMemReadAndAMemWriteAPlot) {
+  for (const auto& [c, adapter] :
+       {std::pair{SeriesCase{"Hercules", 0, 0xB000, 0, 6000, 700}, platform::Adapter::Hercules},
+        std::pair{SeriesCase{"Planar", 0x12, 0xA000, 0, 3000, 333}, platform::Adapter::Vga}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<platform::BitPlot> plots(c.count);
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+      plots[i] = {std::uint16_t(i * 7919 % 0x7FF0 / 3), std::uint8_t(0x80 >> (i % 8)), i % 3 != 0};
+    }
+    ExpectSameRuns(
+        RunWith(c, adapter, [&] { platform::MemPlotBits(c.segment, plots.data(), plots.size()); }),
+        RunWith(c, adapter, [&] {
+          for (const platform::BitPlot& plot : plots) {
+            const std::uint8_t byte = platform::MemRead(c.segment, plot.offset);
+            platform::MemWrite(c.segment, plot.offset,
+                               plot.set ? byte | plot.mask : byte & ~plot.mask);
+          }
+        }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -215,6 +215,30 @@ void MemWriteSeries(std::uint16_t segment, std::uint16_t offset, const std::uint
   }
 }
 
+void MemPlotBits(std::uint16_t segment, const BitPlot* plots, std::size_t count) {
+  auto plotted = [](std::uint8_t byte, const BitPlot& plot) {
+    return plot.set ? std::uint8_t(byte | plot.mask) : std::uint8_t(byte & ~plot.mask);
+  };
+  while (count > 0) {
+    // The plots whose two calls come before the next event falls due: one block.
+    const std::int64_t left = std::max<std::int64_t>(machineClock.quietTicksLeft, 0);
+    const std::size_t quiet =
+        std::min<std::size_t>(count, std::size_t(left) / (2 * kCallCostTicks));
+    SkipTicks(quiet * 2 * kCallCostTicks);
+    for (std::size_t i = 0; i < quiet; ++i) {
+      const std::uint32_t linear = Linear(segment, plots[i].offset);
+      WriteLinear(linear, plotted(ReadLinear(linear), plots[i]));
+    }
+    plots += quiet;
+    count -= quiet;
+    if (count == 0) return;
+    // The plot at whose read or write the event is due: its two calls themselves.
+    MemWrite(segment, plots->offset, plotted(MemRead(segment, plots->offset), *plots));
+    ++plots;
+    --count;
+  }
+}
+
 void MoveFromMem(std::uint16_t segment, std::uint16_t offset, void* target, std::size_t count) {
   PlatformCall();
   auto* bytes = static_cast<std::uint8_t*>(target);

@@ -28,6 +28,18 @@ void FillMem(std::uint16_t segment, std::uint16_t offset, std::size_t count, std
 void MemWriteSeries(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes,
                     std::size_t count);
 
+// One pixel of a screen of one bit a pixel: the bits of `mask` in the byte at `offset` set (or
+// cleared).
+struct BitPlot {
+  std::uint16_t offset = 0;
+  std::uint8_t mask = 0;
+  bool set = false;
+};
+// The same as, for each plot in order, a MemRead of its byte and a MemWrite of the byte with the
+// bits set or cleared: two platform calls each, what falls due running between the same two
+// calls as it would; only the host's work is that of a block.
+void MemPlotBits(std::uint16_t segment, const BitPlot* plots, std::size_t count);
+
 struct MemoryDevice {
   std::uint8_t (*read)(std::uint32_t linear) = nullptr;
   void (*write)(std::uint32_t linear, std::uint8_t value) = nullptr;
