@@ -34,7 +34,7 @@ test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev gcab zip b
   x11-utils imagemagick libglib2.0-bin shared-mime-info dosfstools mtools dbus-daemon python3-dbus
   python3-gi openbox)
 # The web page's build and its browser tests.
-web_packages=(emscripten node-jszip esbuild chromium chromium-driver python3-selenium)
+web_packages=(emscripten chromium chromium-driver python3-selenium)
 # The Debian package's build (with the web page) and its checks.
 package_packages=("${web_packages[@]}" python3 debhelper devscripts lintian)
 

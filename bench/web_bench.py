@@ -11,7 +11,12 @@
   overhead is the difference (goal for the published page: at most 50 ms). Beside them the native
   headless process up to the same screenshot;
 - the tab's CPU use on the idle menu, in percent of one core (goal: under 1.5 %), and with music
-  1 playing, all of Chromium's processes counted.
+  1 playing, all of Chromium's processes counted;
+- the memory a 300 MB zip takes once chosen on the one-file page (the demo disk with files of
+  random bytes, so the zip is as large as its disk): the peaks while it is read and handed over
+  of the program's wasm memory and of the JavaScript heap with its array buffers
+  (performance.memory, precise), their sum against the disk's bytes (goal: at most 1.5 times),
+  and as a cross-check the growth of the tab's renderer process's resident peak.
 
 Usage: bench/web_bench.py [DISKMAG] [PAGE]  (defaults build/diskmag, build/web/index.html; the
 served page is served/ beside PAGE)
@@ -28,6 +33,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 
 from selenium import webdriver
 from selenium.webdriver.common.action_chains import ActionChains
@@ -39,6 +45,8 @@ SERVED = os.path.join(os.path.dirname(PAGE), "served")
 PUBLISH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "host", "web", "publish.py")
 CPU_SECONDS = float(os.environ.get("WEB_CPU_SECONDS", "20"))
 QUIET_S = 1.0
+ZIP_MB = 300
+MIB = 2 ** 20
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -49,7 +57,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def start_browser(work):
     options = webdriver.ChromeOptions()
     for argument in ("--headless=new", "--no-sandbox", "--autoplay-policy=no-user-gesture-required",
-                     "--window-size=1100,1000", f"--user-data-dir={work}/profile"):
+                     "--window-size=1100,1000", f"--user-data-dir={work}/profile", "--enable-precise-memory-info"):
         options.add_argument(argument)
     driver = webdriver.Chrome(options=options)
     driver.set_script_timeout(120)
@@ -158,6 +166,60 @@ def music_cpu_percent(driver, base):
     return 100 * (cpu_seconds(pids) - start) / CPU_SECONDS
 
 
+def large_zip(demo, path):
+    """The demo disk and files of random bytes up to ZIP_MB in a zip; the disk's bytes."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
+        for name in sorted(os.listdir(demo)):
+            archive.write(os.path.join(demo, name), "GROSS/" + name)
+        for number in range(ZIP_MB // 20):
+            archive.writestr(f"GROSS/BILD{number:02}.DAT", os.urandom(20 * MIB))
+        return sum(entry.file_size for entry in archive.infolist())
+
+
+def renderer_processes(driver):
+    return [pid for pid in descendants(driver.service.process.pid)
+            if b"--type=renderer" in pathlib.Path(f"/proc/{pid}/cmdline").read_bytes()]
+
+
+def status_kib(pid, field):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    return 0
+
+
+def zip_memory(driver, base, work, demo):
+    """The peaks of wasm memory and JavaScript heap while a large zip is chosen and handed over,
+    the renderer's resident peak growth, the disk's bytes, and the seconds to its start."""
+    zip_path = os.path.join(work, "gross.zip")
+    disk_bytes = large_zip(demo, zip_path)
+    driver.get(base)
+    wait_for(driver, "return diskmagPage.pictureRect().w > 0")
+    time.sleep(1)
+    renderers = renderer_processes(driver)
+    resident = {pid: status_kib(pid, "VmRSS") for pid in renderers}
+    for pid in renderers:
+        pathlib.Path(f"/proc/{pid}/clear_refs").write_text("5")  # the resident peak starts anew
+    driver.find_element(By.ID, "choose").click()
+    driver.find_element(By.ID, "zip-input").send_keys(zip_path)
+    started = time.perf_counter()
+    wasm_peak = heap_peak = 0
+    while True:
+        wasm, heap, name = driver.execute_script(
+            "return [Module.HEAPU8.length, performance.memory.usedJSHeapSize,"
+            " document.getElementById('disk-name').textContent]")
+        wasm_peak, heap_peak = max(wasm_peak, wasm), max(heap_peak, heap)
+        if name == "gross.zip":
+            break
+        if time.perf_counter() - started > 120:
+            raise TimeoutError("the large zip did not start")
+        time.sleep(0.01)
+    seconds = time.perf_counter() - started
+    resident_growth = max(status_kib(pid, "VmHWM") - resident[pid] for pid in renderers) * 1024
+    os.remove(zip_path)
+    return wasm_peak, heap_peak, resident_growth, disk_bytes, seconds
+
+
 def native_start_to_menu_ms(menu_ms, work, pace):
     script = pathlib.Path(work, "menu.txt")
     script.write_text(f"wait {menu_ms}ms\nshot menu.png\nclose\n")
@@ -188,6 +250,7 @@ def main():
     try:
         cpu = idle_cpu_percent(driver, pages["one-file page"])
         music_cpu = music_cpu_percent(driver, pages["one-file page"])
+        memory = zip_memory(driver, pages["one-file page"], work, demo)
         figures = {}
         for pace, query in (("period", ""), ("fast", "?pace=fast")):
             menu_ms = first_complete_menu_ms(driver, pages["one-file page"], query.replace("?", "&"))
@@ -220,5 +283,11 @@ def main():
         print(f"{'  overhead beyond the machine time, ms':62} {menu_at - menu_ms:>10.0f} {'':>10}{goal}")
     print(f"{'idle menu, % of a core (native: bench/window_cpu.sh)':62} {cpu:>10.1f} {'':>10}  < 1.5")
     print(f"{'music 1 playing, % of a core':62} {music_cpu:>10.1f}")
+    wasm, heap, resident, disk_bytes, seconds = memory
+    print(f"a {ZIP_MB} MB zip chosen ({disk_bytes / MIB:.1f} MiB of disk, {seconds:.1f} s to its start):")
+    print(f"{'  wasm memory at its peak, MiB':62} {wasm / MIB:>10.1f}")
+    print(f"{'  JavaScript heap with its array buffers at its peak, MiB':62} {heap / MIB:>10.1f}")
+    print(f"{'  both against the bytes of the disk':62} {(wasm + heap) / disk_bytes:>10.2f} {'':>10}  <= 1.5")
+    print(f"{'  renderer process: its resident peak growth against them':62} {resident / disk_bytes:>10.2f}")
 
 main()

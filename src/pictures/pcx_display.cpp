@@ -45,14 +45,13 @@ constexpr std::uint16_t kHerculesRows = 348;
 constexpr std::uint32_t kMaxMonoLineBytes = 8 * (kHerculesWidth / 8 + 1);
 
 // The eight bits of a byte as eight bytes of 0 or 1 in memory order, bit 7 first: the pixels
-// CollectMonoBits adds to the line buffer, eight at a time.
+// CollectMonoBits adds to the line buffer, eight at a time. Memory order is a little-endian
+// host's (the web build's library has no std::bit_cast).
+static_assert(std::endian::native == std::endian::little);
 constexpr std::array<std::uint64_t, 256> kBitsAsBytes = [] {
   std::array<std::uint64_t, 256> table{};
-  for (int value = 0; value < 256; ++value) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (int i = 0; i < 8; ++i) bytes[i] = std::uint8_t((value >> (7 - i)) & 1);
-    table[value] = std::bit_cast<std::uint64_t>(bytes);
-  }
+  for (int value = 0; value < 256; ++value)
+    for (int i = 0; i < 8; ++i) table[value] |= std::uint64_t((value >> (7 - i)) & 1) << (8 * i);
   return table;
 }();
 

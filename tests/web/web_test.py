@@ -106,6 +106,32 @@ def native_run(work, name, script, disk=None, wav=False, options=()):
     return shots, samples
 
 
+class Unseekable:
+    """A file that can only be written on, as a pipe: zipfile then writes each entry's sizes
+    after its data."""
+
+    def __init__(self, path):
+        self.file = open(path, "wb")
+
+    def write(self, data):
+        return self.file.write(data)
+
+    def flush(self):
+        self.file.flush()
+
+
+def own_zip(site, name, folder, compression, seekable):
+    """A zip of `folder` under its own name, in the site."""
+    path = os.path.join(site, name)
+    target = path if seekable else Unseekable(path)
+    with zipfile.ZipFile(target, "w", compression) as archive:
+        for file in sorted(os.listdir(folder)):
+            archive.write(os.path.join(folder, file), os.path.basename(folder) + "/" + file)
+    if not seekable:
+        target.file.close()
+    return path
+
+
 def digest(rgba):
     return hashlib.sha256(rgba).hexdigest()
 
@@ -132,10 +158,7 @@ class WebPageTest(unittest.TestCase):
         menu = pathlib.Path(menu_path).read_bytes()
         assert b"Zum Anfang" in menu
         pathlib.Path(menu_path).write_bytes(menu.replace(b"Zum Anfang", b"Los geht's", 1))
-        cls.zip = os.path.join(site, "eigene.zip")
-        with zipfile.ZipFile(cls.zip, "w", zipfile.ZIP_DEFLATED) as archive:
-            for name in sorted(os.listdir(cls.own)):
-                archive.write(os.path.join(cls.own, name), "EIGENE/" + name)
+        cls.zip = own_zip(site, "eigene.zip", cls.own, zipfile.ZIP_DEFLATED, True)
         cls.damaged = os.path.join(site, "kaputt.zip")
         data = pathlib.Path(cls.zip).read_bytes()
         pathlib.Path(cls.damaged).write_bytes(data[: len(data) // 2])
@@ -161,6 +184,39 @@ class WebPageTest(unittest.TestCase):
         cls.image_zip = os.path.join(site, "diskette.zip")
         with zipfile.ZipFile(cls.image_zip, "w", zipfile.ZIP_DEFLATED) as archive:
             archive.write(cls.image, "DISK1.IMG")
+        # The own disk in the zip forms other archivers write: stored; streamed, with each entry's
+        # sizes after its data; with zip64 records (Info-ZIP's zip -fz); with bytes before the zip
+        # (a self-extracting archive's program).
+        cls.zip_forms = {"eigene.zip": cls.zip}
+        for name, compression, seekable in (("gespeichert.zip", zipfile.ZIP_STORED, True),
+                                            ("gestreamt.zip", zipfile.ZIP_DEFLATED, False),
+                                            ("bzip2.zip", zipfile.ZIP_BZIP2, True)):
+            cls.zip_forms[name] = own_zip(site, name, cls.own, compression, seekable)
+        cls.zip_forms["zip64.zip"] = os.path.join(site, "zip64.zip")
+        subprocess.run(["zip", "-q", "-r", "-fz", cls.zip_forms["zip64.zip"], "EIGENE"], cwd=os.path.dirname(cls.own),
+                       check=True)
+        for name, plain in (("vorspann.zip", cls.zip), ("vorspann64.zip", cls.zip_forms["zip64.zip"])):
+            cls.zip_forms[name] = os.path.join(site, name)
+            pathlib.Path(cls.zip_forms[name]).write_bytes(b"MZ" + bytes(4094) + pathlib.Path(plain).read_bytes())
+        # Zips the page cannot read: an entry whose bytes differ from its checksum, a method it
+        # does not unpack, an encrypted entry.
+        cls.bzip2 = cls.zip_forms.pop("bzip2.zip")
+        menu = pathlib.Path(cls.own, "menu.dat").read_bytes()
+        cls.bad_checksum = os.path.join(site, "pruefsumme.zip")
+        pathlib.Path(cls.bad_checksum).write_bytes(pathlib.Path(cls.zip_forms["gespeichert.zip"]).read_bytes().replace(
+            menu, menu[:-1] + bytes([menu[-1] ^ 1])))
+        cls.encrypted = os.path.join(site, "verschluesselt.zip")
+        subprocess.run(["zip", "-q", "-r", "-P", "geheim", cls.encrypted, "EIGENE"], cwd=os.path.dirname(cls.own),
+                       check=True)
+        # Names stored without the UTF-8 flag and with the Unicode path field beside them, which
+        # names them.
+        cls.unicode_paths = os.path.join(site, "unicode.zip")
+        with zipfile.ZipFile(cls.unicode_paths, "w") as archive:
+            for number in (1, 2):
+                stored, meant = f"UBER{number}/MENU.DAT", f"ÜBER{number}/MENU.DAT".encode()
+                entry = zipfile.ZipInfo(stored)
+                entry.extra = struct.pack("<HHBI", 0x7075, 5 + len(meant), 1, zlib.crc32(stored.encode())) + meant
+                archive.writestr(entry, b"x")
         cls.empty_menu = os.path.join(site, "leer.zip")
         with zipfile.ZipFile(cls.empty_menu, "w") as archive:
             archive.writestr("LEER/MENU.DAT", b"")
@@ -319,8 +375,9 @@ class WebPageTest(unittest.TestCase):
     def test_zip_and_folder_show_their_menu(self):
         native = native_run(self.work, "native-own", self.menu_script, disk=self.own)[0]["menu.png"]
         self.assertNotEqual(digest(native[2]), digest(self.native_menu[2]))
-        for input_id, path, name in (("zip-input", self.zip, "eigene.zip"), ("folder-input", self.own, "EIGENE")):
-            with self.subTest(input=input_id):
+        chosen = [("zip-input", path, name) for name, path in self.zip_forms.items()] + [("folder-input", self.own, "EIGENE")]
+        for input_id, path, name in chosen:
+            with self.subTest(input=input_id, disk=name):
                 self.open_test_page()
                 self.choose_file(input_id, path)
                 self.wait_for(f"return document.getElementById('disk-name').textContent === {json.dumps(name)}")
@@ -369,13 +426,20 @@ class WebPageTest(unittest.TestCase):
     def test_refused_zips_give_a_message_and_the_page_goes_on(self):
         for path, message in ((self.damaged, "kaputt.zip is not a disk: it cannot be read as a zip"),
                               (self.two_disks, "zwei.zip is not a disk: it holds several disks (EINS/, ZWEI/)"),
-                              (self.old_names, "namen.zip is not a disk: it holds several disks (ÄRGER/, ÄRGER2/)")):
+                              (self.old_names, "namen.zip is not a disk: it holds several disks (ÄRGER/, ÄRGER2/)"),
+                              (self.unicode_paths, "unicode.zip is not a disk: it holds several disks (ÜBER1/, ÜBER2/)"),
+                              (self.bad_checksum, "pruefsumme.zip is not a disk: EIGENE/menu.dat in it is damaged"
+                                                  " (its checksum differs)"),
+                              (self.bzip2, "bzip2.zip is not a disk: EIGENE/… in it is packed by a method"
+                                           " the page cannot unpack (12)"),
+                              (self.encrypted, "verschluesselt.zip is not a disk: EIGENE/… in it is encrypted")):
             with self.subTest(zip=os.path.basename(path)):
                 self.open_test_page()
                 self.choose_file("zip-input", path)
                 shown = self.wait_for("return document.getElementById('message').textContent.includes('not a disk')"
                                       " && document.getElementById('message').textContent")
-                self.assertIn(message, shown)
+                for part in message.split("…"):  # … stands for the first entry's name
+                    self.assertIn(part, shown)
                 self.run_script("wait 2s")
                 self.assert_frame_equals(self.native_menu)
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Puts the pages together from page.html, the zip reader, the page's script (after the kit's
-facts generated from the C++ code), emscripten's script and its wasm, and the demo disk's folder:
+"""Puts the pages together from page.html, the page's scripts (the kit's facts generated from the
+C++ code, then the page's own files, joined in the order given), emscripten's script and its wasm,
+and the demo disk's folder:
 
 - OUT/index.html, one file for a double-click: the wasm and the demo disk inside as base64;
 - OUT/served/, for a web server (and publish.py): index.html, which compiles diskmag.wasm beside
@@ -8,13 +9,14 @@ facts generated from the C++ code), emscripten's script and its wasm, and the de
   opened from the local disk (where it cannot fetch); demo-disk.js, the demo disk, loaded only when
   it is asked for.
 
-Usage: assemble_page.py PAGE_HTML PAGE_KIT_JS PAGE_JS JSZIP_JS PROGRAM_JS DEMO_DISK_FOLDER OUT"""
+Usage: assemble_page.py PAGE_HTML PROGRAM_JS DEMO_DISK_FOLDER OUT SCRIPT..."""
 import base64
 import json
 import os
 import sys
 
-page_html, page_kit_js, page_js, jszip_js, program_js, demo_folder, out = sys.argv[1:8]
+page_html, program_js, demo_folder, out = sys.argv[1:5]
+scripts = sys.argv[5:]
 
 
 def read(path):
@@ -34,8 +36,8 @@ def write(path, text):
 def page(embedded):
     with open(page_html, encoding="utf-8") as f:
         html = f.read()
-    for marker, text in (("/*JSZIP*/", read(jszip_js)), ("/*EMBEDDED*/", embedded),
-                         ("/*PAGE*/", read(page_kit_js) + read(page_js)), ("/*PROGRAM*/", read(program_js))):
+    for marker, text in (("/*EMBEDDED*/", embedded), ("/*PAGE*/", "".join(read(s) for s in scripts)),
+                         ("/*PROGRAM*/", read(program_js))):
         if marker not in html:
             sys.exit(f"{page_html} lacks {marker}")
         html = html.replace(marker, text, 1)

@@ -476,12 +476,60 @@ const diskmagPage = (() => {
     canvas.focus();
   }
 
-  function useDisk(name, files) {
+  // A file of a disk for the program: its path in the disk, its size, and read(take), which
+  // hands its bytes to take(chunk) in order as they come.
+  function heldFile(path, bytes) {
+    return { path, size: bytes.length, read: async (take) => take(bytes) };
+  }
+
+  function fileOnDisk(path, file) {
+    return { path, size: file.size, read: (take) => streamTo(file.stream(), take) };
+  }
+
+  async function streamTo(stream, take) {
+    const reader = stream.getReader();
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return;
+      take(value);
+    }
+  }
+
+  // Disks are handed over in turns: a disk chosen while another is still being read ends that
+  // one's turn, and its reading stops at its next chunk.
+  let diskTurn = 0;
+  class Superseded extends Error {}
+
+  // Hands the files to the program, each chunk written straight into the disk's own storage as
+  // it comes (nothing of the disk is held by the page meanwhile), then runs the disk.
+  async function useDisk(name, files, turn = ++diskTurn) {
+    const ownTurn = () => {
+      if (turn !== diskTurn) throw new Superseded();
+    };
+    ownTurn();
     timings.diskGiven = performance.now();
+    const total = files.reduce((sum, file) => sum + file.size, 0);
+    let done = 0;
     Module._DiskBegin();
-    for (const file of files) {
-      const at = callWithStrings("DiskAddFile", file.path, file.bytes.length);
-      Module.HEAPU8.set(file.bytes, at);  // HEAPU8 read after the call: the memory may have grown
+    try {
+      for (const file of files) {
+        ownTurn();
+        const at = callWithStrings("DiskAddFile", file.path, file.size);
+        let written = 0;
+        await file.read((chunk) => {
+          ownTurn();
+          if (written + chunk.length > file.size) throw new Error(`${file.path} grew while it was read`);
+          Module.HEAPU8.set(chunk, at + written);  // HEAPU8 read now: the memory may have grown
+          written += chunk.length;
+          done += chunk.length;
+          showLoading(`Reading ${name} …`, done, total);
+        });
+        if (written !== file.size) throw new Error(`${file.path} shrank while it was read`);
+      }
+      ownTurn();
+    } catch (error) {
+      if (turn === diskTurn) Module._DiskBegin();  // what was handed over is let go
+      throw error;
     }
     const refusal = UTF8ToString(Module._DiskUse());
     if (refusal) throw new Error(refusal);
@@ -495,9 +543,9 @@ const diskmagPage = (() => {
         showLoading("Loading the demo disk …");
         await loadScript("demo-disk.js");
       }
-      useDisk("Demo", Object.entries(diskmagEmbedded.demoDisk).map(([path, text]) => ({ path, bytes: base64Bytes(text) })));
+      await useDisk("Demo", Object.entries(diskmagEmbedded.demoDisk).map(([path, text]) => heldFile(path, base64Bytes(text))));
     } catch (error) {
-      showFailure(`The demo disk cannot be loaded: ${error.message}.`);
+      if (!(error instanceof Superseded)) showFailure(`The demo disk cannot be loaded: ${error.message}.`);
     }
   }
 
@@ -514,34 +562,29 @@ const diskmagPage = (() => {
 
   // A disk of more than this in all is refused: the page's memory would not hold it.
   const diskLimitBytes = () => Module._PageDiskLimitBytes();
+  const tooLarge = () => new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
 
+  // The zip's disk: its entries under the disk's folder, each read from the zip when it is
+  // handed over. A name listed twice is its last entry.
   async function readZip(file) {
-    let zip;
-    try {
-      zip = await JSZip.loadAsync(file, { checkCRC32: true, decodeFileName: zipName });
-    } catch (error) {
-      throw new Error(`it cannot be read as a zip (${error.message})`);
-    }
-    const prefix = archiveDiskPrefix(Object.values(zip.files).map((entry) => entry.name));
-    const all = Object.values(zip.files).filter((entry) => !entry.dir);
-    const entries = [], leftOut = [];
+    const entries = new Map();
+    for (const entry of await diskmagZip.listEntries(file, zipName)) entries.set(entry.name, entry);
+    const prefix = archiveDiskPrefix([...entries.keys()]);
+    const files = [], leftOut = [];
     let total = 0;
-    for (const entry of all.filter((e) => e.name.startsWith(prefix))) {
+    for (const entry of entries.values()) {
+      if (entry.folder || !entry.name.startsWith(prefix)) continue;
       // An entry the archive rules refuse (too large, or an archive bomb) is left out unread.
-      const size = entry._data.uncompressedSize, packed = entry._data.compressedSize;
-      if (UTF8ToString(Module._ZipEntryRefusal(size, packed)) !== "") {
+      if (UTF8ToString(Module._ZipEntryRefusal(entry.size, entry.packedSize)) !== "") {
         leftOut.push(entry.name);
         continue;
       }
-      total += size;
-      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
-      try {
-        entries.push({ path: entry.name, bytes: await entry.async("uint8array") });
-      } catch (error) {
-        throw new Error(`${entry.name} in it cannot be read (${error.message})`);
-      }
+      total += entry.size;
+      if (total > diskLimitBytes()) throw tooLarge();
+      files.push({ path: entry.name.slice(prefix.length), size: entry.size,
+        read: (take) => diskmagZip.readEntry(file, entry, take) });
     }
-    return { files: underPrefix(entries, prefix), leftOut };
+    return { files, leftOut };
   }
 
   // A file chosen or dropped: a disk image by its content (the program's own probe, which reads
@@ -554,30 +597,32 @@ const diskmagPage = (() => {
     const image = Module._IsDiskImage(at, start.length, file.size);
     Module._free(at);
     if (!image) return readZip(file);
-    if (file.size > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
-    return { files: [{ path: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }], leftOut: [] };
+    if (file.size > diskLimitBytes()) throw tooLarge();
+    return { files: [fileOnDisk(file.name, file)], leftOut: [] };
   }
 
   // The chosen folder is the disk: its own name leads every path.
   async function readFolder(fileList) {
-    const entries = [];
     let total = 0;
-    for (const file of fileList) {
+    const files = fileList.map((file) => {
       total += file.size;
-      if (total > diskLimitBytes()) throw new Error(`it holds more than ${diskLimitBytes() / 2 ** 20} MB`);
-      entries.push({ path: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
-    }
-    const top = entries.length > 0 && entries[0].path.includes("/") ? `${entries[0].path.split("/")[0]}/` : "";
-    return { files: underPrefix(entries, top), leftOut: [] };
+      if (total > diskLimitBytes()) throw tooLarge();
+      return fileOnDisk(file.webkitRelativePath || file.name, file);
+    });
+    const top = files.length > 0 && files[0].path.includes("/") ? `${files[0].path.split("/")[0]}/` : "";
+    return { files: underPrefix(files, top), leftOut: [] };
   }
 
-  async function choose(name, reading) {
+  async function choose(name, readDisk) {
+    const turn = ++diskTurn;
     showMessage(`Reading ${name} …`);
     try {
-      const disk = await reading;
-      useDisk(name, disk.files);
+      const disk = await readDisk();
+      await useDisk(name, disk.files, turn);
       if (disk.leftOut.length > 0) showMessage(`Left out of ${name}, too large to read: ${disk.leftOut.join(", ")}.`);
     } catch (error) {
+      if (error instanceof Superseded) return;
+      hideLoading();
       showMessage(`${name} is not a disk: ${error.message}.`);
     }
   }
@@ -599,12 +644,12 @@ const diskmagPage = (() => {
   element("demo-disk").addEventListener("click", useDemoDisk);
   element("zip-input").addEventListener("change", (event) => {
     const file = event.target.files[0];
-    if (file) choose(file.name, readFile(file));
+    if (file) choose(file.name, () => readFile(file));
     event.target.value = "";
   });
   element("folder-input").addEventListener("change", (event) => {
     const files = Array.from(event.target.files);
-    if (files.length > 0) choose((files[0].webkitRelativePath || "").split("/")[0] || "folder", readFolder(files));
+    if (files.length > 0) choose((files[0].webkitRelativePath || "").split("/")[0] || "folder", () => readFolder(files));
     event.target.value = "";
   });
   // A file dragged over the page lights the picture's edge up.
@@ -620,7 +665,7 @@ const diskmagPage = (() => {
     event.preventDefault();
     markDragging(0);
     const file = event.dataTransfer.files[0];
-    if (file) choose(file.name, readFile(file));
+    if (file) choose(file.name, () => readFile(file));
   });
 
   // A published page (publish.py names its disk in the page) has its disk beside it: disk.json
@@ -642,7 +687,7 @@ const diskmagPage = (() => {
       const bytes = new Uint8Array(await file.arrayBuffer());
       done += bytes.length;
       showLoading("Loading the disk …", done, list.bytes);
-      return { path, bytes };
+      return heldFile(path, bytes);
     }));
     return { name: list.title || publishedTitle, files };
   }
@@ -675,9 +720,9 @@ const diskmagPage = (() => {
     } else {
       try {
         const published = await publishedFetch;
-        useDisk(published.name, published.files);
+        await useDisk(published.name, published.files);
       } catch (error) {
-        showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
+        if (!(error instanceof Superseded)) showFailure(`The published disk ${publishedTitle} cannot be read: ${error.message}.`);
       }
     }
   }
@@ -753,7 +798,6 @@ const diskmagPage = (() => {
         return Module.HEAPU8.slice(at, at + Module._TestReadingSize());
       },
       shots,
-      useDisk,
     };
   }
 
