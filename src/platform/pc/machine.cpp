@@ -122,13 +122,45 @@ void DeliverIrq0() {
 }
 
 // The idle poll's own work: the host's idle check, then up to a millisecond of machine time.
-void IdleStep() {
+void IdleCheck() {
   if (PollAllowed() && hostLink->InputIdle(Now())) {
     machine.nextPoll = Now();
     ServiceDueEvents();
   }
+}
+
+void IdleTimeStep() {
   SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
   if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
+}
+
+void IdleStep() {
+  IdleCheck();
+  IdleTimeStep();
+}
+
+// IdleTimeStep when all that it does is take the timer's next rise and deliver it, which is the
+// common case of an idle loop under a fast timer: the same steps without the general loop's
+// tests. Returns false, having done nothing, for any other case.
+bool TakeRiseAlone() {
+  const Ticks rise = TimerNextRise();
+  if (rise != EventTime() || rise > Now() + kIdleTicks || machine.nextPoll <= rise ||
+      !processor.interruptsEnabled || picLine0.requested || picLine0.inService ||
+      (picLine0.mask & 1) != 0)
+    return false;
+  SetNow(rise);
+  PicRaiseIrq0();
+  TimerTakeRise();
+  DeliverIrq0();
+  ++machine.events;
+  // What ServiceDueEvents' next pass tests.
+  if ((machine.nextPoll <= Now() && PollAllowed()) ||
+      (processor.interruptsEnabled && PicIrq0Ready()) || TimerNextRise() <= Now()) {
+    ServiceDueEvents();
+  } else {
+    Reschedule();
+  }
+  return true;
 }
 
 // The passes of an idle input loop after the current one, each `passTicks` of platform calls
@@ -138,7 +170,8 @@ void RunIdlePasses(Ticks passTicks) {
   const std::uint64_t polls = machine.hostPolls;
   while (machine.hostPolls == polls && machineClock.quietTicksLeft >= std::int64_t(passTicks)) {
     SkipTicks(passTicks);
-    IdleStep();
+    IdleCheck();
+    if (!TakeRiseAlone()) IdleTimeStep();
   }
 }
 
