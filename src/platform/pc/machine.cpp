@@ -122,20 +122,16 @@ void DeliverIrq0() {
 }
 
 // The idle poll's own work: the host's idle check, then up to a millisecond of machine time.
-void IdleCheck() {
-  if (PollAllowed() && hostLink->InputIdle(Now())) {
-    machine.nextPoll = Now();
-    ServiceDueEvents();
-  }
-}
-
 void IdleTimeStep() {
   SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
   if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
 }
 
 void IdleStep() {
-  IdleCheck();
+  if (PollAllowed() && hostLink->InputIdle(Now())) {
+    machine.nextPoll = Now();
+    ServiceDueEvents();
+  }
   IdleTimeStep();
 }
 
@@ -165,12 +161,12 @@ bool TakeRiseAlone() {
 
 // The passes of an idle input loop after the current one, each `passTicks` of platform calls
 // (the part after an idle poll and the part before the next) and an idle poll, up to the first
-// host poll, or a pass within whose calls something would fall due.
+// host poll, or a pass within whose calls something would fall due. The current pass's idle
+// poll asked the host's idle check since the last poll, so the answer stays no until the next.
 void RunIdlePasses(Ticks passTicks) {
   const std::uint64_t polls = machine.hostPolls;
   while (machine.hostPolls == polls && machineClock.quietTicksLeft >= std::int64_t(passTicks)) {
     SkipTicks(passTicks);
-    IdleCheck();
     if (!TakeRiseAlone()) IdleTimeStep();
   }
 }
