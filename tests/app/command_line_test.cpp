@@ -453,6 +453,21 @@ INSTANTIATE_TEST_SUITE_P(
                        "3: \"volume\" is set on line 2 too; this line wins"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of many lines that are no settings gives ten warnings at most, the last one counting the
+// rest.
+TEST_F(ConfigFileTest, ManyBadLinesGiveTenWarnings) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "junk line\n";
+  WriteConfig(text + "volume = 40\n");
+  const CommandLine line = Parse({});
+  ASSERT_EQ(line.configWarnings.size(), 10u);
+  EXPECT_NE(line.configWarnings[8].find("diskmag.ini:9: "), std::string::npos);
+  EXPECT_NE(line.configWarnings[9].find("diskmag.ini: 491 more problems like these"),
+            std::string::npos)
+      << line.configWarnings[9];
+  EXPECT_EQ(line.run.volumePercent, 40);
+}
+
 // What the lines say reaches the settings: quotes are taken away, the later of two lines wins, a
 // byte-order mark is passed over with a warning, and flags take the words of a yes or a no.
 TEST_F(ConfigFileTest, LinesGiveTheirValues) {
