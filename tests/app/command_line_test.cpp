@@ -324,8 +324,8 @@ TEST_F(ConfigFileTest, ARunsOwnInputsNeverComeFromTheFile) {
 
 TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   WriteConfig("memory = 256\n");
-  const CommandLine written =
-      Parse({"--write-config", "--scaling", "integer", "--sb-port", "240", "--no-sound-card"});
+  const CommandLine written = Parse({"--write-config", "--scaling", "integer", "--sb-port", "240",
+                                     "--no-sound-card", "--shot-dir", "/tmp/Meine \"Bilder\" ä"});
   ASSERT_EQ(written.command, Command::WriteConfig);
   EXPECT_NE(written.configText.find("# the display adapter of the emulated PC"), std::string::npos)
       << written.configText;
@@ -333,12 +333,14 @@ TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   std::ofstream(home_ / "other.ini") << written.configText;
   WriteConfig("");
   const CommandLine read = Parse({"--config", (home_ / "other.ini").string()});
+  EXPECT_TRUE(read.configWarnings.empty()) << testing::PrintToString(read.configWarnings);
   EXPECT_EQ(read.run.machine.memoryKb, 256u);
   EXPECT_EQ(read.run.scaling, host::ScalingMode::Integer);
   EXPECT_EQ(read.run.machine.soundBlasterBase, 0x240);
   EXPECT_FALSE(read.run.machine.soundCardPresent);
   EXPECT_TRUE(read.run.machine.mousePresent);
   EXPECT_EQ(read.run.machine.adapter, platform::Adapter::Vga);
+  EXPECT_EQ(read.run.shotDir, "/tmp/Meine \"Bilder\" ä");
 }
 
 // Config files that are no plain text of settings: a pipe or a device is never opened (nothing

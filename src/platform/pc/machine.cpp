@@ -16,6 +16,11 @@
 // host was suspended, a debugger stopped it) jumps forward without replaying the interrupts it
 // missed. Polls come at least every kRealPollTicks of machine time there; the host asks for
 // more frequent ones when it needs them (input, sound).
+//
+// An input loop that marks its idle passes (EndIdlePass) has them run by the idle poll up to the
+// next host poll: the pass's measured machine time and the idle time step, repeated, with each
+// timer interrupt at its time. Only a pass known to be clean is repeated so: one idle poll in
+// it, no event outside that, no host poll in it, and the same time before its idle poll.
 
 #include "platform/pc/machine.h"
 
@@ -121,12 +126,13 @@ void DeliverIrq0() {
   RunHardwareInterrupt(kTimerVector);
 }
 
-// The idle poll's own work: the host's idle check, then up to a millisecond of machine time.
+// The idle poll's time step: up to a millisecond of machine time, to the next event at most.
 void IdleTimeStep() {
   SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
   if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
 }
 
+// The idle poll's own work: the host's idle check, then the time step.
 void IdleStep() {
   if (PollAllowed() && hostLink->InputIdle(Now())) {
     machine.nextPoll = Now();
