@@ -640,8 +640,21 @@ class WebPageTest(unittest.TestCase):
             " if (e.defaultPrevented) taken.push(e.key); });")
         for keys in ((Keys.CONTROL, "f"), (Keys.CONTROL, "l"), (Keys.CONTROL, "r")):
             ActionChains(self.driver).key_down(keys[0]).send_keys(keys[1]).key_up(keys[0]).perform()
-        ActionChains(self.driver).send_keys(Keys.F5).perform()
         self.assertEqual(self.driver.execute_script("return taken"), [])
+        # F5 and Ctrl+R reload the page while the canvas has the focus. They are sent as the
+        # browser's own keyboard input with the key's Windows and native codes, which its shortcuts
+        # go by (the driver's keys reach the page only).
+        for key, code, windows_code, modifiers in (("F5", "F5", 116, 0), ("r", "KeyR", 82, 2)):
+            with self.subTest(key=code, ctrl=modifiers != 0):
+                self.driver.execute_script("window.beforeReload = true; document.getElementById('screen').focus();")
+                for kind in ("rawKeyDown", "keyUp"):
+                    self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                        "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": windows_code,
+                        "nativeVirtualKeyCode": windows_code, "modifiers": modifiers})
+                self.wait_for("return !window.beforeReload && typeof diskmagPage === 'object'"
+                              " && diskmagPage.pictureRect().w > 0")
+                self.assertEqual(self.driver.execute_script(
+                    "return performance.getEntriesByType('navigation')[0].type"), "reload")
 
     def test_touch_keys_send_their_key(self):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
