@@ -390,16 +390,7 @@ const diskmagPage = (() => {
   }
 
   function fileOnDisk(path, file) {
-    return { path, size: file.size, read: (take) => streamTo(file.stream(), take) };
-  }
-
-  async function streamTo(stream, take) {
-    const reader = stream.getReader();
-    for (;;) {
-      const { value, done } = await reader.read();
-      if (done) return;
-      take(value);
-    }
+    return { path, size: file.size, read: (take) => diskmagZip.readBlob(file, take) };
   }
 
   // Disks are handed over in turns: a disk chosen while another is still being read ends that
