@@ -205,6 +205,13 @@ class WebPageTest(unittest.TestCase):
         cls.bad_checksum = os.path.join(site, "pruefsumme.zip")
         pathlib.Path(cls.bad_checksum).write_bytes(pathlib.Path(cls.zip_forms["gespeichert.zip"]).read_bytes().replace(
             menu, menu[:-1] + bytes([menu[-1] ^ 1])))
+        # The first entry's deflated data starting with a block of the reserved type.
+        cls.bad_deflate = os.path.join(site, "ungueltig.zip")
+        data = bytearray(pathlib.Path(cls.zip).read_bytes())
+        first = zipfile.ZipFile(cls.zip).infolist()[0]
+        name_length, extra_length = struct.unpack("<HH", data[first.header_offset + 26:first.header_offset + 30])
+        data[first.header_offset + 30 + name_length + extra_length] = 0xFF
+        pathlib.Path(cls.bad_deflate).write_bytes(data)
         cls.encrypted = os.path.join(site, "verschluesselt.zip")
         subprocess.run(["zip", "-q", "-r", "-P", "geheim", cls.encrypted, "EIGENE"], cwd=os.path.dirname(cls.own),
                        check=True)
@@ -432,6 +439,7 @@ class WebPageTest(unittest.TestCase):
                                                   " (its checksum differs)"),
                               (self.bzip2, "bzip2.zip is not a disk: EIGENE/… in it is packed by a method"
                                            " the page cannot unpack (12)"),
+                              (self.bad_deflate, "ungueltig.zip is not a disk: EIGENE/… in it cannot be unpacked"),
                               (self.encrypted, "verschluesselt.zip is not a disk: EIGENE/… in it is encrypted")):
             with self.subTest(zip=os.path.basename(path)):
                 self.open_test_page()
