@@ -555,6 +555,14 @@ std::vector<std::string> ApplyConfigFile(CLI::App& app, const std::filesystem::p
     option->add_result(setting.value);
     option->run_callback();
   }
+  // A file that is no config file at all (a binary, a document) would give a warning a line.
+  constexpr std::size_t kMostWarnings = 10;
+  if (warnings.size() > kMostWarnings) {
+    const std::size_t more = warnings.size() - (kMostWarnings - 1);
+    warnings.resize(kMostWarnings - 1);
+    warnings.push_back(path.string() + ": " + std::to_string(more) +
+                       " more problems like these; is it a config file?");
+  }
   return warnings;
 }
 

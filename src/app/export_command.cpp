@@ -244,8 +244,11 @@ class Exporter {
         ExportOtherPicture(other, kind->action, dosName);
       }
       const std::string upper = Upper(original->dosName);
-      if (dosFolder.empty() && !disk.description && (upper == "FILE_ID.DIZ" || upper == "DESC.SDI"))
+      if (dosFolder.empty() && !disk.description &&
+          (upper == "FILE_ID.DIZ" || upper == "DESC.SDI")) {
         disk.description = DescriptionText(platform::ReadDiskFile(dosName.view()).bytes);
+        WithFont(kTextModeScreenFont);
+      }
       disk.otherFiles.push_back(std::move(other));
     }
   }

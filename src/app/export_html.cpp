@@ -20,7 +20,7 @@ constexpr std::string_view kStyle =
     "font-variant-ligatures:none;font-synthesis:none}.cells>div{height:1em;white-space:pre}"
     "figure.text{overflow-x:auto}"
     "figure{margin:1em 0}.stop{border-left:4px solid #b00;padding-left:1em}"
-    "pre.description{font-family:monospace;padding:.5em 1em;background:#fff}"
+    "pre.description{padding:.5em 1em;background:#fff;font-size:16px;line-height:1}"
     ".menu{position:relative;display:inline-block;max-width:100%}.menu img{display:block}"
     ".menu a{position:absolute}.menu a:hover,.menu a:focus{outline:2px solid #ff0}"
     "li{margin:.2em 0}.kind{color:#666;font-size:.9em}";
@@ -198,12 +198,15 @@ std::string HtmlEscaped(std::string_view utf8) {
 }
 
 std::string IndexPage(const ExportedDisk& disk) {
-  std::string html = Head(disk.title);
+  // The description in the screen font, as the disk's owners saw it with `type`.
+  std::string html = Head(disk.title, disk.description ? &kTextModeScreenFont : nullptr);
   html += "<h1>" + HtmlEscaped(disk.title) + "</h1>\n";
   if (!disk.issue.empty())
     html += "<p class=\"issue\">Ausgabe " + HtmlEscaped(disk.issue) + "</p>\n";
   if (disk.description)
-    html += "<pre class=\"description\">" + HtmlEscaped(*disk.description) + "</pre>\n";
+    html += "<pre class=\"description\" style=\"font-family:" +
+            std::string(kTextModeScreenFont.family) + ",monospace\">" +
+            HtmlEscaped(*disk.description) + "</pre>\n";
   if (disk.menuScreen) html += MenuFigure(disk);
   if (disk.menuStop) html += StopSection(*disk.menuStop);
   html += "<section>\n<ul>\n";

@@ -127,11 +127,12 @@ struct MusicCapture final : host::ConverterSink {
   std::bitset<256 * 64> played;
   bool started = false, ended = false, looped = false;
   Ticks firstByte = 0, lastByte = 0;
+  Ticks recordUntil = 0;  // bytes before it are recorded: 0 before the first byte and after the end
   std::exception_ptr failure;  // startWav's
 
   // Inline for the timer handler's path: a byte of the recording under way.
   void Byte(Ticks machineTime, std::uint8_t value) override {
-    if (!started || ended || machineTime - firstByte >= kMusicLimitTicks) [[unlikely]]
+    if (machineTime >= recordUntil) [[unlikely]]
       return EdgeByte(machineTime, value);
     wav->Byte(machineTime - firstByte, value);
     lastByte = machineTime;
@@ -141,7 +142,7 @@ struct MusicCapture final : host::ConverterSink {
   [[gnu::noinline]] void EdgeByte(Ticks machineTime, std::uint8_t value) {
     if (ended) return;
     if (started) {  // the limit
-      ended = true;
+      End();
       return;
     }
     started = true;
@@ -150,17 +151,24 @@ struct MusicCapture final : host::ConverterSink {
       wav = (*startWav)();
     } catch (...) {
       failure = std::current_exception();  // thrown again after the run
-      ended = true;
+      End();
       return;
     }
+    recordUntil = firstByte + kMusicLimitTicks;
     wav->Byte(0, value);
+  }
+
+  void End() {
+    ended = true;
+    recordUntil = 0;
   }
 
   void Row(std::uint8_t songPosition, std::uint8_t row) {
     if (ended) return;
     const std::size_t at = std::size_t(songPosition) * 64 + row;
     if (played[at]) {
-      ended = looped = true;
+      End();
+      looped = true;
       return;
     }
     played[at] = true;

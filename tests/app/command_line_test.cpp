@@ -324,8 +324,8 @@ TEST_F(ConfigFileTest, ARunsOwnInputsNeverComeFromTheFile) {
 
 TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   WriteConfig("memory = 256\n");
-  const CommandLine written =
-      Parse({"--write-config", "--scaling", "integer", "--sb-port", "240", "--no-sound-card"});
+  const CommandLine written = Parse({"--write-config", "--scaling", "integer", "--sb-port", "240",
+                                     "--no-sound-card", "--shot-dir", "/tmp/Meine \"Bilder\" ä"});
   ASSERT_EQ(written.command, Command::WriteConfig);
   EXPECT_NE(written.configText.find("# the display adapter of the emulated PC"), std::string::npos)
       << written.configText;
@@ -333,12 +333,14 @@ TEST_F(ConfigFileTest, WrittenConfigReadsBackAsTheSameSettings) {
   std::ofstream(home_ / "other.ini") << written.configText;
   WriteConfig("");
   const CommandLine read = Parse({"--config", (home_ / "other.ini").string()});
+  EXPECT_TRUE(read.configWarnings.empty()) << testing::PrintToString(read.configWarnings);
   EXPECT_EQ(read.run.machine.memoryKb, 256u);
   EXPECT_EQ(read.run.scaling, host::ScalingMode::Integer);
   EXPECT_EQ(read.run.machine.soundBlasterBase, 0x240);
   EXPECT_FALSE(read.run.machine.soundCardPresent);
   EXPECT_TRUE(read.run.machine.mousePresent);
   EXPECT_EQ(read.run.machine.adapter, platform::Adapter::Vga);
+  EXPECT_EQ(read.run.shotDir, "/tmp/Meine \"Bilder\" ä");
 }
 
 // Config files that are no plain text of settings: a pipe or a device is never opened (nothing
@@ -452,6 +454,21 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigLineCase{"SetTwice", "volume = 10\nvolume = 40",
                        "3: \"volume\" is set on line 2 too; this line wins"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file of many lines that are no settings gives ten warnings at most, the last one counting the
+// rest.
+TEST_F(ConfigFileTest, ManyBadLinesGiveTenWarnings) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "junk line\n";
+  WriteConfig(text + "volume = 40\n");
+  const CommandLine line = Parse({});
+  ASSERT_EQ(line.configWarnings.size(), 10u);
+  EXPECT_NE(line.configWarnings[8].find("diskmag.ini:9: "), std::string::npos);
+  EXPECT_NE(line.configWarnings[9].find("diskmag.ini: 491 more problems like these"),
+            std::string::npos)
+      << line.configWarnings[9];
+  EXPECT_EQ(line.run.volumePercent, 40);
+}
 
 // What the lines say reaches the settings: quotes are taken away, the later of two lines wins, a
 // byte-order mark is passed over with a warning, and flags take the words of a yes or a no.

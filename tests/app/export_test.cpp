@@ -588,8 +588,11 @@ TEST(ExportOfUnlistedFiles, AreCopiedListedAndTheDescriptionAndPicturesShown) {
                                              "files/BILDER/TIEF/ABEND2.LBM", "files/FILE_ID.DIZ"}));
   EXPECT_EQ(ReadText(out / "files/BILDER/EXTRA.PCX"), ReadText(disk / "PLASMA.PCX"));
   const std::string index = ReadText(out / "index.html");
-  EXPECT_NE(index.find("<pre class=\"description\">DISKURS 1/94\nGröße\n</pre>"),
+  EXPECT_NE(index.find("<pre class=\"description\" style=\"font-family:TextModeFont,monospace\">"
+                       "DISKURS 1/94\nGröße\n</pre>"),
             std::string::npos);
+  EXPECT_NE(index.find("@font-face{font-family:TextModeFont;"), std::string::npos);
+  EXPECT_TRUE(fs::exists(out / "TextModeFont.woff"));
   EXPECT_NE(index.find("<a href=\"files/BILDER/FILE_ID.DIZ\">BILDER\\FILE_ID.DIZ</a>"),
             std::string::npos);
 

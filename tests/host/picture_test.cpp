@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Menu1080p", 640, 480, 1920, 1080, {{240, 0, 1440, 1080}, 2, 2}},
         LayoutCase{"Menu4K", 640, 480, 3840, 2160, {{480, 0, 2880, 2160}, 3, 3}},
         LayoutCase{"Text4K", 720, 400, 3840, 2160, {{480, 0, 2880, 2160}, 3, 3}},
+        // Beyond 4K the enlargement stays at most 1920 × 1440: 3 × 4 gives up the step on the
+        // height, which then enlarges 2.4 (the width 2.67).
+        LayoutCase{"Text5K", 720, 400, 5120, 2880, {{640, 0, 3840, 2880}, 3, 3}},
         // A whole multiple both ways is the enlargement itself.
         LayoutCase{"WholeFour", 640, 480, 2560, 1920, {{0, 0, 2560, 1920}, 4, 4}},
         LayoutCase{"Ega350", 640, 350, 640, 480, {{0, 0, 640, 480}, 1, 2}},

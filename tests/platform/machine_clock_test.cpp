@@ -1,5 +1,6 @@
 // The machine clock and timer interrupt delivery: rates, order, masking, CLI, end of interrupt,
-// the latched request, the BIOS clock tick, host polls and the real clock mode.
+// the latched request, the BIOS clock tick, host polls, the real clock mode and an idle input
+// loop's passes run by the machine.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include "platform/pc/host_link.h"
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/system_control.h"
 #include "platform/pc/timer.h"
+#include "platform/runtime/runtime.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -284,5 +287,91 @@ TEST(RealClock, FarBehindTheHostJumpsWithoutReplayingInterrupts) {
   EXPECT_GE(platform::Now(), host.hostNow);
   EXPECT_LE(platform::DeliveredTimerInterrupts(), 1u);
 }
+
+// An input loop whose idle passes the machine may run for it, under a timer handler whose work
+// varies (at times longer than the timer's period), and a host that polls at uneven times, now
+// and then with a key: every interrupt, poll and key taken comes at the same machine time
+// whether the passes are run for the loop or made by it.
+struct IdleLoopCase {
+  const char* name;
+  std::uint16_t reload;
+  int before, after;  // platform calls of a pass before and after its idle poll
+  Ticks pollEvery;    // the host's first interval; each later one a little longer
+};
+
+struct IdleLoopLog {
+  std::vector<Ticks> interrupts, polls, keys;
+  IdleLoopCase shape{};
+  int handlerRuns = 0;
+};
+IdleLoopLog idleLoopLog;
+
+void VaryingHandler() {
+  idleLoopLog.interrupts.push_back(platform::Now());
+  const int run = idleLoopLog.handlerRuns++;
+  const int calls = run % 97 == 0 ? 400 : run % 5;
+  for (int i = 0; i < calls; ++i) platform::PlatformCall();
+  platform::PortOut(0x20, 0x20);
+}
+
+class KeyHost : public platform::HostLink {
+ public:
+  Ticks Poll(Ticks machineNow) override {
+    idleLoopLog.polls.push_back(machineNow);
+    if (machineNow >= kEnd) platform::Halt(0);
+    if (idleLoopLog.polls.size() % 3 == 0) platform::PushKey('a', 0x1E);
+    interval_ += 7;
+    return machineNow + interval_;
+  }
+  static constexpr Ticks kEnd = 3 * platform::kPitHz / 10;
+
+ private:
+  Ticks interval_ = idleLoopLog.shape.pollEvery;
+};
+
+[[noreturn]] void IdleLoop() {
+  for (;;) {
+    for (int i = 0; i < idleLoopLog.shape.before; ++i) platform::PlatformCall();
+    if (platform::KeyWaiting()) {
+      platform::TakeKey();
+      idleLoopLog.keys.push_back(platform::Now());
+      for (int i = 0; i < 30; ++i) platform::PlatformCall();
+      continue;
+    }
+    platform::IdlePoll();
+    for (int i = 0; i < idleLoopLog.shape.after; ++i) platform::PlatformCall();
+    platform::EndIdlePass();
+  }
+}
+
+class IdlePassesTest : public ::testing::TestWithParam<IdleLoopCase> {};
+
+TEST_P(IdlePassesTest, RunForTheLoopOrMadeByItComeAtTheSameTimes) {
+  const auto runWith = [](bool skip) {
+    support::ResetTestMachine({.skipIdlePasses = skip});
+    idleLoopLog = IdleLoopLog{};
+    idleLoopLog.shape = GetParam();
+    platform::SetIntVec(8, VaryingHandler);
+    ProgramChannel0(GetParam().reload);
+    KeyHost host;
+    platform::SetHostLink(&host);
+    EXPECT_TRUE(support::CatchStop(IdleLoop).stopped);
+    platform::SetHostLink(nullptr);
+    return idleLoopLog;
+  };
+  const IdleLoopLog run = runWith(true), made = runWith(false);
+  EXPECT_GT(made.keys.size(), 3u);
+  EXPECT_GT(made.interrupts.size(), 10u);
+  EXPECT_EQ(run.interrupts, made.interrupts);
+  EXPECT_EQ(run.polls, made.polls);
+  EXPECT_EQ(run.keys, made.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, IdlePassesTest,
+                         ::testing::Values(IdleLoopCase{"SampleRate", 149, 2, 0, 997},
+                                           IdleLoopCase{"CallsAfterTheIdlePoll", 149, 1, 3, 1501},
+                                           IdleLoopCase{"PollsCloseTogether", 149, 3, 2, 53},
+                                           IdleLoopCase{"MillisecondSteps", 20'000, 2, 1, 9001}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr int kMaxUpscaledSide = 8192;  // within every renderer's texture limit
+// The largest enlargement (the 640×480 menu's on a 3840×2160 screen, 10.5 MB), so that the window
+// stays small on any screen.
+constexpr long kMaxUpscaledPixels = 1920L * 1440;
 
 // The arrow: 'X' outline, 'o' fill, '.' transparent; the tip is the top-left pixel.
 constexpr std::array<std::string_view, 16> kArrow{
@@ -115,15 +118,26 @@ struct Sampler {
 // factors themselves. Otherwise on each axis the smallest factor from which the linear step
 // enlarges by less than twofold, so that each pixel edge blends over fewer than two output
 // pixels while the enlargement stays small; at least two where the picture is enlarged at all,
-// so that a window up to twice the frame's size blends as little.
+// so that a window up to twice the frame's size blends as little. On screens beyond 3840×2160 an
+// enlargement larger than kMaxUpscaledPixels gives up a step on the axis that then enlarges less.
 std::pair<int, int> SharpFactors(int frameWidth, int frameHeight, int width, int height) {
   if (width % frameWidth == 0 && height % frameHeight == 0)
     return {std::max(1, width / frameWidth), std::max(1, height / frameHeight)};
   auto factor = [](int frame, int size) {
     return size <= frame ? 1 : std::max(2, size / (2 * frame) + 1);
   };
-  return {std::min(factor(frameWidth, width), kMaxUpscaledSide / frameWidth),
-          std::min(factor(frameHeight, height), kMaxUpscaledSide / frameHeight)};
+  int x = std::min(factor(frameWidth, width), kMaxUpscaledSide / frameWidth);
+  int y = std::min(factor(frameHeight, height), kMaxUpscaledSide / frameHeight);
+  // What the linear step would enlarge by with one step less on an axis.
+  auto rest = [](int frame, int size, int steps) { return double(size) / (frame * (steps - 1)); };
+  while ((x > 1 || y > 1) && long(x) * frameWidth * y * frameHeight > kMaxUpscaledPixels) {
+    if (y > 1 && (x == 1 || rest(frameHeight, height, y) <= rest(frameWidth, width, x))) {
+      --y;
+    } else {
+      --x;
+    }
+  }
+  return {x, y};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "host/common/exit_status.h"
 #include "host/sdl/window_host.h"
+#include "platform/runtime/cp437.h"
 
 namespace host {
 
@@ -60,6 +61,8 @@ extern "C" int diskmag_run_window(const host::RunOptions& options, const host::P
   return host::RunWindow(options, program);
 }
 
-extern "C" void diskmag_show_message_box(const char* utf8) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "diskmag", utf8, nullptr);
+// The text names host paths, whose bytes may not be UTF-8 (a Latin-1 folder name).
+extern "C" void diskmag_show_message_box(const char* text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "diskmag", platform::Utf8OrLatin1(text).c_str(),
+                           nullptr);
 }

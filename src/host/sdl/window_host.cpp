@@ -162,7 +162,8 @@ std::unique_ptr<Subsystem> OpenVideo() {
     tried += std::string("\n  ") + driver.shownAs + ", " + Described(driver.variable) + ": ";
     // Without either variable the Wayland library has no display to look for and says so on
     // standard error in its own words.
-    if (driver.name == kWayland.name && !IsSet(kWayland.variable) && !IsSet("XDG_RUNTIME_DIR")) {
+    if (std::string_view(driver.name) == kWayland.name && !IsSet(kWayland.variable) &&
+        !IsSet("XDG_RUNTIME_DIR")) {
       tried += "not tried (XDG_RUNTIME_DIR not set either)";
       continue;
     }

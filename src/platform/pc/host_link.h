@@ -27,7 +27,8 @@ class HostLink {
   virtual void SleepUntil(Ticks hostTime) { (void)hostTime; }
 
   // The program asks for input and finds none, or waits for a key (an input loop's idle pass).
-  // Returns true when the host wants to be polled at once.
+  // Returns true when the host wants to be polled at once. The answer changes only at a poll:
+  // the idle passes the machine runs for a loop (EndIdlePass) ask only once after each poll.
   virtual bool InputIdle(Ticks machineNow) {
     (void)machineNow;
     return false;

@@ -16,6 +16,11 @@
 // host was suspended, a debugger stopped it) jumps forward without replaying the interrupts it
 // missed. Polls come at least every kRealPollTicks of machine time there; the host asks for
 // more frequent ones when it needs them (input, sound).
+//
+// An input loop that marks its idle passes (EndIdlePass) has them run by the idle poll up to the
+// next host poll: the pass's measured machine time and the idle time step, repeated, with each
+// timer interrupt at its time. Only a pass known to be clean is repeated so: one idle poll in
+// it, no event outside that, no host poll in it, and the same time before its idle poll.
 
 #include "platform/pc/machine.h"
 
@@ -121,24 +126,54 @@ void DeliverIrq0() {
   RunHardwareInterrupt(kTimerVector);
 }
 
-// The idle poll's own work: the host's idle check, then up to a millisecond of machine time.
+// The idle poll's time step: up to a millisecond of machine time, to the next event at most.
+void IdleTimeStep() {
+  SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
+  if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
+}
+
+// The idle poll's own work: the host's idle check, then the time step.
 void IdleStep() {
   if (PollAllowed() && hostLink->InputIdle(Now())) {
     machine.nextPoll = Now();
     ServiceDueEvents();
   }
-  SetNow(std::max(Now(), std::min(Now() + kIdleTicks, EventTime())));
-  if (machineClock.quietTicksLeft < 0) ServiceDueEvents();
+  IdleTimeStep();
+}
+
+// IdleTimeStep when all that it does is take the timer's next rise and deliver it, which is the
+// common case of an idle loop under a fast timer: the same steps without the general loop's
+// tests. Returns false, having done nothing, for any other case.
+bool TakeRiseAlone() {
+  const Ticks rise = TimerNextRise();
+  if (rise != EventTime() || rise > Now() + kIdleTicks || machine.nextPoll <= rise ||
+      !processor.interruptsEnabled || picLine0.requested || picLine0.inService ||
+      (picLine0.mask & 1) != 0)
+    return false;
+  SetNow(rise);
+  PicRaiseIrq0();
+  TimerTakeRise();
+  DeliverIrq0();
+  ++machine.events;
+  // What ServiceDueEvents' next pass tests.
+  if ((machine.nextPoll <= Now() && PollAllowed()) ||
+      (processor.interruptsEnabled && PicIrq0Ready()) || TimerNextRise() <= Now()) {
+    ServiceDueEvents();
+  } else {
+    Reschedule();
+  }
+  return true;
 }
 
 // The passes of an idle input loop after the current one, each `passTicks` of platform calls
 // (the part after an idle poll and the part before the next) and an idle poll, up to the first
-// host poll, or a pass within whose calls something would fall due.
+// host poll, or a pass within whose calls something would fall due. The current pass's idle
+// poll asked the host's idle check since the last poll, so the answer stays no until the next.
 void RunIdlePasses(Ticks passTicks) {
   const std::uint64_t polls = machine.hostPolls;
   while (machine.hostPolls == polls && machineClock.quietTicksLeft >= std::int64_t(passTicks)) {
     SkipTicks(passTicks);
-    IdleStep();
+    if (!TakeRiseAlone()) IdleTimeStep();
   }
 }
 

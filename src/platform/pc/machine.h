@@ -108,10 +108,11 @@ void IdlePoll();
 // same; takes no machine time. The input changes only at host polls. So once a pass ended here
 // made exactly one idle poll, nothing fell due outside it and no host poll came in it, the
 // idle poll of the next pass, whose part before it took as long, does the passes that follow
-// itself: their machine time (as measured), each idle poll's host check and time step, every
-// timer interrupt at its time. It returns to the loop, in the part after its idle poll, at the
-// first host poll, or where something would fall due within a pass's calls: the loop goes on
-// at the same machine time, with the same state, as if it had made every pass.
+// itself: their machine time (as measured), each idle poll's time step (the host's idle check,
+// whose answer changes only at a poll, is not asked again), every timer interrupt at its time.
+// It returns to the loop, in the part after its idle poll, at the first host poll, or where
+// something would fall due within a pass's calls: the loop goes on at the same machine time,
+// with the same state, as if it had made every pass.
 void EndIdlePass();
 
 // Number of timer interrupts delivered since the reset (for tests and benchmarks).
