@@ -1,5 +1,6 @@
 #include "app/export_collection_play.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -8,7 +9,6 @@
 #include "app/export_files.h"
 #include "app/installed_data.h"
 #include "platform/runtime/cp437.h"
-#include "platform/runtime/disk.h"
 
 namespace app {
 namespace {
@@ -33,20 +33,19 @@ fs::path ServedPagePath() {
 
 void WriteDiskForPage(const fs::path& disk, const fs::path& folder, const std::string& title) {
   MountDisk(disk);
-  SiteFolder files(folder / "disk");
-  Json names = Json::array();
+  ExportFolder files(folder, "disk");
+  Json paths = Json::array();
   std::uint64_t bytes = 0;
-  for (const platform::DiskName& name : platform::ListDiskNames()) {
-    if (!name.dosName || !name.chosen) continue;
-    const platform::DiskLookup file = platform::ReadDiskFile(*name.dosName);
-    if (file.dosError != 0) continue;  // a folder
-    const std::string hostName = SafeFileName(platform::Utf8FromCp437(*name.dosName));
-    files.Replace(hostName, std::string(file.bytes.begin(), file.bytes.end()));
-    names.push_back(hostName);
-    bytes += file.bytes.size();
-  }
-  SiteFolder(folder).Replace(
-      "disk.json", Json{{"title", title}, {"files", names}, {"bytes", bytes}}.dump() + "\n");
+  VisitDiskFiles([&](const std::string& dosPath, platform::DiskFileReader& file) {
+    // Named by DOS as the program opens it, so that the page's disk finds it by that name.
+    std::string path = platform::Utf8FromCp437(dosPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string sha256;
+    bytes += files.Copy("disk/" + path, file, {}, sha256).bytes;
+    paths.push_back(path);
+  });
+  files.Write("disk.json",
+              Json{{"title", title}, {"files", paths}, {"bytes", bytes}}.dump() + "\n");
 }
 
 void WritePlayPage(const fs::path& out, const fs::path& servedPage) {

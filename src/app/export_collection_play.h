@@ -13,8 +13,8 @@ namespace app {
 // The served page installed with the program; empty when it was built without one.
 std::filesystem::path ServedPagePath();
 
-// The disk's files (those of its root a DOS name reaches) into FOLDER/disk/ and their list into
-// FOLDER/disk.json.
+// The disk's files, every one a DOS name reaches (disk.h), into FOLDER/disk/ under their DOS
+// paths (FOLDER/disk/SUB/NAME.EXT) and their list into FOLDER/disk.json.
 void WriteDiskForPage(const std::filesystem::path& disk, const std::filesystem::path& folder,
                       const std::string& title);
 

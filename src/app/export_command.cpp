@@ -32,7 +32,6 @@
 #include "pictures/full_screen_pcx.h"
 #include "platform/runtime/cp437.h"
 #include "platform/runtime/disk.h"
-#include "platform/runtime/dos_names.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/screen_text.h"
 #include "shell/menu_catalogue.h"
@@ -226,31 +225,27 @@ class Exporter {
   // The files of the disk that nothing above copied, from the root down through its folders as
   // far as DOS paths reach; the root's description among them, and each picture of a viewer's
   // kind shown by that viewer.
-  void ExportOtherFiles(const std::string& dosFolder = "") {
-    for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
-      if (!name.chosen || !name.dosName) continue;
-      const String255 dosName(dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName);
-      if (originals_.contains(OriginalKey(dosName))) continue;
-      std::optional<OriginalFile> original = CopyOriginal(dosName);
-      if (!original) {  // a folder
-        if (dosName.size() <= platform::kDosPathLimit)
-          ExportOtherFiles(std::string(dosName.view()));
-        continue;
-      }
+  void ExportOtherFiles() {
+    VisitDiskFiles([&](const std::string& dosPath, platform::DiskFileReader& file) {
+      const String255 dosName(dosPath);
+      const std::string key = OriginalKey(dosName);
+      if (originals_.contains(key)) return;
       ExportedOtherFile other;
-      other.original = *original;
-      if (const shell::EntryKind* kind = PictureKind(*name.dosName)) {
+      other.original = CopyOpened(dosName, file);
+      originals_[key] = other.original;
+      const std::size_t slash = dosPath.rfind('\\');
+      if (const shell::EntryKind* kind = PictureKind(dosName.view().substr(slash + 1))) {
         other.kind = kind->letter;
         ExportOtherPicture(other, kind->action, dosName);
       }
-      const std::string upper = Upper(original->dosName);
-      if (dosFolder.empty() && !disk.description &&
+      const std::string upper = Upper(other.original.dosName);
+      if (slash == std::string::npos && !disk.description &&
           (upper == "FILE_ID.DIZ" || upper == "DESC.SDI")) {
         disk.description = DescriptionText(platform::ReadDiskFile(dosName.view()).bytes);
         WithFont(kTextModeScreenFont);
       }
       disk.otherFiles.push_back(std::move(other));
-    }
+    });
   }
 
   void WritePages() {
@@ -370,14 +365,18 @@ class Exporter {
     if (const auto known = originals_.find(key); known != originals_.end()) return known->second;
     platform::DiskOpen opened = platform::OpenDiskFile(dosName.view());
     std::optional<OriginalFile> original;
-    if (opened.dosError == 0) {
-      std::string path = "files/" + SafeFilePath(Utf8(dosName));
-      while (usedPaths_.contains(path)) path.insert(path.rfind('/') + 1, "_");
-      usedPaths_.insert(path);
-      original = OriginalFile{Utf8(dosName), {}, {}};
-      original->copy = folder_.Copy(path, *opened.file, "Originaldatei", original->sha256);
-    }
+    if (opened.dosError == 0) original = CopyOpened(dosName, *opened.file);
     originals_[key] = original;
+    return original;
+  }
+
+  // The open file of `dosName` copied into files/, under a path of its own.
+  OriginalFile CopyOpened(const String255& dosName, platform::DiskFileReader& file) {
+    std::string path = "files/" + SafeFilePath(Utf8(dosName));
+    while (usedPaths_.contains(path)) path.insert(path.rfind('/') + 1, "_");
+    usedPaths_.insert(path);
+    OriginalFile original{Utf8(dosName), {}, {}};
+    original.copy = folder_.Copy(path, file, "Originaldatei", original.sha256);
     return original;
   }
 

@@ -13,6 +13,8 @@
 
 #include "app/sha256.h"
 #include "host/common/png_writer.h"
+#include "platform/runtime/disk.h"
+#include "platform/runtime/dos_names.h"
 
 namespace app {
 
@@ -60,7 +62,8 @@ void InterruptibleExport::Check() {
   if (interruptSignal != 0) throw ExportInterrupted(interruptSignal);
 }
 
-ExportFolder::ExportFolder(const std::filesystem::path& root) : root_(root) {
+ExportFolder::ExportFolder(const std::filesystem::path& root, const std::string& filesFolder)
+    : root_(root) {
   std::error_code error;
   if (!std::filesystem::exists(root, error)) {
     std::filesystem::create_directories(root, error);
@@ -71,7 +74,7 @@ ExportFolder::ExportFolder(const std::filesystem::path& root) : root_(root) {
   rootFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (madeRoot_ ? O_NOFOLLOW : 0));
   if (rootFd_ < 0) Fail("", errno);
   folders_[""] = rootFd_;
-  MakeFolder("files");
+  MakeFolder(filesFolder);
 }
 
 ExportFolder::~ExportFolder() {
@@ -204,6 +207,19 @@ WrittenFile ExportFolder::Copy(const std::string& path, platform::DiskFileReader
   if (failure != 0) FailStaged(path, failure);
   sha256 = digest.Hex();
   return Publish(path, std::move(label));
+}
+
+void VisitDiskFiles(const DiskFileVisit& visit, const std::string& dosFolder) {
+  for (const platform::DiskName& name : platform::ListDiskNames(dosFolder)) {
+    if (!name.chosen || !name.dosName) continue;
+    const std::string dosPath =
+        dosFolder.empty() ? *name.dosName : dosFolder + "\\" + *name.dosName;
+    const platform::DiskOpen opened = platform::OpenDiskFile(dosPath);
+    if (opened.dosError == 0)
+      visit(dosPath, *opened.file);
+    else if (dosPath.size() <= platform::kDosPathLimit)  // a folder
+      VisitDiskFiles(visit, dosPath);
+  }
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -63,8 +64,10 @@ class InterruptibleExport {
 // "files/FOLDER/NAME"); a folder on the way is made with the first file in it.
 class ExportFolder {
  public:
-  // Opens the output folder, made (with its parents) when missing, and makes its files/.
-  explicit ExportFolder(const std::filesystem::path& root);
+  // Opens the output folder, made (with its parents) when missing, and makes its folder of files
+  // (`filesFolder`).
+  explicit ExportFolder(const std::filesystem::path& root,
+                        const std::string& filesFolder = "files");
   ~ExportFolder();
   ExportFolder(const ExportFolder&) = delete;
   ExportFolder& operator=(const ExportFolder&) = delete;
@@ -102,6 +105,13 @@ class ExportFolder {
   std::map<std::string, int> folders_;  // path (the root "") → descriptor
   std::vector<std::string> written_;    // paths, final or staged; folders with a trailing '/'
 };
+
+// Every file of the mounted disk that a DOS name reaches, from the root down through its folders
+// as far as DOS paths reach, in the order of their listings: `visit` gets its DOS path (CP437,
+// '\\' between folders) and the file opened.
+using DiskFileVisit =
+    std::function<void(const std::string& dosPath, platform::DiskFileReader& file)>;
+void VisitDiskFiles(const DiskFileVisit& visit, const std::string& dosFolder = "");
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 

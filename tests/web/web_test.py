@@ -205,6 +205,13 @@ class WebPageTest(unittest.TestCase):
         cls.bad_checksum = os.path.join(site, "pruefsumme.zip")
         pathlib.Path(cls.bad_checksum).write_bytes(pathlib.Path(cls.zip_forms["gespeichert.zip"]).read_bytes().replace(
             menu, menu[:-1] + bytes([menu[-1] ^ 1])))
+        # The first entry's deflated data starting with a block of the reserved type.
+        cls.bad_deflate = os.path.join(site, "ungueltig.zip")
+        data = bytearray(pathlib.Path(cls.zip).read_bytes())
+        first = zipfile.ZipFile(cls.zip).infolist()[0]
+        name_length, extra_length = struct.unpack("<HH", data[first.header_offset + 26:first.header_offset + 30])
+        data[first.header_offset + 30 + name_length + extra_length] = 0xFF
+        pathlib.Path(cls.bad_deflate).write_bytes(data)
         cls.encrypted = os.path.join(site, "verschluesselt.zip")
         subprocess.run(["zip", "-q", "-r", "-P", "geheim", cls.encrypted, "EIGENE"], cwd=os.path.dirname(cls.own),
                        check=True)
@@ -432,6 +439,7 @@ class WebPageTest(unittest.TestCase):
                                                   " (its checksum differs)"),
                               (self.bzip2, "bzip2.zip is not a disk: EIGENE/… in it is packed by a method"
                                            " the page cannot unpack (12)"),
+                              (self.bad_deflate, "ungueltig.zip is not a disk: EIGENE/… in it cannot be unpacked"),
                               (self.encrypted, "verschluesselt.zip is not a disk: EIGENE/… in it is encrypted")):
             with self.subTest(zip=os.path.basename(path)):
                 self.open_test_page()
@@ -640,8 +648,21 @@ class WebPageTest(unittest.TestCase):
             " if (e.defaultPrevented) taken.push(e.key); });")
         for keys in ((Keys.CONTROL, "f"), (Keys.CONTROL, "l"), (Keys.CONTROL, "r")):
             ActionChains(self.driver).key_down(keys[0]).send_keys(keys[1]).key_up(keys[0]).perform()
-        ActionChains(self.driver).send_keys(Keys.F5).perform()
         self.assertEqual(self.driver.execute_script("return taken"), [])
+        # F5 and Ctrl+R reload the page while the canvas has the focus. They are sent as the
+        # browser's own keyboard input with the key's Windows and native codes, which its shortcuts
+        # go by (the driver's keys reach the page only).
+        for key, code, windows_code, modifiers in (("F5", "F5", 116, 0), ("r", "KeyR", 82, 2)):
+            with self.subTest(key=code, ctrl=modifiers != 0):
+                self.driver.execute_script("window.beforeReload = true; document.getElementById('screen').focus();")
+                for kind in ("rawKeyDown", "keyUp"):
+                    self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                        "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": windows_code,
+                        "nativeVirtualKeyCode": windows_code, "modifiers": modifiers})
+                self.wait_for("return !window.beforeReload && typeof diskmagPage === 'object'"
+                              " && diskmagPage.pictureRect().w > 0")
+                self.assertEqual(self.driver.execute_script(
+                    "return performance.getEntriesByType('navigation')[0].type"), "reload")
 
     def test_touch_keys_send_their_key(self):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})

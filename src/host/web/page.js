@@ -1,18 +1,15 @@
 // The page around the program: it chooses the disk (a published one beside the page, the
 // built-in demo disk, a folder or a zip chosen or dropped), shows the frames on the canvas in the
-// chosen scaling, plays the converter's samples through Web Audio, and passes keys and the mouse
-// to the program. With ?test in the address it runs the program on the virtual clock and offers
+// chosen scaling, hands the converter's samples to the sound (page_sound.js), and passes keys
+// and the mouse to the program. With ?test in the address it runs the program on the virtual clock and offers
 // window.diskmagTest to a test driver; ?pace=fast runs it at the fast pace (as --pace fast).
 "use strict";
 
 const diskmagPage = (() => {
   const address = new URLSearchParams(location.search);
   const testMode = address.has("test"), fastPace = address.get("pace") === "fast";
-  const converterRateHz = 8008;
-  // The card's output stage as the window models it, and the host keys: diskmagKit, generated
-  // from the C++ kit (card_output.h, host_keys.h) before this script.
-  const { cardFilterHz, cardFilterResonance, keyActions, volumeStep } = diskmagKit;
-  const audioLatencyS = 0.08, audioAheadLimitS = 0.5, audioIdleS = 1;
+  // The host keys: diskmagKit, generated from the C++ kit (host_keys.h) before this script.
+  const { keyActions, volumeStep } = diskmagKit;
 
   const element = (id) => document.getElementById(id);
   const canvas = element("screen");
@@ -219,103 +216,13 @@ const diskmagPage = (() => {
     }
   }
 
-  // --- Sound ---
-
-  let audio = null;
-
-  // The card's output stage from the browser's nodes: the converter's samples enter as an 8,008 Hz
-  // buffer, which the browser interpolates to its own rate, and one low-pass biquad shapes the
-  // sum so that it answers as the window's model does.
-  function connectCardOutput(context, destination) {
-    const filter = context.createBiquadFilter();
-    filter.type = "lowpass";
-    filter.frequency.value = cardFilterHz;
-    filter.Q.value = 20 * Math.log10(cardFilterResonance);  // a low-pass biquad's Q is in dB
-    filter.connect(destination);
-    return filter;
-  }
+  // --- Sound (page_sound.js) ---
 
   function startAudio() {
-    if (audio || testMode) return;
-    const context = new AudioContext();
-    const volume = context.createGain();
-    volume.connect(context.destination);
-    volume.gain.value = muted ? 0 : volumeLevel;
-    audio = { context, volume, input: connectCardOutput(context, volume), offset: null, end: 0, idle: null };
-    suspendWhenSilent();
+    if (!testMode) diskmagSound.start();
   }
 
-  let volumeLevel = 1, muted = false;
-
-  function applyVolume() {
-    if (audio) audio.volume.gain.value = muted ? 0 : volumeLevel;
-    showNote(muted ? "Sound off" : `Volume ${Math.round(volumeLevel * 100)} %`);
-  }
-
-  function changeVolume(step) {
-    volumeLevel = Math.min(1, Math.max(0, Math.round((volumeLevel + step) * 10) / 10));
-    muted = false;
-    applyVolume();
-  }
-
-  // A running context costs CPU even in silence, so it is suspended a second after the last
-  // block has played, and resumed by the next.
-  function suspendWhenSilent() {
-    clearTimeout(audio.idle);
-    const remainingS = Math.max(0, audio.end - audio.context.currentTime);
-    audio.idle = setTimeout(() => audio.context.suspend(), (remainingS + audioIdleS) * 1000);
-  }
-
-  // The gain in dB of the whole output stage for sines at `frequencies` (Hz), measured by
-  // rendering them offline.
-  async function cardOutputResponse(frequencies) {
-    const rate = 48000, seconds = 0.5;
-    const gains = [];
-    for (const frequency of frequencies) {
-      const context = new OfflineAudioContext(1, rate * seconds, rate);
-      const buffer = context.createBuffer(1, converterRateHz * seconds, converterRateHz);
-      const data = buffer.getChannelData(0);
-      for (let i = 0; i < data.length; i += 1) data[i] = 0.5 * Math.sin((2 * Math.PI * frequency * i) / converterRateHz);
-      const source = context.createBufferSource();
-      source.buffer = buffer;
-      source.connect(connectCardOutput(context, context.destination));
-      source.start();
-      const out = (await context.startRendering()).getChannelData(0);
-      let sum = 0;
-      const from = Math.floor(out.length / 4), to = Math.floor((out.length * 3) / 4);
-      for (let i = from; i < to; i += 1) sum += out[i] * out[i];
-      gains.push(20 * Math.log10(Math.sqrt(sum / (to - from)) / (0.5 / Math.SQRT2)));
-    }
-    return gains;
-  }
-
-  // Each block is placed by its position in the stream; the offset from stream time to the
-  // context's time is taken again when a block would come too late or too far ahead.
-  function playSamples(startSample, samples) {
-    if (!audio || document.hidden) return;
-    const { context } = audio;
-    if (context.state === "suspended") context.resume();
-    const buffer = context.createBuffer(1, samples.length, converterRateHz);
-    const data = buffer.getChannelData(0);
-    for (let i = 0; i < samples.length; i += 1) data[i] = (samples[i] - 128) / 128;
-    const streamTime = startSample / converterRateHz;
-    const now = context.currentTime;
-    if (audio.offset === null || streamTime + audio.offset < now ||
-        streamTime + audio.offset > now + audioAheadLimitS) {
-      audio.offset = now + audioLatencyS - streamTime;
-    }
-    const source = context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audio.input);
-    source.start(streamTime + audio.offset);
-    audio.end = streamTime + audio.offset + buffer.duration;
-    suspendWhenSilent();
-  }
-
-  document.addEventListener("visibilitychange", () => {
-    wakeProgram();
-    if (audio && document.hidden) audio.context.suspend();
-  });
+  document.addEventListener("visibilitychange", wakeProgram);
 
   // --- Input ---
 
@@ -368,9 +275,9 @@ const diskmagPage = (() => {
     const pageActions = {
       [keyActions.keyHelp]: () => { element("key-help").open = !element("key-help").open; },
       [keyActions.pause]: () => showNote(Module._TogglePause() ? "Paused (Pause goes on)" : ""),
-      [keyActions.mute]: () => { muted = !muted; applyVolume(); },
-      [keyActions.volumeDown]: () => changeVolume(-volumeStep),
-      [keyActions.volumeUp]: () => changeVolume(volumeStep),
+      [keyActions.mute]: () => showNote(diskmagSound.toggleMute()),
+      [keyActions.volumeDown]: () => showNote(diskmagSound.changeVolume(-volumeStep)),
+      [keyActions.volumeUp]: () => showNote(diskmagSound.changeVolume(volumeStep)),
       [keyActions.toggleFullscreen]: toggleFullscreen,
       [keyActions.screenshot]: downloadScreenshot,
       [keyActions.rawScreenshot]: downloadRawScreenshot,
@@ -483,16 +390,7 @@ const diskmagPage = (() => {
   }
 
   function fileOnDisk(path, file) {
-    return { path, size: file.size, read: (take) => streamTo(file.stream(), take) };
-  }
-
-  async function streamTo(stream, take) {
-    const reader = stream.getReader();
-    for (;;) {
-      const { value, done } = await reader.read();
-      if (done) return;
-      take(value);
-    }
+    return { path, size: file.size, read: (take) => diskmagZip.readBlob(file, take) };
   }
 
   // Disks are handed over in turns: a disk chosen while another is still being read ends that
@@ -816,7 +714,7 @@ const diskmagPage = (() => {
     fastPace,
     start,
     presentFrame,
-    playSamples,
+    playSamples: diskmagSound.play,
     sleepOrInput,
     keepShot(name, rgba, width, height) {
       shots[name] = { width, height, rgba };
@@ -824,7 +722,7 @@ const diskmagPage = (() => {
     pictureRect: () => ({ ...pictureRect }),
     frame: screenFrame,
     machineMs: () => Module._MachineMs(),
-    cardOutputResponse,
+    cardOutputResponse: diskmagSound.cardOutputResponse,
     timings,
     scriptFinished: settleRun,
     // The program stopped by itself, leaving `output` (its console's last lines and the run-time

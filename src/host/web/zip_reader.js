@@ -1,8 +1,9 @@
 // The page's zip reader. It reads the zip's directory from the end of the file and each entry
 // from the file only when it is asked for, unpacked by the browser's own DecompressionStream and
 // handed on in chunks as they come: neither the zip nor a whole entry is ever held by the page's
-// script. Stored and deflated entries; zip64 sizes and offsets; bytes before the zip (a
-// self-extracting archive); the Unicode path field of names stored without the UTF-8 flag.
+// script (readBlob reads any file so). Stored and deflated entries; zip64 sizes and offsets;
+// bytes before the zip (a self-extracting archive); the Unicode path field of names stored
+// without the UTF-8 flag.
 "use strict";
 
 const diskmagZip = (() => {
@@ -149,6 +150,48 @@ const diskmagZip = (() => {
     return entries;
   }
 
+  // Reads a blob through one buffer used again and again (the reads make no garbage), handing
+  // each part read to `take(chunk)`, awaited, which must be done with the chunk when it is.
+  const readBufferBytes = 1 << 20;
+  async function readBlob(blob, take) {
+    const reader = blob.stream().getReader({ mode: "byob" });
+    let buffer = new ArrayBuffer(readBufferBytes);
+    try {
+      for (;;) {
+        const { value, done } = await reader.read(new Uint8Array(buffer));
+        if (done) return;
+        await take(value);
+        buffer = value.buffer;
+      }
+    } catch (error) {
+      reader.cancel().catch(() => {});
+      throw error;
+    }
+  }
+
+  // The unpacked bytes of a deflated blob to `take(chunk)` as they come. The unpacker takes in
+  // each read part whole before it is read again.
+  async function inflate(blob, take) {
+    const unpacker = new DecompressionStream("deflate-raw");
+    const writer = unpacker.writable.getWriter();
+    const feeding = readBlob(blob, (chunk) => writer.write(chunk)).then(() => writer.close());
+    const reader = unpacker.readable.getReader();
+    const unpacking = (async () => {
+      for (;;) {
+        const { value, done } = await reader.read();
+        if (done) return;
+        take(value);
+      }
+    })();
+    try {
+      await Promise.all([feeding, unpacking]);
+    } catch (error) {
+      reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
+      throw error;
+    }
+  }
+
   // Unpacks an entry, handing its bytes to `take(chunk)` in order as they come; checks its size
   // and checksum. The chunks are the reader's own: `take` copies what it keeps.
   async function readEntry(file, entry, take) {
@@ -162,21 +205,16 @@ const diskmagZip = (() => {
     const dataAt = entry.localOffset + localBytes + local.getUint16(26, true) + local.getUint16(28, true);
     const packed = file.slice(dataAt, dataAt + entry.packedSize);
     if (packed.size !== entry.packedSize) throw fail("ends early");
-    let stream = packed.stream();
-    if (entry.method === deflated) stream = stream.pipeThrough(new DecompressionStream("deflate-raw"));
-    const reader = stream.getReader();
     let done = 0, crc = 0;
+    const check = (chunk) => {
+      if (done + chunk.length > entry.size) throw fail("holds more than the zip's directory says");
+      crc = crc32(crc, chunk);
+      take(chunk);
+      done += chunk.length;
+    };
     try {
-      for (;;) {
-        const { value, done: finished } = await reader.read();
-        if (finished) break;
-        if (done + value.length > entry.size) throw fail("holds more than the zip's directory says");
-        crc = crc32(crc, value);
-        take(value);
-        done += value.length;
-      }
+      await (entry.method === deflated ? inflate(packed, check) : readBlob(packed, check));
     } catch (error) {
-      reader.cancel().catch(() => {});
       if (error instanceof TypeError) throw fail(`cannot be unpacked (${error.message})`);
       throw error;
     }
@@ -184,5 +222,5 @@ const diskmagZip = (() => {
     if (crc !== entry.crc) throw fail("is damaged (its checksum differs)");
   }
 
-  return { listEntries, readEntry };
+  return { listEntries, readEntry, readBlob };
 })();
