@@ -91,19 +91,29 @@ std::uint8_t BitDepthFor(std::size_t colours) {
   return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
+std::size_t CountUsed(const std::array<bool, 256>& used) {
+  return std::size_t(std::count(used.begin(), used.end(), true));
+}
+
 // Which indices the pixels use. Eight at a time, so that a run of one colour (a screen's
-// background) costs a comparison a word.
-std::array<bool, 256> UsedIndices(const std::vector<std::uint8_t>& pixels) {
+// background) costs a comparison a word; counted after each block of pixels, the scan stops
+// once more than `most` are used (a picture of many colours is known after its first block).
+std::array<bool, 256> UsedIndices(const std::vector<std::uint8_t>& pixels, std::size_t most) {
+  constexpr std::size_t kBlock = 4096;  // pixels, a multiple of eight
   std::array<bool, 256> used{};
   std::uint64_t last = 0;
   std::size_t i = 0;
   if (!pixels.empty()) used[pixels[0]] = true;
-  for (; i + 8 <= pixels.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, &pixels[i], sizeof word);
-    if (word == last) continue;
-    last = word;
-    for (int b = 0; b < 8; ++b) used[std::uint8_t(word >> (8 * b))] = true;
+  const std::size_t words = pixels.size() / 8 * 8;
+  while (i < words) {
+    if (CountUsed(used) > most) return used;
+    for (const std::size_t blockEnd = std::min(words, i + kBlock); i < blockEnd; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, &pixels[i], sizeof word);
+      if (word == last) continue;
+      last = word;
+      for (int b = 0; b < 8; ++b) used[std::uint8_t(word >> (8 * b))] = true;
+    }
   }
   for (; i < pixels.size(); ++i) used[pixels[i]] = true;
   return used;
@@ -112,8 +122,10 @@ std::array<bool, 256> UsedIndices(const std::vector<std::uint8_t>& pixels) {
 StoredPalette PaletteOf(const platform::IndexedFrame& frame) {
   StoredPalette stored;
   stored.bitDepth = std::max<std::uint8_t>(BitDepthFor(frame.palette.size()), 4);
-  const std::array<bool, 256> used = UsedIndices(frame.pixels);
-  const std::size_t usedCount = std::size_t(std::count(used.begin(), used.end(), true));
+  // The most colours that still take fewer bits: 16 below 8 bits, 4 below 4.
+  const std::size_t mostThatDrop = std::size_t(1) << (stored.bitDepth / 2);
+  const std::array<bool, 256> used = UsedIndices(frame.pixels, mostThatDrop);
+  const std::size_t usedCount = CountUsed(used);
   if (BitDepthFor(usedCount) < stored.bitDepth) {
     stored.bitDepth = BitDepthFor(usedCount);
     stored.whole = false;
