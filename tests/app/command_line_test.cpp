@@ -273,10 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
 class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ =
-        std::filesystem::path(testing::TempDir()) /
-        ("config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_ / "diskmag");
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
     setenv("XDG_CONFIG_HOME", home_.c_str(), 1);

@@ -54,9 +54,11 @@ class DiskmagBinaryTest : public ::testing::Test {
     const char* binary = std::getenv("DISKMAG_BINARY");
     if (binary == nullptr) GTEST_SKIP() << "DISKMAG_BINARY is set by ctest";
     binary_ = binary;
+    // A parameterised test's name holds a '/': one folder, not a folder inside one left behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     folder_ = fs::temp_directory_path() /
-              ("diskmag-binary-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("diskmag-binary-test-" + std::to_string(::getpid()) + "-" + name);
     fs::create_directories(folder_);
   }
   void TearDown() override {

@@ -33,17 +33,32 @@ struct CompressorFreer {
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int kFastestLevel = 1;
 
-void PutBigEndian(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+void StoreBigEndian(std::uint8_t* at, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) *at++ = std::uint8_t(value >> shift);
 }
 
-// Length, type, data and the CRC of type and data.
-void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
-  PutBigEndian(out, std::uint32_t(data.size()));
+void PutBigEndian(Bytes& out, std::uint32_t value) {
+  out.resize(out.size() + 4);
+  StoreBigEndian(&out[out.size() - 4], value);
+}
+
+// A chunk's length and type; its data follows, then PutCrc.
+std::size_t PutChunkStart(Bytes& out, std::string_view type, std::size_t length) {
+  PutBigEndian(out, std::uint32_t(length));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
+  return typeAt;
+}
+
+// The CRC of the type and data of the chunk whose type is at `typeAt`.
+void PutCrc(Bytes& out, std::size_t typeAt) {
   PutBigEndian(out, std::uint32_t(libdeflate_crc32(0, &out[typeAt], out.size() - typeAt)));
+}
+
+void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
+  const std::size_t typeAt = PutChunkStart(out, type, data.size());
+  out.insert(out.end(), data.begin(), data.end());
+  PutCrc(out, typeAt);
 }
 
 // A picture as PNG stores it: the header's fields, the palette's colours (none for RGB) and the
@@ -196,22 +211,32 @@ Raster RgbRaster(const platform::Frame& frame) {
   return raster;
 }
 
-// The whole file; empty when the compressor cannot be had.
+// The whole file; empty when the compressor cannot be had. Built in one buffer of the largest
+// size it can take, the rows deflated straight into the IDAT chunk's place.
 Bytes Encode(const Raster& raster) {
   const std::unique_ptr<libdeflate_compressor, CompressorFreer> compressor(
       libdeflate_alloc_compressor(kFastestLevel));
   if (!compressor) return {};
-  Bytes deflated(libdeflate_zlib_compress_bound(compressor.get(), raster.lines.size()));
-  deflated.resize(libdeflate_zlib_compress(compressor.get(), raster.lines.data(),
-                                           raster.lines.size(), deflated.data(), deflated.size()));
   Bytes header;
   PutBigEndian(header, std::uint32_t(raster.width));
   PutBigEndian(header, std::uint32_t(raster.height));
   header.insert(header.end(), {raster.bitDepth, raster.colourType, 0, 0, 0});
-  Bytes file(kSignature.begin(), kSignature.end());
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raster.lines.size());
+  constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
+  Bytes file;
+  file.reserve(kSignature.size() + 4 * kChunkFrame + header.size() + raster.palette.size() + bound);
+  file.assign(kSignature.begin(), kSignature.end());
   PutChunk(file, "IHDR", header);
   if (!raster.palette.empty()) PutChunk(file, "PLTE", raster.palette);
-  PutChunk(file, "IDAT", deflated);
+  const std::size_t lengthAt = file.size();
+  const std::size_t typeAt = PutChunkStart(file, "IDAT", 0);
+  const std::size_t dataAt = file.size();
+  file.resize(dataAt + bound);
+  const std::size_t deflated = libdeflate_zlib_compress(compressor.get(), raster.lines.data(),
+                                                        raster.lines.size(), &file[dataAt], bound);
+  file.resize(dataAt + deflated);
+  StoreBigEndian(&file[lengthAt], std::uint32_t(deflated));
+  PutCrc(file, typeAt);
   PutChunk(file, "IEND", {});
   return file;
 }
