@@ -382,7 +382,7 @@ std::string ShortForm(const OptionRow& row) {
   return row.name == "help" ? "h" : row.name == "jobs" ? "j" : "";
 }
 
-void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed) {
+void Register(CLI::App& app, const std::vector<Scope>& scopes, Parsed& parsed) {
   for (const OptionRow& row : kOptions) {
     if (std::find(scopes.begin(), scopes.end(), row.scope) == scopes.end() || !row.apply) continue;
     const std::string letter = ShortForm(row);
@@ -394,6 +394,14 @@ void Register(CLI::App& app, std::initializer_list<Scope> scopes, Parsed& parsed
     option->configurable(row.scope == Scope::Everywhere);
     if (!row.fallback.empty()) option->default_str(std::string(row.fallback));
   }
+}
+
+// A command's own options, registered when the command is on the command line, just before its
+// arguments are parsed: the other commands' options cost nothing.
+void RegisterWhenParsed(CLI::App& command, std::vector<Scope> scopes, Parsed& parsed) {
+  command.preparse_callback([&command, scopes = std::move(scopes), &parsed](std::size_t) {
+    Register(command, scopes, parsed);
+  });
 }
 
 void Apply(const Parsed& parsed, CommandLine& line) {
@@ -621,7 +629,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* view = app.add_subcommand("view");
   view->fallthrough();
   view->set_help_flag();
-  Register(*view, {Scope::ViewOnly}, parsed);
+  RegisterWhenParsed(*view, {Scope::ViewOnly}, parsed);
   view->add_option("FILE", viewFile)->required()->configurable(false);
   CLI::App* demo = app.add_subcommand("demo-disk");
   demo->fallthrough();
@@ -630,13 +638,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* convert = app.add_subcommand("convert");
   convert->fallthrough();
   convert->set_help_flag();
-  Register(*convert, {Scope::ConvertOnly, Scope::Writing}, parsed);
+  RegisterWhenParsed(*convert, {Scope::ConvertOnly, Scope::Writing}, parsed);
   convert->add_option("IN", convertIn)->required()->configurable(false);
   convert->add_option("OUT", convertOut)->configurable(false);  // none with --menu-template
   CLI::App* convertText = app.add_subcommand("convert-text");
   convertText->fallthrough();
   convertText->set_help_flag();
-  Register(*convertText, {Scope::Writing}, parsed);
+  RegisterWhenParsed(*convertText, {Scope::Writing}, parsed);
   convertText->add_option("IN", textIn)->required()->configurable(false);
   convertText->add_option("OUT", textOut)->required()->configurable(false);
   CLI::App* check = app.add_subcommand("check");
@@ -646,7 +654,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* exporter = app.add_subcommand("export");
   exporter->fallthrough();
   exporter->set_help_flag();
-  Register(*exporter, {Scope::ExportOnly}, parsed);
+  RegisterWhenParsed(*exporter, {Scope::ExportOnly}, parsed);
   exporter->add_option("DISK", exportDisk)->required()->configurable(false);
   exporter->add_option("OUT", exportOut)->configurable(false);  // none with --merge
 

@@ -231,7 +231,8 @@ class WebPageTest(unittest.TestCase):
         subprocess.run([sys.executable, PUBLISH, SERVED_PAGE, cls.own, cls.published], check=True, capture_output=True)
 
         # A collection of three disks (a folder, a zip, a tar.xz) exported as one site; the second
-        # disk's foreword starts with a word of its own.
+        # disk's foreword starts with a word of its own, and its first picture lies in a folder
+        # B that its menu names.
         source = os.path.join(cls.work, "sammlung-quelle")
         shutil.copytree(cls.demo, os.path.join(source, "a-demo"))
         cls.collection_disk = os.path.join(cls.work, "b-eigene")
@@ -239,9 +240,17 @@ class WebPageTest(unittest.TestCase):
         article_path = os.path.join(cls.collection_disk, "artikel.dat")
         article = pathlib.Path(article_path).read_bytes()
         pathlib.Path(article_path).write_bytes(article.replace(b"\r\nVORWORT\r\n", b"\r\nVORWORT\r\nBirkenrinde\r\n", 1))
+        os.mkdir(os.path.join(cls.collection_disk, "B"))
+        os.rename(os.path.join(cls.collection_disk, "FRAKTAL.PCX"), os.path.join(cls.collection_disk, "B", "FRAKTAL.PCX"))
+        menu_path = os.path.join(cls.collection_disk, "menu.dat")
+        menu = pathlib.Path(menu_path).read_bytes()
+        assert b"pFRAKTAL.PCX " in menu
+        pathlib.Path(menu_path).write_bytes(menu.replace(b"pFRAKTAL.PCX ", b"pB\\FRAKTAL   ", 1))
         with zipfile.ZipFile(os.path.join(source, "b-eigene.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
-            for name in sorted(os.listdir(cls.collection_disk)):
-                archive.write(os.path.join(cls.collection_disk, name), name)
+            for folder, _, names in sorted(os.walk(cls.collection_disk)):
+                for name in sorted(names):
+                    path = os.path.join(folder, name)
+                    archive.write(path, os.path.relpath(path, cls.collection_disk))
         subprocess.run(["tar", "-C", cls.demo, "-cJf", os.path.join(source, "c-demo.tar.xz"), "."], check=True)
         cls.collection = os.path.join(site, "sammlung")
         subprocess.run([DISKMAG, "export", source, cls.collection], check=True, capture_output=True)
@@ -492,6 +501,12 @@ class WebPageTest(unittest.TestCase):
                       title)
         self.run_script("wait 2s")
         self.assert_frame_equals(native)
+        # The picture of the menu's sixth line, in the disk's folder B.
+        picture = "key Down\n" * 5 + "key Enter\nwait 3s\n"
+        native_picture = native_run(self.work, "native-collection-picture", "wait 2s\n" + picture + "shot picture.png\n",
+                                    disk=self.collection_disk)[0]["picture.png"]
+        self.run_script(picture)
+        self.assert_frame_equals(native_picture)
 
     def test_published_folder_from_the_local_disk_asks_for_its_disk_folder(self):
         native = native_run(self.work, "native-published-file", self.menu_script, disk=self.own)[0]["menu.png"]
