@@ -400,6 +400,34 @@ class WebPageTest(unittest.TestCase):
                 self.run_script("wait 2s")
                 self.assert_frame_equals(native)
 
+    def test_disk_chosen_while_another_is_read_ends_that_reading(self):
+        # The reading of gross.zip is held before its second entry (its first is handed over) until
+        # the own disk, chosen meanwhile, runs; then it goes on, finds its turn over and stops at
+        # its first chunk: gross.zip never starts and leaves no message, and the own disk runs.
+        shutil.copyfile(self.zip, os.path.join(self.work, "gross.zip"))
+        native = native_run(self.work, "native-own-superseded", self.menu_script, disk=self.own)[0]["menu.png"]
+        self.open_test_page()
+        self.driver.execute_script(
+            "window.disksShown = []; const name = document.getElementById('disk-name');"
+            "new MutationObserver(() => disksShown.push(name.textContent)).observe(name, { childList: true });"
+            "window.reading = { held: false, end: '' }; const held = new Promise((go) => { reading.goOn = go; });"
+            "const readEntry = diskmagZip.readEntry; let entries = 0;"
+            "diskmagZip.readEntry = async (file, entry, take) => {"
+            " if (file.name !== 'gross.zip' || ++entries === 1) return readEntry(file, entry, take);"
+            " reading.held = true; await held;"
+            " try { await readEntry(file, entry, take); reading.end = 'read'; }"
+            " catch (error) { reading.end = 'stopped'; throw error; } };")
+        self.choose_file("zip-input", os.path.join(self.work, "gross.zip"))
+        self.wait_for("return reading.held")
+        self.driver.find_element(By.ID, "zip-input").send_keys(self.zip)
+        self.wait_for("return document.getElementById('disk-name').textContent === 'eigene.zip'")
+        self.driver.execute_script("reading.goOn()")
+        self.assertEqual(self.wait_for("return reading.end"), "stopped")
+        self.run_script("wait 2s")
+        self.assert_frame_equals(native)
+        self.assertEqual(self.driver.execute_script("return disksShown"), ["eigene.zip"])
+        self.assertNotIn("not a disk", self.driver.find_element(By.ID, "message").text)
+
     def test_a_program_stop_shows_the_programs_last_words_on_the_page(self):
         broken = os.path.join(self.work, "broken", "KAPUTT")
         os.makedirs(broken)
