@@ -305,7 +305,7 @@ void RenderPlanar(Picture& frame, int width, int height) {
   std::array<std::array<Pixel, 2>, 256> pairs;  // two pixels from one byte of nibbles
   for (int b = 0; b < 256; ++b) pairs[b] = {Pixel(colours[b & 0x0F]), Pixel(colours[b >> 4])};
   const auto& planes = VgaMemory().planes;
-  const auto& spread = SpreadTwo();
+  const std::uint32_t* const spread = SpreadTwo().data();  // held here: no store reloads it
   const int bytesPerRow = width / 8;
   const std::uint32_t start = CrtcWord(kCrtcStartHigh);
   for (int y = 0; y < height; ++y) {
