@@ -178,18 +178,23 @@ std::uint32_t CollectOnScreen(std::uint32_t x, std::uint16_t row, std::uint16_t 
   std::uint32_t at = pcxViewer.readPosition;
   std::uint8_t* const out = plotted.bytes.data();
   std::uint32_t collected = plotted.count;
-  while (x <= lineEnd && at + 1 < kPcxReadBufferBytes) {
+  const std::uint32_t literalEnd = std::min<std::uint32_t>(lineEnd, reach.columns);
+  while (at + 1 < kPcxReadBufferBytes) {
     const std::uint8_t code = in[at];
     if (code < 0xC0) {
-      if (x > reach.columns) break;
+      if (x > literalEnd) break;
       out[collected++] = code;
       ++at;
       ++x;
       continue;
     }
     const std::uint8_t count = code & 0x3F;
-    if (x + count - 1 > reach.columns) break;
-    std::fill_n(out + collected, count, in[at + 1]);
+    if (x > lineEnd || x + count - 1 > reach.columns) break;
+    if (count == 1) {
+      out[collected] = in[at + 1];  // a single byte of 0C0h or more: the common run
+    } else {
+      std::fill_n(out + collected, count, in[at + 1]);
+    }
     at += 2;
     collected += count;
     x += count;
