@@ -345,6 +345,16 @@ void RenderLinear(Picture& frame, int width, int height) {
   const VgaMemoryState& memory = VgaMemory();
   const std::uint32_t start = 4u * CrtcWord(kCrtcStartHigh);
   auto* out = frame.pixels.data();
+  if constexpr (std::is_same_v<Picture, IndexedFrame>) {
+    if (dac.pelMask == 0xFF) {  // every pixel its own index: the word's bytes in their order
+      static_assert(std::endian::native == std::endian::little);
+      for (int i = 0; i < width * height; i += 4, out += 4) {
+        const std::uint32_t word = memory.planes[(start + std::uint32_t(i)) & 0xFFFC];
+        std::memcpy(out, &word, sizeof word);
+      }
+      return;
+    }
+  }
   for (int i = 0; i < width * height; i += 4, out += 4) {
     const std::uint32_t word = memory.planes[(start + std::uint32_t(i)) & 0xFFFC];
     out[0] = colours[word & 0xFF];
