@@ -24,7 +24,7 @@ constexpr int kHiddenSleepMs = 200;
 constexpr Ticks kMinPress = platform::MsToTicks(50);
 // Sleeps shorter than a few milliseconds cost more in waking than they save (longer ones keep a
 // screen being drawn behind its machine time); an idle page sleeps longer still.
-constexpr double kMinSleepMs = 5, kIdleSleepMs = 100, kIdleAfterMs = 500;
+constexpr double kMinSleepMs = 5, kIdleSleepMs = 250, kIdleAfterMs = 500;
 
 bool SamePointer(const platform::MousePointerView& a, const platform::MousePointerView& b) {
   return a.visible == b.visible && a.textMode == b.textMode && a.frameX == b.frameX &&
