@@ -147,7 +147,12 @@ package() {
   dpkg-deb -c "$deb"
   local unpacked="$dir/unpacked"
   dpkg-deb -x "$deb" "$unpacked"
-  hardening-check --quiet --nocfprotection "$unpacked/usr/bin/diskmag" "$unpacked"/usr/lib/diskmag/*.so
+  local modules="$unpacked/usr/lib/diskmag"
+  hardening-check --quiet --nocfprotection "$unpacked/usr/bin/diskmag" \
+    $(ls "$modules"/*.so | grep -v '/diskmag-digest\.so$')
+  # The digest module only hands nettle's calls on and keeps no array on its stack, so the
+  # compiler gives it no stack guard to find.
+  hardening-check --quiet --nocfprotection --nostackprotector "$modules/diskmag-digest.so"
   lintian --pedantic --fail-on error,warning "$dir"/diskmag_*.dsc "$deb"
   # The debug symbols' package takes no overrides: its Maintainer names the project, which
   # publishes no mail address, as debian/diskmag.lintian-overrides says for the package itself.
