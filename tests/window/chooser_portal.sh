@@ -38,10 +38,6 @@ portal_runs() {
 }
 wait_until portal_runs
 
-title_is() {
-  [[ $(xprop -id "$window" _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME(UTF8_STRING) = \"$1\"" ]]
-}
-
 cd "$work/elsewhere"
 SDL_AUDIODRIVER=dummy "$diskmag" --choose --scale 1 --shot-dir "$work/shots" >/dev/null \
   2>"$work/err" &

@@ -19,10 +19,6 @@ list="$XDG_STATE_HOME/diskmag/recent-disks"
 cp -r "$work/disk" "$work/Aprilheft"
 mkdir -p "$work/shots" "$work/elsewhere"
 
-title_is() {
-  [[ $(xprop -id "$window" _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME(UTF8_STRING) = \"$1\"" ]]
-}
-
 # Ends the program as a window close does: exit status 0.
 stop_program() {
   kill -TERM "$program"

@@ -56,6 +56,11 @@ window_found() {
   window=$(xdotool search --pid "$program" --class "^diskmag$" 2>/dev/null | head -1) && [[ -n $window ]]
 }
 
+# Whether the window's UTF-8 title is $1.
+title_is() {
+  [[ $(xprop -id "$window" _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME(UTF8_STRING) = \"$1\"" ]]
+}
+
 shots_saved() { grep -c "^diskmag: screenshot " "$work/err" || true; }
 more_shots_than() { (($(shots_saved) > $1)); }
 
