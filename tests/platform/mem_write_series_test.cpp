@@ -119,9 +119,12 @@ TEST_P(MemWriteSeries, EqualsOneMemWriteAByte) {
 // Plots of one bit a pixel, several on each byte, set and cleared: on the Hercules page and on
 // the planar VGA (whose reads load the latches).
 TEST(MemPlotBits, EqualsAMemReadAndAMemWriteAPlot) {
-  for (const auto& [c, adapter] :
+  for (const auto& [plotCase, plotAdapter] :
        {std::pair{SeriesCase{"Hercules", 0, 0xB000, 0, 6000, 700}, platform::Adapter::Hercules},
         std::pair{SeriesCase{"Planar", 0x12, 0xA000, 0, 3000, 333}, platform::Adapter::Vga}}) {
+    // Plain names for the lambdas below: clang 14 takes no captures of structured bindings.
+    const SeriesCase& c = plotCase;
+    const platform::Adapter adapter = plotAdapter;
     SCOPED_TRACE(c.name);
     std::vector<platform::BitPlot> plots(c.count);
     for (std::size_t i = 0; i < plots.size(); ++i) {
