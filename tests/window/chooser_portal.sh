@@ -38,13 +38,7 @@ portal_runs() {
 }
 wait_until portal_runs
 
-cd "$work/elsewhere"
-SDL_AUDIODRIVER=dummy "$diskmag" --choose --scale 1 --shot-dir "$work/shots" >/dev/null \
-  2>"$work/err" &
-program=$!
-wait_until window_found
-wait_until title_is "diskmag — Demo"
-wait_settled
+start_chooser_elsewhere
 calls_made() { (($(wc -l <"$work/calls" 2>/dev/null || echo 0) >= $1)); }
 xdotool key --window "$window" Return
 wait_until calls_made 1

@@ -35,13 +35,7 @@ wait_until window_found
 [[ $(head -1 "$list") == "$work/Aprilheft" ]] || { echo "not in the list: $(cat "$list")"; exit 1; }
 stop_program
 
-cd "$work/elsewhere"
-SDL_AUDIODRIVER=dummy "$diskmag" --choose --scale 1 --shot-dir "$work/shots" >/dev/null \
-  2>"$work/err" &
-program=$!
-wait_until window_found
-wait_until title_is "diskmag — Demo"
-wait_settled
+start_chooser_elsewhere
 xdotool key --window "$window" Return
 wait_until title_is "diskmag — Aprilheft"
 stop_program

@@ -61,6 +61,18 @@ title_is() {
   [[ $(xprop -id "$window" _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME(UTF8_STRING) = \"$1\"" ]]
 }
 
+# Starts "diskmag --choose" in $work/elsewhere (a folder without menu.dat, made by the test) and
+# waits until its window shows the demo disk, settled.
+start_chooser_elsewhere() {
+  cd "$work/elsewhere"
+  SDL_AUDIODRIVER=dummy "$diskmag" --choose --scale 1 --shot-dir "$work/shots" >/dev/null \
+    2>"$work/err" &
+  program=$!
+  wait_until window_found
+  wait_until title_is "diskmag — Demo"
+  wait_settled
+}
+
 shots_saved() { grep -c "^diskmag: screenshot " "$work/err" || true; }
 more_shots_than() { (($(shots_saved) > $1)); }
 
